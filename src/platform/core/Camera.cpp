@@ -1,0 +1,37 @@
+#include "platform/core/Camera.h"
+
+#include "platform/core/GameObject.h"
+
+namespace vx {
+
+// World is left-handed (+x right, +y up, +z forward); GL clip space wants a right-handed view
+// looking down -z, so the view flips z.
+Mat4 Camera::View() const {
+  const Transform& t = transform();
+  const Mat4 worldToCam = glm::inverse(glm::translate(Mat4(1.f), t.position()) * glm::mat4_cast(t.rotation()));
+  return glm::scale(Mat4(1.f), Vec3(1.f, 1.f, -1.f)) * worldToCam;
+}
+
+Mat4 Camera::Projection(float aspect) const {
+  return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
+}
+
+Ray Camera::ScreenPointToRay(Vec2 pixel, Vec2 screen) const {
+  const float aspect = screen.y > 0 ? screen.x / screen.y : 1.f;
+  const Vec2 ndc{pixel.x / screen.x * 2.f - 1.f, pixel.y / screen.y * 2.f - 1.f};
+  const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+  const Vec3 local{ndc.x * tanHalf * aspect, ndc.y * tanHalf, 1.f};
+  const Transform& t = transform();
+  return Ray{t.position(), glm::normalize(t.rotation() * local)};
+}
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& world, Vec2 screen) const {
+  const float aspect = screen.y > 0 ? screen.x / screen.y : 1.f;
+  const Vec4 clip = Projection(aspect) * View() * Vec4(world, 1.f);
+  const Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
+  if (clip.w == 0.f) return {0.f, 0.f, local.z};
+  const Vec3 ndc = Vec3(clip) / clip.w;
+  return {(ndc.x + 1.f) * 0.5f * screen.x, (ndc.y + 1.f) * 0.5f * screen.y, local.z};
+}
+
+}  // namespace vx

@@ -1,0 +1,62 @@
+#pragma once
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+// Calendar time to the millisecond; UTC or local is the caller's business, as on the device.
+using DateTime = std::chrono::sys_time<std::chrono::milliseconds>;
+using Duration = std::chrono::milliseconds;
+
+// 0001-01-01 00:00:00, the smallest value the game stores or compares against.
+DateTime MinDateTime();
+DateTime MakeDateTime(int year, unsigned month, unsigned day, int hour = 0, int minute = 0, int second = 0);
+// "yyyy-MM-dd HH:mm:ss": the fixed, culture-independent form; fractions of a second are dropped.
+std::string FormatDateTime(DateTime t);
+// Accepts exactly the form above (surrounding white space allowed); anything else is nullopt.
+std::optional<DateTime> ParseDateTime(std::string_view text);
+double ToSeconds(Duration d);
+Duration FromSeconds(double s);
+
+// Where every clock of the game comes from. Desktop and web read the device; headless runs
+// use a virtual clock so that a run repeats exactly.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Monotonic seconds since start-up, not affected by the game's time scale.
+  virtual double RealSeconds() const = 0;
+  virtual DateTime UtcNow() const = 0;
+  virtual DateTime LocalNow() const = 0;
+};
+
+class SystemClock final : public Clock {
+ public:
+  SystemClock();
+  double RealSeconds() const override;
+  DateTime UtcNow() const override;
+  DateTime LocalNow() const override;
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
+// Advanced by hand; UTC starts at a fixed date so that runs repeat. Local time is UTC plus an offset.
+class VirtualClock final : public Clock {
+ public:
+  explicit VirtualClock(DateTime utcStart = MakeDateTime(2026, 1, 1), Duration localOffset = Duration{0})
+      : utcStart_(utcStart), localOffset_(localOffset) {}
+  void Advance(double seconds) { real_ += seconds; }
+  void SetUtc(DateTime now) { utcStart_ = now - FromSeconds(real_); }
+  double RealSeconds() const override { return real_; }
+  DateTime UtcNow() const override { return utcStart_ + FromSeconds(real_); }
+  DateTime LocalNow() const override { return UtcNow() + localOffset_; }
+
+ private:
+  double real_ = 0.0;
+  DateTime utcStart_;
+  Duration localOffset_;
+};
+
+}  // namespace vx

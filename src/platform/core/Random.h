@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+namespace vx {
+
+// The shared, seedable generator (PCG32). Same seed, same sequence, on every backend.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed = 1) { Seed(seed); }
+  void Seed(std::uint64_t seed);
+  std::uint32_t NextU32();
+  // Integer in [minInclusive, maxExclusive); returns min when the range is empty.
+  int Range(int minInclusive, int maxExclusive);
+  // Float in [min, max], both ends included.
+  float Range(float minInclusive, float maxInclusive);
+  // Float in [0, 1].
+  float Value();
+
+ private:
+  std::uint64_t state_ = 0;
+  std::uint64_t inc_ = 0;
+};
+
+}  // namespace vx

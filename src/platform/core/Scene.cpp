@@ -1,0 +1,362 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace vx {
+
+Scene::Scene(std::shared_ptr<Clock> clock, std::uint64_t seed)
+    : clock_(clock ? std::move(clock) : std::make_shared<VirtualClock>()), random_(seed) {
+  lastReal_ = clock_->RealSeconds();
+}
+
+Scene::~Scene() {
+  // Tear down roots first so that OnDisable/OnDestroy see a consistent tree.
+  inFrame_ = false;
+  while (!roots_.empty()) DestroyNow(*roots_.back());
+  for (auto& r : routines_)
+    if (r.handle) r.handle.destroy();
+}
+
+GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+  auto obj = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject& ref = *obj;
+  ref.id_ = nextId_++;
+  ref.slot_ = objects_.size();
+  objects_.push_back(std::move(obj));
+  roots_.push_back(&ref);
+  if (parent) ref.transform().SetParent(parent, false);
+  return ref;
+}
+
+void Scene::OnRootChanged(GameObject& obj) {
+  const bool isRoot = obj.transform().parent() == nullptr;
+  auto it = std::find(roots_.begin(), roots_.end(), &obj);
+  if (isRoot && it == roots_.end()) roots_.push_back(&obj);
+  if (!isRoot && it != roots_.end()) roots_.erase(it);
+}
+
+GameObject* Scene::Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
+  ++constructing_;
+  GameObject* root = t ? t(*this) : nullptr;
+  --constructing_;
+  if (!root) return nullptr;
+  root->transform().SetPosition(position);
+  root->transform().SetRotation(rotation);
+  if (parent) root->transform().SetParent(parent, true);
+  if (!constructing_) WakeTree(*root);
+  return root;
+}
+
+void Scene::WakeTree(GameObject& root) {
+  // Active flags were frozen while the tree was built; settle them, then wake parent first.
+  std::vector<GameObject*> order;
+  std::deque<GameObject*> q{&root};
+  while (!q.empty()) {
+    GameObject* o = q.front();
+    q.pop_front();
+    order.push_back(o);
+    for (Transform* c : o->transform().children()) q.push_back(&c->gameObject());
+  }
+  for (GameObject* o : order) {
+    const Transform* p = o->transform().parent();
+    o->activeInHierarchy_ = o->activeSelf_ && !o->destroyed_ && (!p || p->gameObject().activeInHierarchy_);
+  }
+  for (GameObject* o : order)
+    for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->UpdateLive();
+}
+
+void Scene::Register(Component& c) {
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+}
+
+void Scene::Destroy(GameObject* obj) {
+  if (!obj || obj->destroyed_ || obj->destroyPending_) return;
+  if (!inFrame_) {
+    DestroyNow(*obj);
+    return;
+  }
+  obj->destroyPending_ = true;
+  pendingDestroy_.push_back(obj);
+}
+
+void Scene::DestroyNow(GameObject& obj) {
+  if (obj.destroyed_) return;
+  // Post-order: children go first, each losing its callbacks before it is freed.
+  std::vector<GameObject*> order;
+  std::vector<GameObject*> stack{&obj};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    order.push_back(o);
+    for (Transform* c : o->transform().children()) stack.push_back(&c->gameObject());
+  }
+  for (GameObject* o : order) o->destroyed_ = true;
+  for (GameObject* o : order) {
+    o->activeInHierarchy_ = false;
+    for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->UpdateLive();
+  }
+  obj.transform().SetParent(nullptr, true);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    GameObject* o = *it;
+    for (auto& c : o->components_) {
+      c->OnDestroy();
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+        StopRoutines(*b);
+        std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+        std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
+        behavioursDirty_ = true;
+      }
+      if (mainCamera_ && c.get() == mainCamera_) mainCamera_ = nullptr;
+    }
+    if (pressTarget_ == o) pressTarget_ = nullptr;
+  }
+  auto rit = std::find(roots_.begin(), roots_.end(), &obj);
+  if (rit != roots_.end()) roots_.erase(rit);
+  // Free children before parents; swap-remove keeps the table dense.
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    GameObject* o = *it;
+    const std::size_t slot = o->slot_;
+    if (slot != objects_.size() - 1) {
+      std::swap(objects_[slot], objects_.back());
+      objects_[slot]->slot_ = slot;
+    }
+    objects_.pop_back();
+  }
+}
+
+GameObject* Scene::Find(std::string_view name) const {
+  std::deque<GameObject*> q(roots_.begin(), roots_.end());
+  while (!q.empty()) {
+    GameObject* o = q.front();
+    q.pop_front();
+    if (!o->activeInHierarchy_) continue;
+    if (o->name == name) return o;
+    for (Transform* c : o->transform().children()) q.push_back(&c->gameObject());
+  }
+  return nullptr;
+}
+
+GameObject* Scene::FindWithTag(std::string_view tag) const {
+  std::deque<GameObject*> q(roots_.begin(), roots_.end());
+  while (!q.empty()) {
+    GameObject* o = q.front();
+    q.pop_front();
+    if (!o->activeInHierarchy_) continue;
+    if (o->tag == tag) return o;
+    for (Transform* c : o->transform().children()) q.push_back(&c->gameObject());
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::roots() const { return roots_; }
+
+void Scene::RunPendingStarts() {
+  // Start may create objects whose behaviours join the list; keep going until it is empty.
+  std::size_t i = 0;
+  std::vector<Behaviour*> later;
+  while (i < pendingStart_.size()) {
+    Behaviour* b = pendingStart_[i++];
+    if (!b) continue;
+    if (!b->isActiveAndEnabled()) {
+      later.push_back(b);  // starts when it is first active at a frame
+      continue;
+    }
+    b->started_ = true;
+    b->Start();
+  }
+  pendingStart_ = std::move(later);
+}
+
+void Scene::FixedStep() {
+  time_.inFixedStep = true;
+  RunPendingStarts();
+  const std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
+  }
+  if (physics_) physics_->Step(time_.fixedDeltaTime);
+  time_.fixedTime += time_.fixedDeltaTime;
+  ++time_.fixedStepCount;
+  time_.inFixedStep = false;
+}
+
+void Scene::DispatchPointer() {
+  auto each = [](GameObject* o, auto fn) {
+    for (std::size_t i = 0; o && i < o->components_.size(); ++i)
+      if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()); b && b->isActiveAndEnabled()) fn(*b);
+  };
+  if (input_.pointerPressedThisFrame()) {
+    pressTarget_ = nullptr;
+    const Vec2 p = input_.pointerPosition();
+    const bool taken = hooks_.pointerTakenByUi && hooks_.pointerTakenByUi(p);
+    if (!taken && physics_ && mainCamera_ && mainCamera_->isActiveAndEnabled()) {
+      pressTarget_ = physics_->Raycast(mainCamera_->ScreenPointToRay(p, screen_), mainCamera_->farClip);
+      each(pressTarget_, [](Behaviour& b) { b.OnPointerDown(); });
+    }
+  } else if (input_.pointerHeld() && pressTarget_) {
+    each(pressTarget_, [](Behaviour& b) { b.OnPointerHeld(); });
+  }
+  if (!input_.pointerHeld()) pressTarget_ = nullptr;
+}
+
+void Scene::AddRoutine(Behaviour& owner, Routine::Handle h) {
+  routines_.push_back(RoutineEntry{&owner, h});
+  Resume(routines_.size() - 1);
+}
+
+void Scene::StopRoutines(const Behaviour& owner) {
+  for (auto& r : routines_) {
+    if (r.owner != &owner || r.dead) continue;
+    r.dead = true;
+    if (!r.running && r.handle) {
+      r.handle.destroy();
+      r.handle = {};
+    }
+  }
+}
+
+void Scene::Arm(RoutineWait& w) {
+  if (w.armed) return;
+  w.armed = true;
+  if (w.kind == RoutineWait::Kind::GameSeconds) w.deadline = time_.time + w.seconds;
+  if (w.kind == RoutineWait::Kind::RealSeconds) w.deadline = clock_->RealSeconds() + w.seconds;
+}
+
+bool Scene::Ready(RoutineWait& w) {
+  switch (w.kind) {
+    case RoutineWait::Kind::NextFrame: return true;
+    case RoutineWait::Kind::GameSeconds: return time_.time >= w.deadline;
+    case RoutineWait::Kind::RealSeconds: return clock_->RealSeconds() >= w.deadline;
+    case RoutineWait::Kind::Until: return !w.predicate || w.predicate();
+    case RoutineWait::Kind::Operation: return w.operation.done();
+  }
+  return true;
+}
+
+void Scene::Resume(std::size_t index) {
+  Routine::Handle h = routines_[index].handle;
+  routines_[index].running = true;
+  h.resume();
+  // The vector may have grown while the routine ran.
+  RoutineEntry& e = routines_[index];
+  e.running = false;
+  if (e.dead || h.done()) {
+    h.destroy();
+    e.handle = {};
+    e.dead = true;
+    return;
+  }
+  Arm(h.promise().wait);
+}
+
+void Scene::RunRoutines() {
+  const std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (routines_[i].dead || !routines_[i].handle) continue;
+    if (Ready(routines_[i].handle.promise().wait)) Resume(i);
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                 [](const RoutineEntry& e) { return e.dead && !e.running; }),
+                  routines_.end());
+}
+
+void Scene::RunInvokes() {
+  const std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (!b || b->invokes_.empty() || !b->isActiveAndEnabled()) continue;
+    for (std::size_t k = 0; k < b->invokes_.size(); ++k) {
+      while (b->invokes_[k].action && time_.time >= b->invokes_[k].next) {
+        auto action = b->invokes_[k].action;  // the call may cancel or add invokes
+        b->invokes_[k].next += b->invokes_[k].rate > 0 ? b->invokes_[k].rate : 1e300;
+        action();
+        if (behaviours_[i] != b) break;  // destroyed meanwhile
+      }
+      if (behaviours_[i] != b) break;
+    }
+    if (behaviours_[i] == b)
+      std::erase_if(b->invokes_, [](const Behaviour::Invoke& v) { return !v.action; });
+  }
+}
+
+void Scene::FlushDestroys() {
+  // Destroy callbacks may queue more destroys.
+  while (!pendingDestroy_.empty()) {
+    auto batch = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    // An object whose ancestor is also in the batch goes with that ancestor.
+    std::vector<GameObject*> tops;
+    for (GameObject* o : batch) {
+      bool covered = false;
+      for (const Transform* t = o->transform().parent(); t && !covered; t = t->parent())
+        covered = t->gameObject().destroyPending_;
+      if (!covered) tops.push_back(o);
+    }
+    for (GameObject* o : tops) DestroyNow(*o);
+  }
+}
+
+void Scene::SweepBehaviours() {
+  if (!behavioursDirty_) return;
+  std::erase(behaviours_, nullptr);
+  std::erase(pendingStart_, nullptr);
+  behavioursDirty_ = false;
+}
+
+void Scene::Frame(double realDt) {
+  inFrame_ = true;
+  if (auto* v = dynamic_cast<VirtualClock*>(clock_.get())) v->Advance(realDt);
+  const double real = clock_->RealSeconds();
+  time_.unscaledDeltaTime = static_cast<float>(realDt);
+  time_.realtimeSinceStartup = real;
+  lastReal_ = real;
+  const float scaled = std::min(static_cast<float>(realDt) * time_.timeScale, time_.maximumDeltaTime);
+  time_.deltaTime = scaled;
+  time_.time += scaled;
+  ++time_.frameCount;
+
+  input_.BeginFrame();
+  accumulator_ += scaled;
+  // A little slack so that float rounding does not drop a step.
+  while (accumulator_ + 1e-7 >= time_.fixedDeltaTime) {
+    FixedStep();
+    accumulator_ -= time_.fixedDeltaTime;
+  }
+  DispatchPointer();
+  RunPendingStarts();
+  const std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->started_ && b->isActiveAndEnabled()) b->Update();
+  }
+  RunRoutines();
+  RunInvokes();
+  mainThread_.Drain();
+  if (hooks_.render) hooks_.render();
+  FlushDestroys();
+  SweepBehaviours();
+  inFrame_ = false;
+}
+
+void Scene::RunFor(double gameSeconds, double realDt) {
+  const double end = time_.time + gameSeconds;
+  while (time_.time + 1e-9 < end) Frame(realDt);
+}
+
+void Scene::NotifyPause(bool paused) {
+  const std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->OnApplicationPause(paused);
+  for (auto& f : lifecycle_) f(paused, false);
+}
+
+void Scene::NotifyQuit() {
+  const std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->OnApplicationQuit();
+  for (auto& f : lifecycle_) f(false, true);
+}
+
+}  // namespace vx

@@ -1,0 +1,151 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/AppSettings.h"
+#include "platform/core/Camera.h"
+#include "platform/core/Clock.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/MainThreadQueue.h"
+#include "platform/core/Random.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Time.h"
+
+namespace vx {
+
+// A function that builds an object tree in the scene and returns its root.
+using Template = std::function<GameObject*(Scene&)>;
+
+// What the physics module provides to the frame loop. The core never sees Bullet.
+class PhysicsStepper {
+ public:
+  virtual ~PhysicsStepper() = default;
+  // One fixed step: sync moved colliders, simulate, write dynamic poses back, deliver enter events.
+  virtual void Step(float dt) = 0;
+  // The object whose collider the ray hits first, or null.
+  virtual GameObject* Raycast(const Ray& ray, float maxDistance) = 0;
+};
+
+// Extra work the frame loop runs at fixed places (render, UI routing); registered by backends.
+struct FrameHooks {
+  // Returns true when a screen widget takes the press at this pixel, so colliders do not see it.
+  std::function<bool(Vec2)> pointerTakenByUi;
+  std::function<void()> render;
+};
+
+// The world: every object, the frame loop, time, input, the shared random generator.
+class Scene {
+ public:
+  explicit Scene(std::shared_ptr<Clock> clock = nullptr, std::uint64_t seed = 1);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // Objects.
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // Builds the template at this world pose; every active behaviour in it is woken at once.
+  GameObject* Instantiate(const Template& t, const Vec3& position = Vec3(0.f), const Quat& rotation = Identity(),
+                          Transform* parent = nullptr);
+  // Destroyed with its children at the end of the frame (at once when no frame is running).
+  void Destroy(GameObject* obj);
+  // The first active object with this name, searching roots first, then deeper.
+  GameObject* Find(std::string_view name) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> roots() const;
+  std::size_t objectCount() const { return objects_.size(); }
+  template <class F>
+  void ForEachObject(F&& f) const {
+    for (const auto& o : objects_)
+      if (o) f(*o);
+  }
+
+  // One frame of realDt real seconds: input, fixed steps, pointer callbacks, updates, routines,
+  // the main-thread queue, render, deferred destroys.
+  void Frame(double realDt);
+  // Runs frames of dt real seconds until `seconds` of game time have passed.
+  void RunFor(double gameSeconds, double realDt = 1.0 / 60.0);
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Clock& clock() const { return *clock_; }
+  Input& input() { return input_; }
+  Random& random() { return random_; }
+  MainThreadQueue& mainThread() { return mainThread_; }
+  AppSettings& appSettings() { return appSettings_; }
+  FrameHooks& hooks() { return hooks_; }
+
+  void SetPhysics(std::unique_ptr<PhysicsStepper> p) { physics_ = std::move(p); }
+  PhysicsStepper* physics() const { return physics_.get(); }
+  void SetMainCamera(Camera* c) { mainCamera_ = c; }
+  Camera* mainCamera() const { return mainCamera_; }
+  Vec2 screenSize() const { return screen_; }
+  void SetScreenSize(Vec2 s) { screen_ = s; }
+
+  // Application lifecycle, from the backend.
+  void NotifyPause(bool paused);
+  void NotifyQuit();
+  // Listeners outside the behaviour world (the preference store) hear the same notifications.
+  void AddLifecycleListener(std::function<void(bool paused, bool quitting)> f) { lifecycle_.push_back(std::move(f)); }
+
+  // Internal: the routine and invoke runner.
+  void AddRoutine(Behaviour& owner, Routine::Handle h);
+  void StopRoutines(const Behaviour& owner);
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Behaviour;
+  struct RoutineEntry {
+    Behaviour* owner;
+    Routine::Handle handle;
+    bool dead = false;
+    bool running = false;
+  };
+
+  void Register(Component& c);
+  void OnRootChanged(GameObject& obj);
+  void WakeTree(GameObject& root);
+  void RunPendingStarts();
+  void FixedStep();
+  void DispatchPointer();
+  void RunRoutines();
+  void RunInvokes();
+  bool Ready(RoutineWait& w);
+  void Arm(RoutineWait& w);
+  void Resume(std::size_t index);
+  void FlushDestroys();
+  void DestroyNow(GameObject& obj);
+  void SweepBehaviours();
+
+  std::shared_ptr<Clock> clock_;
+  Time time_;
+  Input input_;
+  Random random_;
+  MainThreadQueue mainThread_;
+  AppSettings appSettings_;
+  FrameHooks hooks_;
+  std::unique_ptr<PhysicsStepper> physics_;
+  Camera* mainCamera_ = nullptr;
+  Vec2 screen_{1080.f, 1920.f};
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;  // in the order they became roots
+  std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed
+  std::vector<Behaviour*> pendingStart_;
+  std::vector<GameObject*> pendingDestroy_;
+  std::vector<RoutineEntry> routines_;
+  std::vector<std::function<void(bool, bool)>> lifecycle_;
+  GameObject* pressTarget_ = nullptr;
+  std::uint64_t nextId_ = 1;
+  int constructing_ = 0;
+  bool inFrame_ = false;
+  bool behavioursDirty_ = false;
+  double accumulator_ = 0.0;
+  double lastReal_ = 0.0;
+};
+
+}  // namespace vx

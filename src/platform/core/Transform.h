@@ -1,0 +1,79 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace vx {
+
+class GameObject;
+
+// Position, rotation and scale relative to a parent, plus the ordered list of children.
+// World values are computed through the parent chain on demand (hierarchies here are shallow).
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return owner_; }
+
+  // Local pose.
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  void SetLocalPosition(const Vec3& p);
+  void SetLocalRotation(const Quat& q);
+  void SetLocalScale(const Vec3& s);
+  Vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
+  void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
+
+  // World pose.
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  void SetPosition(const Vec3& p);
+  void SetRotation(const Quat& q);
+  Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
+  void SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+  Mat4 localToWorld() const;
+  Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+
+  Vec3 forward() const { return rotation() * kForward; }
+  Vec3 up() const { return rotation() * kUp; }
+  Vec3 right() const { return rotation() * kRight; }
+
+  void Translate(const Vec3& worldDelta) { SetPosition(position() + worldDelta); }
+  // Turns about the object's own axes, in degrees (z, then x, then y).
+  void Rotate(const Vec3& eulerDegrees) { SetLocalRotation(localRotation_ * EulerToQuat(eulerDegrees)); }
+  // Turns +z towards the target with +y as up.
+  void LookAt(const Vec3& target, const Vec3& worldUp = kUp);
+
+  // Hierarchy. With keepWorld the world pose is unchanged by the move.
+  Transform* parent() const { return parent_; }
+  void SetParent(Transform* newParent, bool keepWorld = true);
+  const std::vector<Transform*>& children() const { return children_; }
+  std::size_t childCount() const { return children_.size(); }
+  Transform* GetChild(std::size_t i) const { return children_.at(i); }
+  // Direct child with this name, or null.
+  Transform* Find(std::string_view name) const;
+  // Depth-first search of the whole subtree below this transform.
+  Transform* FindDeep(std::string_view name) const;
+  bool IsChildOf(const Transform& ancestor) const;
+  std::size_t siblingIndex() const;
+
+  // Set on any change of this transform or an ancestor; cleared by whoever consumes it (physics).
+  bool hasChanged = true;
+
+ private:
+  void MarkChanged();
+
+  GameObject& owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0.f};
+  Quat localRotation_ = Identity();
+  Vec3 localScale_{1.f};
+};
+
+}  // namespace vx
