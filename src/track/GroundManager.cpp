@@ -1,0 +1,8 @@
+#include "track/GroundManager.h"
+
+namespace vexa {
+
+void GroundManager::CreateFixMap() {}
+void GroundManager::ClearActiveElements(bool) {}
+
+}  // namespace vexa
