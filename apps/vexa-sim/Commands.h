@@ -1,0 +1,13 @@
+#pragma once
+// Each subcommand of vexa-sim registers itself on the app; see main.cpp.
+#include <CLI/CLI.hpp>
+
+namespace vexa::sim {
+
+void RegisterTuning(CLI::App& app);
+void RegisterPrefs(CLI::App& app);
+void RegisterScript(CLI::App& app);
+void RegisterLayout(CLI::App& app);
+void RegisterPlay(CLI::App& app);
+
+}  // namespace vexa::sim
