@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/AppSettings.h"
-#include "platform/core/Camera.h"
+#include "platform/core/SceneCamera.h"
 #include "platform/core/Clock.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -80,8 +80,8 @@ class Scene {
 
   void SetPhysics(std::unique_ptr<PhysicsStepper> p) { physics_ = std::move(p); }
   PhysicsStepper* physics() const { return physics_.get(); }
-  void SetMainCamera(Camera* c) { mainCamera_ = c; }
-  Camera* mainCamera() const { return mainCamera_; }
+  void SetMainCamera(SceneCamera* c) { mainCamera_ = c; }
+  SceneCamera* mainCamera() const { return mainCamera_; }
   Vec2 screenSize() const { return screen_; }
   void SetScreenSize(Vec2 s) { screen_ = s; }
 
@@ -129,7 +129,7 @@ class Scene {
   AppSettings appSettings_;
   FrameHooks hooks_;
   std::unique_ptr<PhysicsStepper> physics_;
-  Camera* mainCamera_ = nullptr;
+  SceneCamera* mainCamera_ = nullptr;
   Vec2 screen_{1080.f, 1920.f};
 
   std::vector<std::unique_ptr<GameObject>> objects_;

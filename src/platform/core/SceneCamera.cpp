@@ -1,4 +1,4 @@
-#include "platform/core/Camera.h"
+#include "platform/core/SceneCamera.h"
 
 #include "platform/core/GameObject.h"
 
@@ -6,17 +6,17 @@ namespace vx {
 
 // World is left-handed (+x right, +y up, +z forward); GL clip space wants a right-handed view
 // looking down -z, so the view flips z.
-Mat4 Camera::View() const {
+Mat4 SceneCamera::View() const {
   const Transform& t = transform();
   const Mat4 worldToCam = glm::inverse(glm::translate(Mat4(1.f), t.position()) * glm::mat4_cast(t.rotation()));
   return glm::scale(Mat4(1.f), Vec3(1.f, 1.f, -1.f)) * worldToCam;
 }
 
-Mat4 Camera::Projection(float aspect) const {
+Mat4 SceneCamera::Projection(float aspect) const {
   return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
 }
 
-Ray Camera::ScreenPointToRay(Vec2 pixel, Vec2 screen) const {
+Ray SceneCamera::ScreenPointToRay(Vec2 pixel, Vec2 screen) const {
   const float aspect = screen.y > 0 ? screen.x / screen.y : 1.f;
   const Vec2 ndc{pixel.x / screen.x * 2.f - 1.f, pixel.y / screen.y * 2.f - 1.f};
   const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
@@ -25,7 +25,7 @@ Ray Camera::ScreenPointToRay(Vec2 pixel, Vec2 screen) const {
   return Ray{t.position(), glm::normalize(t.rotation() * local)};
 }
 
-Vec3 Camera::WorldToScreenPoint(const Vec3& world, Vec2 screen) const {
+Vec3 SceneCamera::WorldToScreenPoint(const Vec3& world, Vec2 screen) const {
   const float aspect = screen.y > 0 ? screen.x / screen.y : 1.f;
   const Vec4 clip = Projection(aspect) * View() * Vec4(world, 1.f);
   const Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());

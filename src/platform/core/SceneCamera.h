@@ -10,7 +10,7 @@ struct Ray {
 };
 
 // A perspective camera looking along its object's +z.
-class Camera : public Component {
+class SceneCamera : public Component {
  public:
   float fieldOfView = 60.f;  // vertical, degrees
   float nearClip = 0.3f;
