@@ -1,6 +1,5 @@
 #pragma once
 // Maths types and the engine's angle conventions: degrees, Euler angles applied z, then x, then y.
-#define GLM_FORCE_XYZW_ONLY
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,0 +1,18 @@
+#pragma once
+// A text label in the world (points on bins and blocks, gate values). Rich text as on screen.
+#include <string>
+
+#include "platform/core/Component.h"
+
+namespace vx {
+
+class Label3D : public Component {
+ public:
+  std::string text;
+  float size = 1.f;  // line height in world units
+  Vec4 color{1.f};
+  bool billboard = false;  // false: lies in the object's own xy plane, read from -z
+  Vec4 outline{0.f, 0.f, 0.f, 0.6f};
+};
+
+}  // namespace vx
