@@ -1,0 +1,12 @@
+#include "platform/backends/headless/HeadlessBackend.h"
+
+#include "platform/core/Scene.h"
+
+namespace vx {
+
+bool HeadlessBackend::PollEvents(Scene& scene) {
+  scene.input().SetPointer(pointer_, down_);
+  return !quit_;
+}
+
+}  // namespace vx
