@@ -1,0 +1,66 @@
+#pragma once
+// OpenGL 3.3 core / WebGL2 renderer for a RenderList. Draws into its own framebuffer object
+// (so screenshots never depend on the window), then the backend presents it.
+// All calls need the backend's GL context current on this thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/gl/GlFunctions.h"
+#include "platform/render/scene/Font.h"
+#include "platform/render/scene/RenderList.h"
+
+namespace vx {
+
+struct RendererOptions {
+  std::string glslVersion = "#version 330 core";  // "#version 300 es" for WebGL2
+  std::string fontPath;                            // empty: DefaultFontPath()
+  // Multisampling costs a lot under software GL; 0 keeps it off.
+  int msaaSamples = 0;
+};
+
+struct FrameStats {
+  int drawCalls = 0;
+  size_t triangles = 0;
+  size_t instances = 0;
+  int batches = 0;  // mesh + material groups
+};
+
+class Renderer {
+ public:
+  explicit Renderer(RendererOptions options = {});
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Loads GL, compiles shaders and uploads the font atlas. False with a reason on failure.
+  bool Init(gl::ProcLoader loader, std::string* error = nullptr);
+
+  // Draws the list into the renderer's framebuffer, resized to width x height as needed.
+  void Render(const RenderList& list, int width, int height);
+  // Copies the last frame to the default framebuffer (the window), scaled to fit.
+  void Present(int windowWidth, int windowHeight);
+
+  // The last frame's pixels, RGBA8, top row first, read from our own framebuffer.
+  bool ReadPixels(std::vector<uint8_t>& rgba) const;
+  bool SaveScreenshot(const std::string& pngPath) const;
+
+  // Drops the GPU copy of a mesh (call before freeing a mesh that was drawn).
+  void ForgetMesh(const Mesh* mesh);
+  void ForgetImage(const Image* image);
+
+  const FrameStats& Stats() const { return stats_; }
+  const Font& TextFont() const;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  RendererOptions options_;
+  FrameStats stats_;
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace vx

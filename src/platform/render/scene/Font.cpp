@@ -1,0 +1,311 @@
+#include "platform/render/scene/Font.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <stb/stb_truetype.h>
+#pragma GCC diagnostic pop
+
+namespace vx {
+
+std::string DefaultFontPath() {
+  if (const char* env = std::getenv("VEXA_FONT"); env != nullptr && *env != '\0') return env;
+  return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+}
+
+struct Font::Glyph {
+  uint32_t codepoint;
+  stbtt_packedchar pc;
+};
+
+struct Font::Impl {
+  std::vector<Glyph> glyphs;  // sorted by codepoint
+};
+
+namespace {
+
+constexpr int kGlyphRows = 880;     // glyphs pack above this row
+constexpr int kGemPixels = 128;     // gem icon lives below it
+constexpr int kWhiteX = 200;
+
+struct Range {
+  int first, count;
+};
+constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2022, 1}, {0x2715, 1}};
+
+// Decodes one UTF-8 code point; malformed bytes come back as themselves.
+uint32_t NextCodepoint(std::string_view s, size_t& i) {
+  const auto c = static_cast<unsigned char>(s[i++]);
+  if (c < 0x80) return c;
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  uint32_t cp = c & (0x3F >> extra);
+  for (int k = 0; k < extra && i < s.size(); ++k) {
+    const auto cc = static_cast<unsigned char>(s[i]);
+    if ((cc & 0xC0) != 0x80) break;
+    cp = (cp << 6) | (cc & 0x3F);
+    ++i;
+  }
+  return cp;
+}
+
+bool ParseHexColor(std::string_view hex, glm::vec4& out) {
+  if (!hex.empty() && hex[0] == '#') hex.remove_prefix(1);
+  if (hex.size() != 6 && hex.size() != 8) return false;
+  float v[4] = {1, 1, 1, 1};
+  for (size_t k = 0; k < hex.size() / 2; ++k) {
+    unsigned value = 0;
+    for (size_t j = 0; j < 2; ++j) {
+      const char ch = hex[k * 2 + j];
+      value <<= 4;
+      if (ch >= '0' && ch <= '9') value |= static_cast<unsigned>(ch - '0');
+      else if (ch >= 'a' && ch <= 'f') value |= static_cast<unsigned>(ch - 'a' + 10);
+      else if (ch >= 'A' && ch <= 'F') value |= static_cast<unsigned>(ch - 'A' + 10);
+      else return false;
+    }
+    v[k] = static_cast<float>(value) / 255.f;
+  }
+  out = {v[0], v[1], v[2], v[3]};
+  return true;
+}
+
+bool InTriangle(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c) {
+  auto side = [](glm::vec2 p0, glm::vec2 p1, glm::vec2 q) {
+    return (p1.x - p0.x) * (q.y - p0.y) - (p1.y - p0.y) * (q.x - p0.x);
+  };
+  const float d0 = side(a, b, p), d1 = side(b, c, p), d2 = side(c, a, p);
+  const bool neg = d0 < 0 || d1 < 0 || d2 < 0, pos = d0 > 0 || d1 > 0 || d2 > 0;
+  return !(neg && pos);
+}
+
+}  // namespace
+
+std::vector<uint8_t> RasteriseGem(int size) {
+  struct Facet {
+    glm::vec2 a, b, c;
+    glm::vec3 color;
+  };
+  // Unit square, y down: a cut gem with a table on top and a pavilion down to the tip.
+  const glm::vec2 G0{0.04f, 0.38f}, G1{0.27f, 0.38f}, G2{0.5f, 0.38f}, G3{0.73f, 0.38f}, G4{0.96f, 0.38f};
+  const glm::vec2 T0{0.25f, 0.1f}, T2{0.75f, 0.1f}, B{0.5f, 0.95f};
+  const glm::vec3 bright{0.85f, 1.f, 1.f}, light{0.45f, 0.92f, 1.f}, mid{0.15f, 0.7f, 0.98f},
+      dark{0.05f, 0.45f, 0.9f}, deep{0.03f, 0.3f, 0.75f};
+  const Facet facets[] = {
+      {G0, T0, G1, light}, {G1, T0, G2, mid},  {T0, T2, G2, bright}, {G2, T2, G3, light},
+      {G3, T2, G4, mid},   {G0, G1, B, dark},  {G1, G2, B, mid},     {G2, G3, B, light},
+      {G3, G4, B, deep},
+  };
+  const glm::vec3 outline{0.02f, 0.18f, 0.5f};
+  const glm::vec2 centre{0.5f, 0.45f};
+  std::vector<uint8_t> px(static_cast<size_t>(size) * size * 4, 0);
+  constexpr int kSub = 4;  // supersampling per axis for smooth edges
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      glm::vec3 sum(0.f);
+      float cover = 0.f;
+      for (int sy = 0; sy < kSub; ++sy) {
+        for (int sx = 0; sx < kSub; ++sx) {
+          const glm::vec2 p{(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSub) / static_cast<float>(size),
+                            (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSub) / static_cast<float>(size)};
+          // Inner facets shrunk towards the centre leave a dark rim as the outline.
+          const glm::vec2 inner = centre + (p - centre) * 1.09f;
+          bool hit = false;
+          for (const auto& f : facets) {
+            if (InTriangle(inner, f.a, f.b, f.c)) {
+              sum += f.color;
+              cover += 1.f;
+              hit = true;
+              break;
+            }
+          }
+          if (hit) continue;
+          for (const auto& f : facets) {
+            if (InTriangle(p, f.a, f.b, f.c)) {
+              sum += outline;
+              cover += 1.f;
+              break;
+            }
+          }
+        }
+      }
+      uint8_t* o = &px[(static_cast<size_t>(y) * size + x) * 4];
+      if (cover > 0.f) {
+        const glm::vec3 c = sum / cover;
+        o[0] = static_cast<uint8_t>(c.x * 255.f + 0.5f);
+        o[1] = static_cast<uint8_t>(c.y * 255.f + 0.5f);
+        o[2] = static_cast<uint8_t>(c.z * 255.f + 0.5f);
+      }
+      o[3] = static_cast<uint8_t>(cover / (kSub * kSub) * 255.f + 0.5f);
+    }
+  }
+  return px;
+}
+
+Font::Font(const std::string& pathIn) : impl_(std::make_unique<Impl>()) {
+  const int W = kAtlasSize;
+  atlas_.assign(static_cast<size_t>(W) * W * 4, 0);
+  // White block for solid shapes drawn with the text shader.
+  for (int y = kGlyphRows + 4; y < kGlyphRows + 12; ++y)
+    for (int x = kWhiteX; x < kWhiteX + 8; ++x) std::memset(&atlas_[(static_cast<size_t>(y) * W + x) * 4], 255, 4);
+  whiteUv_ = {(kWhiteX + 4.f) / W, (kGlyphRows + 8.f) / W};
+  const auto gem = RasteriseGem(kGemPixels);
+  for (int y = 0; y < kGemPixels; ++y)
+    std::memcpy(&atlas_[(static_cast<size_t>(kGlyphRows + 4 + y) * W + 4) * 4], &gem[static_cast<size_t>(y) * kGemPixels * 4],
+                kGemPixels * 4);
+  gemUv0_ = {4.f / W, (kGlyphRows + 4.f + kGemPixels) / W};  // bottom-left
+  gemUv1_ = {(4.f + kGemPixels) / W, (kGlyphRows + 4.f) / W};
+
+  const std::string path = pathIn.empty() ? DefaultFontPath() : pathIn;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error_ = "cannot open font " + path;
+    return;
+  }
+  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  stbtt_fontinfo info;
+  if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+    error_ = "not a TrueType font: " + path;
+    return;
+  }
+  int asc = 0, desc = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
+  const float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels);
+  ascent_ = static_cast<float>(asc) * scale;
+  descent_ = static_cast<float>(desc) * scale;
+  lineGap_ = static_cast<float>(gap) * scale;
+
+  std::vector<uint8_t> alpha(static_cast<size_t>(W) * kGlyphRows, 0);
+  stbtt_pack_context pack;
+  if (!stbtt_PackBegin(&pack, alpha.data(), W, kGlyphRows, W, 2, nullptr)) {
+    error_ = "font atlas packing failed";
+    return;
+  }
+  for (const Range& r : kRanges) {
+    std::vector<stbtt_packedchar> chars(static_cast<size_t>(r.count));
+    stbtt_PackFontRange(&pack, ttf.data(), 0, kBakePixels, r.first, r.count, chars.data());
+    for (int k = 0; k < r.count; ++k) {
+      if (chars[k].x1 > chars[k].x0 || chars[k].xadvance > 0.f)
+        impl_->glyphs.push_back({static_cast<uint32_t>(r.first + k), chars[k]});
+    }
+  }
+  stbtt_PackEnd(&pack);
+  for (size_t i = 0; i < alpha.size(); ++i) {
+    uint8_t* o = &atlas_[i * 4];
+    o[0] = o[1] = o[2] = 255;
+    o[3] = alpha[i];
+  }
+  std::sort(impl_->glyphs.begin(), impl_->glyphs.end(),
+            [](const Glyph& a, const Glyph& b) { return a.codepoint < b.codepoint; });
+  valid_ = true;
+}
+
+Font::~Font() = default;
+
+const Font::Glyph* Font::Find(uint32_t cp) const {
+  auto it = std::lower_bound(impl_->glyphs.begin(), impl_->glyphs.end(), cp,
+                             [](const Glyph& g, uint32_t c) { return g.codepoint < c; });
+  return it != impl_->glyphs.end() && it->codepoint == cp ? &*it : nullptr;
+}
+
+TextLayout Font::Layout(std::string_view text, float size, const glm::vec4& color, TextAlign align,
+                        float lineSpacing) const {
+  TextLayout out;
+  const float s = size / kBakePixels;
+  const float lineHeight = (ascent_ - descent_ + lineGap_) * s * lineSpacing;
+  const float W = static_cast<float>(kAtlasSize);
+  glm::vec4 current = color;
+  std::vector<glm::vec4> colorStack;
+  float x = 0.f;
+  float baseline = 0.f;
+  size_t lineStart = 0;
+  float minX = 0.f, maxX = 0.f;
+  bool any = false;
+
+  auto finishLine = [&] {
+    const float width = x;
+    const float shift = align == TextAlign::Left ? 0.f : align == TextAlign::Center ? -width * 0.5f : -width;
+    for (size_t k = lineStart; k < out.quads.size(); ++k) {
+      out.quads[k].p0.x += shift;
+      out.quads[k].p1.x += shift;
+    }
+    minX = any ? std::min(minX, shift) : shift;
+    maxX = any ? std::max(maxX, shift + width) : shift + width;
+    any = true;
+    ++out.lines;
+    lineStart = out.quads.size();
+    x = 0.f;
+  };
+
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '<') {
+      const size_t close = text.find('>', i);
+      if (close != std::string_view::npos) {
+        const std::string_view tag = text.substr(i + 1, close - i - 1);
+        if (tag.rfind("sprite=", 0) == 0) {
+          const float h = ascent_ * s * 1.05f;
+          const float y0 = baseline - 0.12f * size;
+          const float x0 = x + 0.04f * size;
+          out.quads.push_back({{x0, y0}, {x0 + h, y0 + h}, gemUv0_, gemUv1_, {1, 1, 1, current.w}});
+          x += h + 0.08f * size;
+          i = close + 1;
+          continue;
+        }
+        if (tag.rfind("color=", 0) == 0) {
+          glm::vec4 c;
+          if (ParseHexColor(tag.substr(6), c)) {
+            colorStack.push_back(current);
+            current = c;
+            i = close + 1;
+            continue;
+          }
+        }
+        if (tag == "/color") {
+          current = colorStack.empty() ? color : colorStack.back();
+          if (!colorStack.empty()) colorStack.pop_back();
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    const uint32_t cp = NextCodepoint(text, i);
+    if (cp == '\n') {
+      finishLine();
+      baseline -= lineHeight;
+      continue;
+    }
+    const Glyph* g = Find(cp);
+    if (g == nullptr) g = Find('?');
+    if (g == nullptr) continue;
+    const stbtt_packedchar& pc = g->pc;
+    if (pc.x1 > pc.x0) {
+      GlyphQuad q;
+      q.p0 = {x + pc.xoff * s, baseline - pc.yoff2 * s};
+      q.p1 = {x + pc.xoff2 * s, baseline - pc.yoff * s};
+      q.uv0 = {pc.x0 / W, pc.y1 / W};
+      q.uv1 = {pc.x1 / W, pc.y0 / W};
+      q.color = current;
+      out.quads.push_back(q);
+    }
+    x += pc.xadvance * s;
+  }
+  finishLine();
+  out.min = {minX, baseline + descent_ * s};
+  out.max = {maxX, ascent_ * s};
+  return out;
+}
+
+glm::vec2 Font::Measure(std::string_view text, float size) const {
+  const TextLayout l = Layout(text, size, glm::vec4(1.f));
+  return l.max - l.min;
+}
+
+}  // namespace vx
