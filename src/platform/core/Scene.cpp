@@ -169,6 +169,9 @@ void Scene::RunPendingStarts() {
 }
 
 void Scene::FixedStep() {
+  // Inside a physics step the frame length is the step length, as behaviours expect.
+  const float frameDelta = time_.deltaTime;
+  time_.deltaTime = time_.fixedDeltaTime;
   time_.inFixedStep = true;
   RunPendingStarts();
   const std::size_t n = behaviours_.size();
@@ -180,6 +183,7 @@ void Scene::FixedStep() {
   time_.fixedTime += time_.fixedDeltaTime;
   ++time_.fixedStepCount;
   time_.inFixedStep = false;
+  time_.deltaTime = frameDelta;
 }
 
 void Scene::DispatchPointer() {
