@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "platform/render/scene/Font.h"
+#include "platform/render/scene/RenderList.h"
+
+namespace vx {
+namespace {
+
+const Font& SharedFont() {
+  static const Font font;
+  return font;
+}
+
+TEST(FontLayout, AlignmentPlacesTheBlock) {
+  const Font& f = SharedFont();
+  ASSERT_TRUE(f.Valid()) << f.Error();
+  const TextLayout left = f.Layout("Hello", 50.f, glm::vec4(1), TextAlign::Left);
+  const TextLayout centre = f.Layout("Hello", 50.f, glm::vec4(1), TextAlign::Center);
+  const TextLayout right = f.Layout("Hello", 50.f, glm::vec4(1), TextAlign::Right);
+  ASSERT_EQ(left.quads.size(), 5u);
+  EXPECT_NEAR(left.min.x, 0.f, 1e-4f);
+  EXPECT_NEAR(right.max.x, 0.f, 1e-4f);
+  EXPECT_NEAR(centre.min.x, -centre.max.x, 1e-3f);
+  const float width = left.max.x - left.min.x;
+  EXPECT_GT(width, 100.f);  // five bold letters at 50 px
+  EXPECT_LT(width, 250.f);
+  // Text scales with size.
+  EXPECT_NEAR(f.Measure("Hello", 100.f).x, 2.f * width, 0.5f);
+}
+
+TEST(FontLayout, LinesStackDownwardsAndEachIsAligned) {
+  const Font& f = SharedFont();
+  const TextLayout l = f.Layout("WIDE LINE\nx", 40.f, glm::vec4(1), TextAlign::Center);
+  EXPECT_EQ(l.lines, 2);
+  const GlyphQuad& x = l.quads.back();
+  EXPECT_LT(x.p1.y, 0.f);  // second line below the first baseline
+  EXPECT_NEAR((x.p0.x + x.p1.x) * 0.5f, 0.f, 6.f);  // short line centred on its own
+}
+
+TEST(FontLayout, RichTextSpriteAndColourTags) {
+  const Font& f = SharedFont();
+  const glm::vec4 white(1.f);
+  const TextLayout gem = f.Layout("<sprite=0>", 64.f, white);
+  ASSERT_EQ(gem.quads.size(), 1u);
+  EXPECT_EQ(gem.quads[0].uv0, f.GemUv0());
+  EXPECT_EQ(gem.quads[0].uv1, f.GemUv1());
+  EXPECT_GT(gem.quads[0].p1.x - gem.quads[0].p0.x, 30.f);
+
+  const TextLayout mixed = f.Layout("a<color=#ff0000>b</color>c<sprite=0>", 32.f, white);
+  ASSERT_EQ(mixed.quads.size(), 4u);
+  EXPECT_EQ(mixed.quads[0].color, white);
+  EXPECT_EQ(mixed.quads[1].color, glm::vec4(1, 0, 0, 1));
+  EXPECT_EQ(mixed.quads[2].color, white);
+  EXPECT_GT(mixed.quads[3].p0.x, mixed.quads[2].p0.x);  // gem follows the text inline
+
+  // Anything that is not one of our tags prints as it is.
+  EXPECT_EQ(f.Layout("<3", 32.f, white).quads.size(), 2u);
+}
+
+TEST(FontLayout, MissingFontStillDrawsTheGem) {
+  const Font broken("/nonexistent/font.ttf");
+  EXPECT_FALSE(broken.Valid());
+  EXPECT_FALSE(broken.Error().empty());
+  EXPECT_EQ(broken.Layout("ab<sprite=0>", 32.f, glm::vec4(1)).quads.size(), 1u);
+}
+
+TEST(GemIcon, IsOpaqueBlueCyanInTheMiddleAndClearAtTheCorners) {
+  const int n = 64;
+  const auto px = RasteriseGem(n);
+  ASSERT_EQ(px.size(), static_cast<size_t>(n * n * 4));
+  const uint8_t* mid = &px[(static_cast<size_t>(n / 2) * n + n / 2) * 4];
+  EXPECT_EQ(mid[3], 255);
+  EXPECT_GT(mid[2], mid[0] + 60);  // blue over red
+  EXPECT_EQ(px[3], 0);             // top-left corner transparent
+  EXPECT_EQ(px[(static_cast<size_t>(n - 1) * n + n - 1) * 4 + 3], 0);
+}
+
+TEST(CanvasFit, ScalesByWidthAndCentresWhatIsLeft) {
+  struct Case {
+    int w, h;
+    float scale, offX, offY;
+  } cases[] = {
+      {1080, 1920, 1.f, 0.f, 0.f},
+      {540, 960, 0.5f, 0.f, 0.f},
+      {1080, 2400, 1.f, 0.f, 240.f},          // taller phone: extra height above and below
+      {1920, 1080, 0.5625f, 656.25f, 0.f},    // landscape: fitted by height
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    const CanvasFit f = FitCanvas(c.w, c.h);
+    EXPECT_NEAR(f.scale, c.scale, 1e-5f);
+    EXPECT_NEAR(f.offsetX, c.offX, 1e-3f);
+    EXPECT_NEAR(f.offsetY, c.offY, 1e-3f);
+    const glm::vec2 back = PixelToCanvas(f, CanvasToPixel(f, {123.f, 456.f}));
+    EXPECT_NEAR(back.x, 123.f, 1e-3f);
+    EXPECT_NEAR(back.y, 456.f, 1e-3f);
+  }
+}
+
+TEST(CameraProjection, LeftHandedWorldKeepsPlusXOnTheRight) {
+  Camera cam;  // at (0, 10, -11) looking down the road
+  const glm::vec3 right = ProjectToPixel(cam, 100, 200, {3, 0, 10});
+  const glm::vec3 left = ProjectToPixel(cam, 100, 200, {-3, 0, 10});
+  const glm::vec3 far = ProjectToPixel(cam, 100, 200, {0, 0, 60});
+  const glm::vec3 near = ProjectToPixel(cam, 100, 200, {0, 0, 5});
+  EXPECT_GT(right.x, 50.f);
+  EXPECT_LT(left.x, 50.f);
+  EXPECT_GT(far.y, near.y);  // further along the road is higher on screen
+  EXPECT_GT(far.z, near.z);  // and deeper
+}
+
+}  // namespace
+}  // namespace vx
