@@ -44,6 +44,10 @@ class OffscreenRender : public testing::Test {
     const glm::vec3 px = ProjectToPixel(list.camera, ctx_->Width(), ctx_->Height(), world);
     return At(static_cast<int>(px.x), static_cast<int>(px.y));
   }
+  Rgb AtCanvas(float x, float y, int w, int h) const {
+    const glm::vec2 p = CanvasToPixel(FitCanvas(w, h), {x, y});
+    return At(static_cast<int>(p.x), static_cast<int>(p.y));
+  }
   static bool Reddish(Rgb c) { return c.r > 140 && c.r > c.g + 80 && c.r > c.b + 80; }
   static bool Near(Rgb a, Rgb b, int tol = 12) {
     return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
@@ -207,7 +211,18 @@ TEST_F(OffscreenRender, UiTextAndGemSpriteDrawInsideTheirRect) {
   l.Panel({0, 0, 1080, 1920}, {1, 1, 1, 1});  // plain white backdrop
   l.Text({100, 1500, 880, 200}, "<sprite=0>", 150.f, {1, 1, 1, 1});
   l.Text({100, 300, 880, 200}, "SCORE", 120.f, {0, 0, 0, 1}, TextAlign::Left);
+  Image checker;  // white picture tinted green
+  checker.width = checker.height = 4;
+  checker.rgba.assign(4 * 4 * 4, 255);
+  UiItem img;
+  img.kind = UiItem::Kind::Image;
+  img.rect = {100, 900, 300, 300};
+  img.image = &checker;
+  img.color = {0, 1, 0, 1};
+  l.ui.push_back(img);
   Draw(l);
+  EXPECT_TRUE(Near(AtCanvas(250, 1050, 216, 384), Rgb{0, 255, 0}));
+  EXPECT_TRUE(Near(AtCanvas(450, 1050, 216, 384), Rgb{255, 255, 255}));
   const CanvasFit fit = FitCanvas(216, 384);
   auto count = [&](UiRect r, auto pred) {
     const glm::vec2 a = CanvasToPixel(fit, {r.x, r.y}), b = CanvasToPixel(fit, {r.x + r.w, r.y + r.h});
