@@ -1,0 +1,45 @@
+#pragma once
+// One runner: its place in the crowd, its shots, a freed prisoner's drop and walk to the crowd,
+// the dance at the finish, hits and death.
+#include "platform/core/Scene.h"
+#include "shared/GameTypes.h"
+
+namespace vx {
+class Animator;
+class Renderer;
+class Rigidbody;
+struct Material;
+}  // namespace vx
+
+namespace vexa {
+
+class Player : public vx::Behaviour {
+ public:
+  PlayerStatus status = PlayerStatus::Idle;
+  float lastFireTimer = 0.f;
+  vx::Vec3 positionMarginToCenter{0.f};
+  vx::Vec3 randomDifPosition{0.f};
+  float health = 1.f;
+  vx::Animator* animator = nullptr;
+  vx::Animator* animator2 = nullptr;  // set by the template
+  const vx::Material* dmgMat = nullptr;
+  const vx::Material* normalMat = nullptr;
+  vx::Renderer* renderer = nullptr;
+  vx::Rigidbody* rb = nullptr;
+
+  void FireBulletIfTime();
+  void StartDancing();
+  void TakeDamage(int dmg);
+  void KillPlayer();
+  // Sets a flag on both animation controllers.
+  void SetAnimatorBool(const char* name, bool value);
+
+  void Awake() override;
+  void FixedUpdate() override;
+  void OnCollisionEnter(const vx::Collision& collision) override;
+
+ private:
+  vx::Routine DamageFlash();
+};
+
+}  // namespace vexa
