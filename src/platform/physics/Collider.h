@@ -1,0 +1,64 @@
+#pragma once
+// Collision shapes. A collider joins the physics world while it is enabled on an active object
+// and leaves it at once when either goes off. Without a Rigidbody on its object or an ancestor
+// it is static: it moves only when its transform does. Shapes scale with the transform's
+// lossy scale. Fields may be edited at any time; the world notices before the next step.
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace vx {
+
+class Rigidbody;
+class PhysicsWorld;
+
+enum class ColliderShape : std::uint8_t { Box, Sphere, Capsule };
+
+class Collider : public Component {
+ public:
+  ~Collider() override;
+
+  Vec3 center{0.f};       // in the object's local space
+  bool isTrigger = false;  // reports overlaps, never pushes
+
+  virtual ColliderShape shape() const = 0;
+  // The rigid body this collider moves with (on its object or the nearest ancestor), or null.
+  Rigidbody* attachedRigidbody() const;
+  // Whether the collider is in the physics world right now.
+  bool inWorld() const;
+
+  struct State;  // the world's bookkeeping
+
+ protected:
+  Collider() = default;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsWorld;
+  std::unique_ptr<State> state_;
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vec3 size{1.f};  // full edge lengths
+  ColliderShape shape() const override { return ColliderShape::Box; }
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  ColliderShape shape() const override { return ColliderShape::Sphere; }
+};
+
+class CapsuleCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  float height = 2.f;  // end to end, including both caps
+  int direction = 1;   // the long axis: 0 = x, 1 = y, 2 = z
+  ColliderShape shape() const override { return ColliderShape::Capsule; }
+};
+
+}  // namespace vx
