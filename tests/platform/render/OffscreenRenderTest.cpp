@@ -211,7 +211,7 @@ TEST_F(OffscreenRender, UiTextAndGemSpriteDrawInsideTheirRect) {
   l.Panel({0, 0, 1080, 1920}, {1, 1, 1, 1});  // plain white backdrop
   l.Text({100, 1500, 880, 200}, "<sprite=0>", 150.f, {1, 1, 1, 1});
   l.Text({100, 300, 880, 200}, "SCORE", 120.f, {0, 0, 0, 1}, TextAlign::Left);
-  Image checker;  // white picture tinted green
+  PixelImage checker;  // white picture tinted green
   checker.width = checker.height = 4;
   checker.rgba.assign(4 * 4 * 4, 255);
   UiItem img;

@@ -118,7 +118,7 @@ struct Renderer::Impl {
   Font font;
   Program mesh, sky, shadow, text, ui;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
-  std::unordered_map<const Image*, GpuImage> images;
+  std::unordered_map<const PixelImage*, GpuImage> images;
   GLuint instanceVbo = 0;
   size_t instanceCap = 0;
   GLuint emptyVao = 0;
@@ -248,7 +248,7 @@ struct Renderer::Impl {
     return g;
   }
 
-  GLuint ImageTexture(const Image& img) {
+  GLuint ImageTexture(const PixelImage& img) {
     GpuImage& g = images[&img];
     if (g.tex != 0 && g.version == img.version && g.w == img.width && g.h == img.height) return g.tex;
     if (g.tex == 0) gl::GenTextures(1, &g.tex);
@@ -366,7 +366,7 @@ void Renderer::ForgetMesh(const Mesh* mesh) {
   impl_->meshes.erase(it);
 }
 
-void Renderer::ForgetImage(const Image* image) {
+void Renderer::ForgetImage(const PixelImage* image) {
   if (!impl_) return;
   auto it = impl_->images.find(image);
   if (it == impl_->images.end()) return;

@@ -48,7 +48,7 @@ class Renderer {
 
   // Drops the GPU copy of a mesh (call before freeing a mesh that was drawn).
   void ForgetMesh(const Mesh* mesh);
-  void ForgetImage(const Image* image);
+  void ForgetImage(const PixelImage* image);
 
   const FrameStats& Stats() const { return stats_; }
   const Font& TextFont() const;

@@ -5,7 +5,7 @@
 
 namespace vx {
 
-struct Image {
+struct PixelImage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;  // rows from the top, 4 bytes a pixel

@@ -86,7 +86,7 @@ struct UiItem {
   float cornerRadius = 0.f;  // panels
   glm::vec4 outlineColor{0.f};
   float outlineWidth = 0.f;    // panels, canvas units
-  const Image* image = nullptr;  // Image kind
+  const PixelImage* image = nullptr;  // Image kind
   std::string text;              // Text kind, rich text
   float fontSize = 60.f;         // line height, canvas units
   TextAlign align = TextAlign::Center;
