@@ -4,8 +4,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/core/Clock.h"
+#include "platform/storage/PrefFileSystem.h"
 
 namespace vx {
 
@@ -13,13 +18,23 @@ class Scene;
 
 enum class PrefKind { Int, Float, String };
 
+struct PrefStoreOptions {
+  // Null: the real file system.
+  std::shared_ptr<PrefFileSystem> fileSystem;
+  // Dates the name a damaged file is set aside under. Null: the system clock.
+  std::shared_ptr<Clock> clock;
+};
+
 class PrefStore {
  public:
+  static constexpr const char* kFileName = "prefs.json";
+
   // Memory only: nothing is read or written (tests, scratch profiles).
   PrefStore();
   // Loads prefs.json from the folder (created if missing). A damaged file is set aside, logged,
   // and the store starts empty.
-  explicit PrefStore(std::filesystem::path folder);
+  explicit PrefStore(std::filesystem::path folder, PrefStoreOptions options = {});
+  // Saves pending changes.
   ~PrefStore();
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
@@ -29,6 +44,8 @@ class PrefStore {
 
   bool HasKey(const std::string& key) const;
   std::optional<PrefKind> Kind(const std::string& key) const;
+  // Every key, in sorted order.
+  std::vector<std::string> Keys() const;
   void SetInt(const std::string& key, std::int32_t value);
   void SetFloat(const std::string& key, float value);
   void SetString(const std::string& key, std::string value);
@@ -38,34 +55,51 @@ class PrefStore {
   std::string GetString(const std::string& key, std::string fallback = "") const;
   void DeleteKey(const std::string& key);
   void DeleteAll();
-  // Writes pending changes now; false (and logged) when the write failed. Memory-only stores succeed.
+  // Writes pending changes now; false (and logged) when the write failed, in which case the
+  // changes stay pending. Memory-only stores succeed.
   bool Save();
   bool dirty() const { return dirty_; }
 
-  // Saves when the app goes to the background or quits, and shortly after the last change.
+  // Saves when the app goes to the background or quits. Safe if the store dies before the scene.
   void Attach(Scene& scene);
-  // Called once a frame with the real clock; saves once `debounceSeconds` passed since the last change.
+  // Called once a frame with the real clock; saves once `debounceSeconds` passed since the last
+  // change. After a failed save it waits longer before each retry.
   void Tick(double realNow);
   double debounceSeconds = 1.0;
 
   const std::optional<std::filesystem::path>& folder() const { return folder_; }
   std::filesystem::path filePath() const;
+  // Where a damaged file found at load time was moved to, if any.
+  const std::optional<std::filesystem::path>& setAsidePath() const { return setAside_; }
 
  private:
   struct Entry {
-    PrefKind kind;
+    PrefKind kind = PrefKind::Int;
     std::int32_t i = 0;
     float f = 0.f;
     std::string s;
+    bool operator==(const Entry&) const = default;
   };
+  void Put(const std::string& key, Entry e);
   void Touch();
   void Load();
+  bool SetAsideDamaged(const std::string& reason);
+  bool WriteFile(const std::string& text);
 
   std::optional<std::filesystem::path> folder_;
+  std::shared_ptr<PrefFileSystem> fs_;
+  std::shared_ptr<Clock> clock_;
   std::map<std::string, Entry> entries_;
+  std::optional<std::filesystem::path> setAside_;
   bool dirty_ = false;
+  // The damaged file could not be moved away; it must not be overwritten until it is.
+  bool damagedInPlace_ = false;
+  std::string damagedReason_;
+  bool changedSinceTick_ = false;
   double lastChange_ = 0.0;
-  double now_ = 0.0;
+  double retryDelay_ = 0.0;  // extra wait after failed saves
+  // Lets lifecycle listeners outlive the store.
+  std::shared_ptr<PrefStore*> self_;
 };
 
 }  // namespace vx

@@ -1,0 +1,102 @@
+#include "platform/storage/PrefFileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace vx {
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+class PosixFileSystem final : public PrefFileSystem {
+ public:
+  std::error_code Read(const std::filesystem::path& file, std::string& out) override {
+    out.clear();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return LastError();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const std::error_code ec = S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory)
+                                                     : std::make_error_code(std::errc::invalid_argument);
+      ::close(fd);
+      return ec;
+    }
+    char buf[16384];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const std::error_code ec = LastError();
+        ::close(fd);
+        return ec;
+      }
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return {};
+  }
+
+  bool Exists(const std::filesystem::path& path) override {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+  }
+
+  std::error_code CreateFolders(const std::filesystem::path& folder) override {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return ec;
+    if (!std::filesystem::is_directory(folder, ec)) return std::make_error_code(std::errc::not_a_directory);
+    return {};
+  }
+
+  std::error_code Create(const std::filesystem::path& file, Handle& out) override {
+    out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return out < 0 ? LastError() : std::error_code{};
+  }
+
+  std::error_code Write(Handle h, std::string_view data) override {
+    while (!data.empty()) {
+      const ssize_t n = ::write(h, data.data(), data.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return LastError();
+      }
+      if (n == 0) return std::make_error_code(std::errc::no_space_on_device);
+      data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+  }
+
+  std::error_code Sync(Handle h) override { return ::fsync(h) == 0 ? std::error_code{} : LastError(); }
+
+  std::error_code Close(Handle h) override { return ::close(h) == 0 ? std::error_code{} : LastError(); }
+
+  std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code{} : LastError();
+  }
+
+  std::error_code SyncFolder(const std::filesystem::path& folder) override {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return LastError();
+    std::error_code ec;
+    // Some file systems cannot sync a folder at all; the rename is then as durable as it gets.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) ec = LastError();
+    ::close(fd);
+    return ec;
+  }
+
+  std::error_code Remove(const std::filesystem::path& file) override {
+    return ::unlink(file.c_str()) == 0 ? std::error_code{} : LastError();
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<PrefFileSystem> PrefFileSystem::Posix() { return std::make_shared<PosixFileSystem>(); }
+
+}  // namespace vx

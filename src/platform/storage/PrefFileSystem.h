@@ -1,0 +1,39 @@
+#pragma once
+// The few file operations the preference store needs, one call per step of a save, so that tests
+// can fail or stop a save between any two steps and check what is left on disk.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace vx {
+
+class PrefFileSystem {
+ public:
+  using Handle = int;
+  virtual ~PrefFileSystem() = default;
+
+  // The whole file. A missing file gives std::errc::no_such_file_or_directory.
+  virtual std::error_code Read(const std::filesystem::path& file, std::string& out) = 0;
+  virtual bool Exists(const std::filesystem::path& path) = 0;
+  // Creates the folder and its parents; success when it already exists.
+  virtual std::error_code CreateFolders(const std::filesystem::path& folder) = 0;
+  // Creates or truncates a file for writing.
+  virtual std::error_code Create(const std::filesystem::path& file, Handle& out) = 0;
+  // Writes all of `data` (retrying short writes).
+  virtual std::error_code Write(Handle h, std::string_view data) = 0;
+  // Flushes the file's content to the device.
+  virtual std::error_code Sync(Handle h) = 0;
+  virtual std::error_code Close(Handle h) = 0;
+  // Replaces `to` if it exists.
+  virtual std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // Makes a rename in this folder durable.
+  virtual std::error_code SyncFolder(const std::filesystem::path& folder) = 0;
+  virtual std::error_code Remove(const std::filesystem::path& file) = 0;
+
+  // The real file system (POSIX calls).
+  static std::shared_ptr<PrefFileSystem> Posix();
+};
+
+}  // namespace vx

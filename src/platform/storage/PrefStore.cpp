@@ -1,0 +1,374 @@
+#include "platform/storage/PrefStore.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+
+namespace vx {
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr int kFormat = 1;
+constexpr const char* kTempSuffix = ".tmp";
+constexpr double kMaxRetryDelay = 60.0;
+
+const char* KindName(PrefKind k) {
+  switch (k) {
+    case PrefKind::Int: return "int";
+    case PrefKind::Float: return "float";
+    case PrefKind::String: return "string";
+  }
+  return "?";
+}
+
+// JSON has no NaN or infinities, and a float written as a double picks up noise digits
+// ("1.2000000476837158"). Write the shortest text that reads back as the same float.
+json EncodeFloat(float f) {
+  if (std::isnan(f)) return "NaN";
+  if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, f);
+  double d = 0.0;
+  const auto back = std::from_chars(buf, r.ptr, d);
+  if (back.ec == std::errc{} && std::bit_cast<std::uint32_t>(static_cast<float>(d)) == std::bit_cast<std::uint32_t>(f))
+    return d;
+  return static_cast<double>(f);  // exact, if longer
+}
+
+std::optional<float> DecodeFloat(const json& v) {
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    if (s == "NaN") return std::numeric_limits<float>::quiet_NaN();
+    if (s == "Infinity") return std::numeric_limits<float>::infinity();
+    if (s == "-Infinity") return -std::numeric_limits<float>::infinity();
+    return std::nullopt;
+  }
+  if (!v.is_number()) return std::nullopt;
+  const double d = v.get<double>();
+  // The shortest text of the largest float reads back a little above it; only values that would
+  // round to infinity are out of range.
+  constexpr double kOverflow = 0x1.ffffffp127;
+  if (!std::isfinite(d) || std::fabs(d) >= kOverflow) return std::nullopt;
+  return static_cast<float>(d);
+}
+
+std::string Stamp(DateTime t) {
+  // prefs.json.damaged-20260101T120000Z: sortable and free of characters file systems dislike.
+  std::string s = FormatDateTime(t);  // yyyy-MM-dd HH:mm:ss
+  std::string out;
+  for (char c : s) {
+    if (c == ' ') out += 'T';
+    else if (c != '-' && c != ':') out += c;
+  }
+  return out + "Z";
+}
+
+}  // namespace
+
+PrefStore::PrefStore() : self_(std::make_shared<PrefStore*>(this)) {}
+
+PrefStore::PrefStore(fs::path folder, PrefStoreOptions options)
+    : folder_(std::move(folder)),
+      fs_(options.fileSystem ? std::move(options.fileSystem) : PrefFileSystem::Posix()),
+      clock_(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>()),
+      self_(std::make_shared<PrefStore*>(this)) {
+  Load();
+}
+
+PrefStore::~PrefStore() {
+  *self_ = nullptr;
+  if (dirty_) Save();
+}
+
+fs::path PrefStore::DefaultFolder() {
+  // Relative values are ignored, as the XDG rules ask.
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute())
+    return fs::path(x) / "vexa";
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) home = pw->pw_dir;
+  }
+  return fs::path(home && *home ? home : ".") / ".local" / "share" / "vexa";
+}
+
+fs::path PrefStore::filePath() const { return folder_ ? *folder_ / kFileName : fs::path(); }
+
+bool PrefStore::HasKey(const std::string& key) const { return entries_.count(key) != 0; }
+
+std::optional<PrefKind> PrefStore::Kind(const std::string& key) const {
+  const auto it = entries_.find(key);
+  if (it == entries_.end()) return std::nullopt;
+  return it->second.kind;
+}
+
+std::vector<std::string> PrefStore::Keys() const {
+  std::vector<std::string> out;
+  out.reserve(entries_.size());
+  for (const auto& [k, e] : entries_) out.push_back(k);
+  return out;
+}
+
+void PrefStore::Touch() {
+  dirty_ = true;
+  changedSinceTick_ = true;
+}
+
+void PrefStore::Put(const std::string& key, Entry e) {
+  auto it = entries_.find(key);
+  if (it != entries_.end()) {
+    // Compare floats by bits so that NaN and -0 count as the same value written again.
+    const bool same = it->second.kind == e.kind &&
+                      (e.kind == PrefKind::Float ? std::bit_cast<std::uint32_t>(it->second.f) ==
+                                                       std::bit_cast<std::uint32_t>(e.f)
+                                                 : it->second == e);
+    if (same) return;
+    it->second = std::move(e);
+  } else {
+    entries_.emplace(key, std::move(e));
+  }
+  Touch();
+}
+
+void PrefStore::SetInt(const std::string& key, std::int32_t value) {
+  Entry e;
+  e.kind = PrefKind::Int;
+  e.i = value;
+  Put(key, std::move(e));
+}
+
+void PrefStore::SetFloat(const std::string& key, float value) {
+  Entry e;
+  e.kind = PrefKind::Float;
+  e.f = value;
+  Put(key, std::move(e));
+}
+
+void PrefStore::SetString(const std::string& key, std::string value) {
+  Entry e;
+  e.kind = PrefKind::String;
+  e.s = std::move(value);
+  Put(key, std::move(e));
+}
+
+std::int32_t PrefStore::GetInt(const std::string& key, std::int32_t fallback) const {
+  const auto it = entries_.find(key);
+  if (it == entries_.end()) return fallback;
+  return it->second.kind == PrefKind::Int ? it->second.i : 0;
+}
+
+float PrefStore::GetFloat(const std::string& key, float fallback) const {
+  const auto it = entries_.find(key);
+  if (it == entries_.end()) return fallback;
+  return it->second.kind == PrefKind::Float ? it->second.f : 0.f;
+}
+
+std::string PrefStore::GetString(const std::string& key, std::string fallback) const {
+  const auto it = entries_.find(key);
+  if (it == entries_.end()) return fallback;
+  return it->second.kind == PrefKind::String ? it->second.s : std::string();
+}
+
+void PrefStore::DeleteKey(const std::string& key) {
+  if (entries_.erase(key)) Touch();
+}
+
+void PrefStore::DeleteAll() {
+  if (entries_.empty()) return;
+  entries_.clear();
+  Touch();
+}
+
+void PrefStore::Load() {
+  if (const std::error_code ec = fs_->CreateFolders(*folder_))
+    Log("Prefs: cannot create the data folder (" + ec.message() + "); changes stay in memory");
+  // A save that died half-way leaves its temporary file; the real file is still whole.
+  const fs::path temp = filePath().string() + kTempSuffix;
+  if (fs_->Exists(temp)) fs_->Remove(temp);
+
+  std::string text;
+  if (const std::error_code ec = fs_->Read(filePath(), text)) {
+    if (ec == std::errc::no_such_file_or_directory) return;
+    SetAsideDamaged("unreadable: " + ec.message());
+    return;
+  }
+
+  std::string reason;
+  std::map<std::string, Entry> loaded;
+  const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) {
+    reason = "not valid JSON";
+  } else if (!doc.is_object() || !doc.contains("format") || !doc["format"].is_number_integer() ||
+             !doc.contains("entries") || !doc["entries"].is_object()) {
+    reason = "unexpected layout";
+  } else if (doc["format"].get<std::int64_t>() != kFormat) {
+    reason = "unknown format " + doc["format"].dump();
+  } else {
+    for (const auto& [key, item] : doc["entries"].items()) {
+      if (!item.is_object() || !item.contains("kind") || !item["kind"].is_string() || !item.contains("value")) {
+        reason = "entry without kind and value";
+        break;
+      }
+      const std::string& kind = item["kind"].get_ref<const std::string&>();
+      const json& v = item["value"];
+      Entry e;
+      if (kind == "int") {
+        e.kind = PrefKind::Int;
+        const bool fits = v.is_number_integer() &&
+                          (v.is_number_unsigned() ? v.get<std::uint64_t>() <= 0x7fffffffu
+                                                  : v.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                                                        v.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max());
+        if (!fits) {
+          reason = "int entry with a value that is not a 32-bit integer";
+          break;
+        }
+        e.i = static_cast<std::int32_t>(v.get<std::int64_t>());
+      } else if (kind == "float") {
+        e.kind = PrefKind::Float;
+        const auto f = DecodeFloat(v);
+        if (!f) {
+          reason = "float entry with a value that is not a float";
+          break;
+        }
+        e.f = *f;
+      } else if (kind == "string") {
+        e.kind = PrefKind::String;
+        if (!v.is_string()) {
+          reason = "string entry with a value that is not text";
+          break;
+        }
+        e.s = v.get<std::string>();
+      } else {
+        reason = "unknown kind \"" + kind + "\"";
+        break;
+      }
+      loaded.emplace(key, std::move(e));
+    }
+  }
+  if (!reason.empty()) {
+    SetAsideDamaged(reason);
+    return;
+  }
+  entries_ = std::move(loaded);
+}
+
+bool PrefStore::SetAsideDamaged(const std::string& reason) {
+  damagedReason_ = reason;
+  const std::string base = std::string(kFileName) + ".damaged-" + Stamp(clock_->UtcNow());
+  fs::path target = *folder_ / base;
+  for (int n = 1; fs_->Exists(target); ++n) target = *folder_ / (base + "-" + std::to_string(n));
+  if (const std::error_code ec = fs_->Rename(filePath(), target)) {
+    // Overwriting it would lose whatever can still be recovered from it by hand.
+    damagedInPlace_ = true;
+    Log(std::string("Prefs: ") + kFileName + " is damaged (" + reason + ") and could not be set aside (" +
+        ec.message() + "); starting from defaults and leaving it untouched");
+    return false;
+  }
+  fs_->SyncFolder(*folder_);
+  damagedInPlace_ = false;
+  setAside_ = target;
+  Log(std::string("Prefs: ") + kFileName + " is damaged (" + reason + "); set aside as " +
+      target.filename().string() + "; starting from defaults");
+  return true;
+}
+
+bool PrefStore::Save() {
+  if (!folder_) {
+    dirty_ = false;
+    return true;
+  }
+  if (!dirty_) return true;
+  if (damagedInPlace_ && !SetAsideDamaged(damagedReason_)) return false;
+
+  json entries = json::object();
+  for (const auto& [key, e] : entries_) {
+    json v;
+    switch (e.kind) {
+      case PrefKind::Int: v = e.i; break;
+      case PrefKind::Float: v = EncodeFloat(e.f); break;
+      case PrefKind::String: v = e.s; break;
+    }
+    entries[key] = json{{"kind", KindName(e.kind)}, {"value", std::move(v)}};
+  }
+  const json doc{{"format", kFormat}, {"entries", std::move(entries)}};
+  std::string text;
+  try {
+    text = doc.dump(1);
+  } catch (const json::exception&) {
+    // Text that is not UTF-8 cannot go into JSON as it is; keep the rest of the profile.
+    Log("Prefs: some text is not valid UTF-8; saving it with replacement characters");
+    text = doc.dump(1, ' ', false, json::error_handler_t::replace);
+  }
+  text += '\n';
+  if (!WriteFile(text)) return false;
+  dirty_ = false;
+  return true;
+}
+
+bool PrefStore::WriteFile(const std::string& text) {
+  const fs::path file = filePath();
+  const fs::path temp = file.string() + kTempSuffix;
+  auto fail = [&](const char* step, std::error_code ec) {
+    Log(std::string("Prefs: saving failed at ") + step + " (" + ec.message() + "); keeping changes for a later try");
+    return false;
+  };
+  if (const std::error_code ec = fs_->CreateFolders(*folder_)) return fail("creating the folder", ec);
+  PrefFileSystem::Handle h = -1;
+  if (const std::error_code ec = fs_->Create(temp, h)) return fail("create", ec);
+  std::error_code ec = fs_->Write(h, text);
+  const char* step = "write";
+  if (!ec) {
+    ec = fs_->Sync(h);
+    step = "flush";
+  }
+  if (const std::error_code closed = fs_->Close(h); !ec && closed) {
+    ec = closed;
+    step = "close";
+  }
+  if (!ec) {
+    ec = fs_->Rename(temp, file);
+    step = "rename";
+  }
+  if (ec) {
+    fs_->Remove(temp);
+    return fail(step, ec);
+  }
+  if (const std::error_code synced = fs_->SyncFolder(*folder_)) return fail("folder flush", synced);
+  return true;
+}
+
+void PrefStore::Attach(Scene& scene) {
+  std::weak_ptr<PrefStore*> weak = self_;
+  scene.AddLifecycleListener([weak](bool paused, bool quitting) {
+    const auto self = weak.lock();
+    if (!self || !*self) return;
+    if (paused || quitting) (*self)->Save();
+  });
+}
+
+void PrefStore::Tick(double realNow) {
+  if (changedSinceTick_) {
+    lastChange_ = realNow;
+    changedSinceTick_ = false;
+  }
+  if (!dirty_ || realNow - lastChange_ < debounceSeconds + retryDelay_) return;
+  if (Save()) {
+    retryDelay_ = 0.0;
+    return;
+  }
+  retryDelay_ = std::min(kMaxRetryDelay, std::max(debounceSeconds, retryDelay_ * 2.0));
+  lastChange_ = realNow;
+}
+
+}  // namespace vx
