@@ -1,0 +1,141 @@
+#include "assets/GameApp.h"
+
+#include "assets/crowd/CrowdAssets.h"
+#include "assets/screens/ScreenLayout.h"
+#include "assets/track/TrackAssets.h"
+#include "crowd/PlayerManager.h"
+#include "game/DataManager.h"
+#include "game/GameManager.h"
+#include "platform/services/Services.h"
+#include "platform/storage/PrefStore.h"
+#include "platform/ui/Canvas.h"
+#include "progression/LevelManager.h"
+#include "screens/CostumeManager.h"
+#include "screens/GiftManager.h"
+#include "screens/PanelManager.h"
+#include "services/AdManager.h"
+#include "services/RateManager.h"
+#include "track/GroundManager.h"
+
+// Physics joins once its implementation has landed.
+#if __has_include("platform/physics/PhysicsWorld.h") && __has_include("platform/physics/PhysicsWorld.cpp")
+#include "platform/physics/PhysicsWorld.h"
+#define VEXA_HAS_PHYSICS 1
+#else
+#define VEXA_HAS_PHYSICS 0
+#endif
+
+namespace vexa {
+
+namespace {
+// Looking down the road from behind the crowd, for a portrait screen; z follows the world clock.
+constexpr vx::Vec3 kCameraPosition{0.f, 9.5f, -GameManager::kCameraTrail};
+constexpr float kCameraPitch = 30.f;
+}  // namespace
+
+GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
+  prefs_ = options_.dataDir ? std::make_unique<vx::PrefStore>(*options_.dataDir) : std::make_unique<vx::PrefStore>();
+
+  vx::Analytics::Settings analytics;
+  analytics.dataFolder = options_.dataDir;
+  if (options_.remoteConfig)
+    analytics.remoteConfig = options_.remoteConfig;
+  else if (options_.dataDir && std::filesystem::exists(*options_.dataDir / "tuning.json"))
+    analytics.remoteConfig = *options_.dataDir / "tuning.json";
+
+  clock_ = std::make_shared<vx::VirtualClock>();
+  scene_ = std::make_unique<vx::Scene>(clock_, options_.seed);
+  vx::Scene& s = *scene_;
+  s.SetScreenSize(options_.screen);
+  prefs_->Attach(s);
+
+  services_ = std::make_unique<vx::Services>();
+  services_->analytics = std::make_unique<vx::Analytics>(s.mainThread(), analytics);
+  services_->social = std::make_unique<vx::SocialSdk>(options_.dataDir);
+  services_->review = std::make_unique<vx::ReviewService>();
+
+#if VEXA_HAS_PHYSICS
+  vx::PhysicsWorld::Install(s);
+#endif
+  assets::ConfigurePhysicsLayers(s);
+
+  for (const char* name : {"Stacks", "Polices", "Bullets"}) s.CreateObject(name);
+
+  vx::GameObject& cam = s.CreateObject("Main Camera");
+  cam.tag = "MainCamera";
+  cam.transform().SetPosition(kCameraPosition);
+  cam.transform().SetEulerAngles({kCameraPitch, 0.f, 0.f});
+  s.SetMainCamera(&cam.AddComponent<vx::SceneCamera>());
+
+  // Everything is built and wired before any manager wakes: the managers' root stays inactive
+  // until then, so templates and widgets are in place when Awake runs.
+  vx::GameObject& root = s.CreateObject("Managers");
+  root.SetActive(false);
+  auto add = [&](const char* name) -> vx::GameObject& { return s.CreateObject(name, &root.transform()); };
+  auto& ground = add("GroundManager").AddComponent<GroundManager>();
+  auto& players = add("PlayerManager").AddComponent<PlayerManager>();
+  auto& level = add("LevelManager").AddComponent<LevelManager>();
+  auto& data = add("DataManager").AddComponent<DataManager>();
+  auto& panels = add("PanelManager").AddComponent<PanelManager>();
+  auto& rate = add("RateManager").AddComponent<RateManager>();
+  auto& ads = add("AdManager").AddComponent<AdManager>();
+  auto& costumes = add("CostumeManager").AddComponent<CostumeManager>();
+  auto& gift = add("GiftManager").AddComponent<GiftManager>();
+  auto& gm = add("GameManager").AddComponent<GameManager>();
+  gm.groundManager = &ground;
+  gm.playerManager = &players;
+  gm.levelManager = &level;
+  gm.dataManager = &data;
+  gm.panelManager = &panels;
+  gm.rateManager = &rate;
+  gm.adManager = &ads;
+  gm.costumeManager = &costumes;
+  gm.giftManager = &gift;
+  gm.services = services_.get();
+  data.store = prefs_.get();
+  assets::WireTrack(ground);
+  assets::WireCrowd(players);
+  canvas_ = &assets::BuildScreens(s, panels, gift);
+  game_ = &gm;
+  root.SetActive(true);
+
+  if (options_.runFirstFrame) {
+    Frame();
+    GameManager::AfterFirstSceneLoaded();
+  }
+}
+
+GameApp::~GameApp() {
+  // The scene goes first: its behaviours may still touch the store and the services.
+  scene_.reset();
+  if (prefs_->folder()) prefs_->Save();
+}
+
+GameManager& GameApp::game() { return *game_; }
+vx::Analytics& GameApp::analytics() { return *services_->analytics; }
+
+void GameApp::Frame(double realDt) {
+  scene_->Frame(realDt);
+  prefs_->Tick(scene_->clock().RealSeconds());
+}
+
+void GameApp::RunFor(double gameSeconds) {
+  const double end = scene_->time().time + gameSeconds;
+  while (scene_->time().time + 1e-9 < end) Frame();
+}
+
+void GameApp::RunForRealtime(double realSeconds) {
+  const double end = scene_->clock().RealSeconds() + realSeconds;
+  while (scene_->clock().RealSeconds() + 1e-9 < end) Frame();
+}
+
+void GameApp::Tap(vx::Vec2 pixel) {
+  scene_->input().SetPointer(pixel, true);
+  Frame();
+  scene_->input().SetPointer(pixel, false);
+  Frame();
+}
+
+void GameApp::TapCanvas(vx::Vec2 canvasPoint) { Tap(vx::Canvas::CanvasToScreen(canvasPoint, options_.screen)); }
+
+}  // namespace vexa

@@ -1,0 +1,72 @@
+#pragma once
+// The bootstrap every tool and test uses: the preference store, the scene with its clock and
+// seed, physics, the containers, the camera, the managers wired into GameManager, the track and
+// crowd templates, the screens, and the outside-service stand-ins.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/core/Scene.h"
+
+namespace vx {
+class PrefStore;
+class Analytics;
+class Canvas;
+struct Services;
+}  // namespace vx
+
+namespace vexa {
+
+class GameManager;
+
+struct GameOptions {
+  // The player's data folder; empty: a memory-only scratch profile.
+  std::optional<std::filesystem::path> dataDir;
+  std::uint64_t seed = 1;
+  // Remote configuration file; without it, tuning.json in the data folder when there is one.
+  std::optional<std::filesystem::path> remoteConfig;
+  vx::Vec2 screen{1080.f, 1920.f};
+  // Runs the first frame in the constructor, so that every manager has started and the first
+  // level is built.
+  bool runFirstFrame = true;
+};
+
+class GameApp {
+ public:
+  explicit GameApp(GameOptions options = {});
+  ~GameApp();
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
+
+  vx::Scene& scene() { return *scene_; }
+  GameManager& game();
+  vx::PrefStore& prefs() { return *prefs_; }
+  vx::Services& services() { return *services_; }
+  vx::Analytics& analytics();
+  vx::Canvas& canvas() { return *canvas_; }
+  vx::VirtualClock* virtualClock() { return clock_.get(); }
+  const GameOptions& options() const { return options_; }
+
+  // One frame of realDt real seconds, then the store's save check.
+  void Frame(double realDt = 1.0 / 60.0);
+  // Frames of 1/60 s real time until this much game time has passed.
+  void RunFor(double gameSeconds);
+  // Frames of 1/60 s until this much real time has passed.
+  void RunForRealtime(double realSeconds);
+  // A press and release at this screen pixel (origin bottom-left), one frame each.
+  void Tap(vx::Vec2 pixel);
+  // The same, at a point of the 1080 x 1920 canvas.
+  void TapCanvas(vx::Vec2 canvasPoint);
+
+ private:
+  GameOptions options_;
+  std::unique_ptr<vx::PrefStore> prefs_;
+  std::shared_ptr<vx::VirtualClock> clock_;
+  std::unique_ptr<vx::Services> services_;
+  std::unique_ptr<vx::Scene> scene_;
+  GameManager* game_ = nullptr;
+  vx::Canvas* canvas_ = nullptr;
+};
+
+}  // namespace vexa

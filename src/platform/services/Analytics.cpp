@@ -1,0 +1,110 @@
+#include "platform/services/Analytics.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+
+namespace vx {
+
+const char* ToString(ProgressionStatus s) {
+  switch (s) {
+    case ProgressionStatus::Start: return "start";
+    case ProgressionStatus::Complete: return "complete";
+    case ProgressionStatus::Fail: return "fail";
+  }
+  return "?";
+}
+
+Analytics::Analytics(MainThreadQueue& mainThread, Settings settings)
+    : mainThread_(mainThread), settings_(std::move(settings)) {}
+
+void Analytics::Initialize() {
+  if (initialized_) return;
+  initialized_ = true;
+  if (settings_.remoteConfig) LoadRemoteConfigFile(*settings_.remoteConfig);
+}
+
+void Analytics::SendProgressionEvent(ProgressionStatus status, const std::string& name) {
+  events_.push_back({status, name});
+  if (!settings_.dataFolder) return;
+  nlohmann::json line{{"event", "progression"}, {"status", ToString(status)}, {"name", name}};
+  std::error_code ec;
+  std::filesystem::create_directories(*settings_.dataFolder, ec);
+  std::ofstream out(*settings_.dataFolder / "analytics.jsonl", std::ios::app);
+  out << line.dump() << '\n';
+  if (!out) Log("Analytics: could not append to analytics.jsonl");
+}
+
+std::vector<std::string> Analytics::EventNames(ProgressionStatus status) const {
+  std::vector<std::string> names;
+  for (const auto& e : events_)
+    if (e.status == status) names.push_back(e.name);
+  return names;
+}
+
+void Analytics::SubscribeRemoteConfigUpdated(std::function<void()> handler) {
+  if (handler) updateHandlers_.push_back(std::move(handler));
+}
+
+std::string Analytics::GetRemoteValueAsText(const std::string& key, const std::string& defaultValue) const {
+  auto it = remote_.find(key);
+  return it == remote_.end() ? defaultValue : it->second;
+}
+
+void Analytics::SetRemoteConfig(std::map<std::string, std::string> values) {
+  remote_ = std::move(values);
+  DeliverUpdate();
+}
+
+void Analytics::DeliverUpdate() {
+  // The game relies on hearing this on the main thread.
+  mainThread_.Post([this] {
+    const auto handlers = updateHandlers_;
+    for (const auto& h : handlers) h();
+  });
+}
+
+std::optional<std::map<std::string, std::string>> Analytics::ParseRemoteConfig(const std::string& text,
+                                                                              std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<std::map<std::string, std::string>> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded()) return fail("not valid JSON");
+  if (!j.is_object()) return fail("not a JSON object of key -> text");
+  std::map<std::string, std::string> out;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const auto& v = it.value();
+    if (v.is_string())
+      out[it.key()] = v.get<std::string>();
+    else if (v.is_number() || v.is_boolean())
+      out[it.key()] = v.dump();
+    else
+      return fail("value of \"" + it.key() + "\" is not text");
+  }
+  return out;
+}
+
+bool Analytics::LoadRemoteConfigFile(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) {
+    Log("Analytics: no remote configuration at " + file.string());
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string why;
+  auto values = ParseRemoteConfig(ss.str(), &why);
+  if (!values) {
+    Log("Analytics: remote configuration " + file.string() + " ignored: " + why);
+    return false;
+  }
+  SetRemoteConfig(std::move(*values));
+  return true;
+}
+
+}  // namespace vx

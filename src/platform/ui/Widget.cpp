@@ -1,0 +1,48 @@
+#include "platform/ui/Widget.h"
+
+#include <algorithm>
+
+#include "platform/core/Transform.h"
+
+namespace vx {
+
+Widget& Widget::Place(Vec2 anchor, Vec2 position, Vec2 size) { return Place(anchor, anchor, position, size); }
+
+Widget& Widget::Place(Vec2 anchor, Vec2 pivotPoint, Vec2 position, Vec2 size) {
+  anchorMin = anchorMax = anchor;
+  pivot = pivotPoint;
+  anchoredPosition = position;
+  sizeDelta = size;
+  return *this;
+}
+
+Widget& Widget::Stretch(float margin) {
+  anchorMin = Vec2(0.f);
+  anchorMax = Vec2(1.f);
+  pivot = Vec2(0.5f);
+  anchoredPosition = Vec2(0.f);
+  sizeDelta = Vec2(-2.f * margin);
+  return *this;
+}
+
+CanvasRect Widget::rect() const {
+  CanvasRect parent{0.f, 0.f, kUiCanvasWidth, kUiCanvasHeight};
+  for (const Transform* t = transform().parent(); t; t = t->parent()) {
+    if (const auto* w = t->gameObject().GetComponent<Widget>()) {
+      parent = w->rect();
+      break;
+    }
+  }
+  const Vec2 origin{parent.x, parent.y};
+  const Vec2 extent{parent.w, parent.h};
+  const Vec2 lo = origin + anchorMin * extent;
+  const Vec2 hi = origin + anchorMax * extent;
+  const Vec2 size = (hi - lo) + sizeDelta;
+  const Vec2 pivotPos = lo + (hi - lo) * pivot + anchoredPosition;
+  const Vec2 corner = pivotPos - pivot * size;
+  return {corner.x, corner.y, std::max(0.f, size.x), std::max(0.f, size.y)};
+}
+
+void Slider::SetValue(float v) { value_ = std::clamp(v, 0.f, 1.f); }
+
+}  // namespace vx

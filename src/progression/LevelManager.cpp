@@ -1,0 +1,245 @@
+#include "progression/LevelManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "game/DataManager.h"
+#include "game/GameManager.h"
+#include "screens/PanelManager.h"
+#include "services/AdManager.h"
+
+namespace vexa {
+
+namespace {
+constexpr const char* kGemCount = "GemCount";
+constexpr const char* kPurpleBoxCount = "PurpleBoxCount";
+constexpr const char* kCurrentGameLevel = "CurrentGameLevel";
+constexpr const char* kPowerLevel = "PowerLevel";
+constexpr const char* kFireRateLevel = "FireRateLevel";
+constexpr const char* kHealthLevel = "HealthLevel";
+
+// Adds without wrapping past the 32-bit range.
+int SaturatingAdd(int a, std::int64_t b) {
+  const std::int64_t s = static_cast<std::int64_t>(a) + b;
+  return static_cast<int>(std::clamp<std::int64_t>(s, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+// Float to int towards zero, clamped to the 32-bit range.
+std::int64_t Truncate(float v) {
+  if (!std::isfinite(v)) return 0;
+  const double t = std::trunc(static_cast<double>(v));
+  return static_cast<std::int64_t>(std::clamp(t, -2147483648.0, 2147483647.0));
+}
+}  // namespace
+
+const std::array<TuningValue, 18>& LevelManager::TuningTable() {
+  static const std::array<TuningValue, 18> table{{
+      {"rc_fel", "rc_fel", "rc_fel", false, 100.f},
+      {"rc_bmzc2l", "rc_bmzc2l", "rc_bmzc2l", false, 15.f},
+      {"rc_bmyc3l", "rc_bmyc3l", "rc_bmyc3l", false, 20.f},
+      {"rc_bwoel", "rc_bwoel", "rc_bwoel", false, 0.f},
+      {"rc_binwoel", "rc_binwoel", "rc_binwoel", false, 50.f},
+      {"rc_ts", "rc_ts", "rc_ts", true, 1.2f},
+      {"rc_er", "rc_er", "rc_er", true, 0.05f},
+      {"rc_sh", "rc_sh", "rc_sh", true, 1.0f},
+      {"rc_srp", "rc_srp", "rc_srp", false, 2.f},
+      {"rc_fal", "rc_fal", "rc_fal", false, 3.f},
+      {"rc_lm", "rc_lm", "rc_lm", false, 3.f},
+      {"rc_bpir", "rc_bpir", "rc_bpir", true, 1.0f},
+      // The one value kept under a key other than its remote key.
+      {"rc_ebprbpc", "rc_ebprbpc", "rc_bprbpc", true, 0.95f},
+      {"rc_msc", "rc_msc", "rc_msc", false, 10.f},
+      {"rc_af", "rc_af", "rc_af", false, 1.f},
+      {"rc_rle", "rc_rle", "rc_rle", false, 1.f},
+      {"rc_ftl", "rc_ftl", "rc_ftl", false, 8.f},
+      {"rc_fcl", "rc_fcl", "rc_fcl", false, 2.f},
+  }};
+  return table;
+}
+
+const TuningValue* LevelManager::FindTuning(std::string_view property) {
+  for (const auto& v : TuningTable())
+    if (property == v.property) return &v;
+  return nullptr;
+}
+
+DataManager& LevelManager::data() const { return *GameManager::Current->dataManager; }
+
+// ---- stored progress ----
+
+int LevelManager::GemCount() const { return data().GetInt(kGemCount, 300); }
+void LevelManager::SetGemCount(int v) { data().SetInt(kGemCount, v); }
+int LevelManager::PurpleBoxCount() const { return data().GetInt(kPurpleBoxCount, 0); }
+void LevelManager::SetPurpleBoxCount(int v) { data().SetInt(kPurpleBoxCount, v); }
+int LevelManager::CurrentGameLevel() const { return data().GetInt(kCurrentGameLevel, 1); }
+void LevelManager::SetCurrentGameLevel(int v) { data().SetInt(kCurrentGameLevel, v); }
+int LevelManager::PowerLevel() const { return data().GetInt(kPowerLevel, 1); }
+void LevelManager::SetPowerLevel(int v) { data().SetInt(kPowerLevel, v); }
+int LevelManager::FireRateLevel() const { return data().GetInt(kFireRateLevel, 3); }
+void LevelManager::SetFireRateLevel(int v) { data().SetInt(kFireRateLevel, v); }
+int LevelManager::HealthLevel() const { return data().GetInt(kHealthLevel, 1); }
+void LevelManager::SetHealthLevel(int v) { data().SetInt(kHealthLevel, v); }
+
+// ---- upgrades ----
+
+float LevelManager::PowerLevelDamage() const { return static_cast<float>(PowerLevel()); }
+
+float LevelManager::FireRateLevelInterval() const {
+  return std::max(0.15f, 0.4f - fireRateSpeedUpgradeRatio * static_cast<float>(FireRateLevel()));
+}
+
+float LevelManager::UpgradePrice(float starting, float ratio, int level) {
+  float price = starting;
+  for (int i = 1; i < level; ++i) price *= ratio;
+  return price;
+}
+
+int LevelManager::RoundedPrice(float price) { return static_cast<int>(Truncate(std::ceil(price))); }
+
+float LevelManager::PowerLevelCost() const {
+  return UpgradePrice(startingPowerCost, powerLevelCostUpgradeRatio, PowerLevel());
+}
+float LevelManager::FireRateLevelCost() const {
+  return UpgradePrice(startingFirerateCost, fireRateCostUpgradeRatio, FireRateLevel());
+}
+float LevelManager::HealthLevelCost() const {
+  return UpgradePrice(startingHealthCost, healthCostUpgradeRatio, HealthLevel());
+}
+
+float LevelManager::EarnMultiplier() const {
+  return rc_er() * static_cast<float>(CurrentGameLevel() - 1) + 1.f;
+}
+
+void LevelManager::CollectGems(EarnedType type, int count) {
+  const float m = EarnMultiplier();
+  switch (type) {
+    case EarnedType::Police:
+      CollectedGemCount += m * 3.f * static_cast<float>(count);
+      policeEarnedCount += count;
+      break;
+    case EarnedType::Enemy:
+      CollectedGemCount += m * 5.f;
+      ++enemyEarnedCount;
+      break;
+    case EarnedType::Bin:
+      CollectedGemCount += m * 2.f;
+      ++binEarnedCount;
+      break;
+    case EarnedType::Box:
+      CollectedGemCount += m;
+      ++boxEarnedCount;
+      break;
+    case EarnedType::PurpleBox:
+      CollectedPurpleBoxCount += m;
+      ++purpleBoxEarnedCount;
+      break;
+  }
+}
+
+void LevelManager::ResetCollectedGems() {
+  CollectedGemCount = 0.f;
+  CollectedPurpleBoxCount = 0.f;
+  policeEarnedCount = enemyEarnedCount = binEarnedCount = boxEarnedCount = purpleBoxEarnedCount = 0;
+}
+
+void LevelManager::TakeGems(int multiplier) {
+  SetGemCount(SaturatingAdd(GemCount(), Truncate(CollectedGemCount * static_cast<float>(multiplier))));
+  SetPurpleBoxCount(SaturatingAdd(PurpleBoxCount(), Truncate(CollectedPurpleBoxCount)));
+  ResetCollectedGems();
+}
+
+void LevelManager::UpgradePowerLevel() {
+  GameManager& gm = *GameManager::Current;
+  const int price = RoundedPrice(PowerLevelCost());
+  if (GemCount() < price) {
+    gm.adManager->PlayIncentivizedAd(IncentivizedType::UpgradeDamage);
+    return;
+  }
+  SetGemCount(GemCount() - price);
+  SetPowerLevel(PowerLevel() + 1);
+  gm.panelManager->RefreshUpgradePanel(false, true, false);
+  gm.ResetScene();
+}
+
+void LevelManager::UpgradeHealthLevel() {
+  GameManager& gm = *GameManager::Current;
+  const int price = RoundedPrice(HealthLevelCost());
+  if (GemCount() < price) {
+    gm.adManager->PlayIncentivizedAd(IncentivizedType::UpgradeHealth);
+    return;
+  }
+  SetGemCount(GemCount() - price);
+  SetHealthLevel(HealthLevel() + 1);
+  gm.panelManager->RefreshUpgradePanel(false, false, true);
+  gm.ResetScene();
+}
+
+void LevelManager::UpgradeFireRateLevel() {
+  if (PowerLevel() <= 1) return;
+  // Charged only when affordable, like the other upgrades: a balance must never go negative.
+  const int price = RoundedPrice(FireRateLevelCost());
+  if (GemCount() < price) return;
+  SetGemCount(GemCount() - price);
+  SetFireRateLevel(FireRateLevel() + 1);
+}
+
+// ---- difficulty curves ----
+
+bool LevelManager::IsBonusLevel() const { return (CurrentGameLevel() + 1) % 4 == 0; }
+
+int LevelManager::StackCountByLevel() const {
+  const int level = CurrentGameLevel();
+  const int n = level < 3 ? level + 1 : level;
+  if (IsBonusLevel()) return 4;
+  return std::min(n, rc_msc());
+}
+
+int LevelManager::ReferencePointByLevel() const {
+  return static_cast<int>(
+      Truncate(rc_bpir() * static_cast<float>(CurrentGameLevel()) + static_cast<float>(rc_srp())));
+}
+
+int LevelManager::BinPointByLevel() { return BinPointForDraw(scene().random().Range(0, 101)); }
+
+int LevelManager::BinPointForDraw(int r) const {
+  const int ref = ReferencePointByLevel();
+  const int half = static_cast<int>(Truncate(std::ceil(static_cast<float>(ref) * 0.5f)));
+  if (rc_rle() != 0 && CurrentRelativeLevel != 0) {
+    const int halvedUpTo = CurrentRelativeLevel == 1 ? 33 : 66;
+    return r <= halvedUpTo ? half : ref;
+  }
+  if (r <= 25) return 2 * ref;
+  if (r <= 50) return half;
+  return ref;
+}
+
+int LevelManager::EnemyPointByLevel() const {
+  return static_cast<int>(Truncate(std::ceil(static_cast<float>(ReferencePointByLevel()) * 0.5f)));
+}
+
+int LevelManager::EnemyBlockPercentageByLevel() const {
+  const int level = CurrentGameLevel();
+  return level < rc_fel() ? 0 : std::min(level, 35);
+}
+
+int LevelManager::DynamicBoxMaxYCountByLevel() const { return CurrentGameLevel() > rc_bmyc3l() ? 3 : 2; }
+
+int LevelManager::DynamicBoxMaxZIntervalCountByLevel() const {
+  return CurrentGameLevel() >= rc_bmzc2l() ? 4 : 3;
+}
+
+float LevelManager::GamePointSpeedByLevel() const {
+  return std::min(7.f, static_cast<float>(CurrentGameLevel()) / 25.f + 5.f);
+}
+
+float LevelManager::EnemyAttackRateInterval() const {
+  return std::max(0.25f, static_cast<float>(CurrentGameLevel()) * -0.025f + 1.25f);
+}
+
+float LevelManager::EnemyBulletSpeed() const {
+  return std::max(12.5f, 5.f + 0.15f * static_cast<float>(CurrentGameLevel() - 1));
+}
+
+}  // namespace vexa

@@ -1,0 +1,317 @@
+#include "screens/PanelManager.h"
+
+#include <cmath>
+#include <string>
+
+#include "game/GameManager.h"
+#include "progression/LevelManager.h"
+#include "screens/CostumeManager.h"
+#include "screens/GiftManager.h"
+#include "services/AdManager.h"
+#include "services/RateManager.h"
+#include "track/GroundManager.h"
+
+namespace vexa {
+
+namespace {
+void Show(vx::GameObject* o, bool on) {
+  if (o) o->SetActive(on);
+}
+void Show(vx::Widget* w, bool on) {
+  if (w) w->SetActive(on);
+}
+void SetText(vx::Label* l, std::string text) {
+  if (l) l->text = std::move(text);
+}
+void Tint(vx::Image* i, const vx::Vec4& c) {
+  if (i) i->color = c;
+}
+vx::GameObject* Child(vx::Button* b, const char* name) {
+  vx::Transform* t = b ? b->transform().Find(name) : nullptr;
+  return t ? &t->gameObject() : nullptr;
+}
+vx::GameObject* ParentOf(vx::Widget* w) {
+  vx::Transform* p = w ? w->transform().parent() : nullptr;
+  return p ? &p->gameObject() : nullptr;
+}
+// "x" + count, built by appending (GCC 12 warns falsely on const char* + std::string&&).
+std::string Times(int count) {
+  std::string s = "x";
+  s += std::to_string(count);
+  return s;
+}
+GameManager& Gm() { return *GameManager::Current; }
+LevelManager& Level() { return *GameManager::Current->levelManager; }
+}  // namespace
+
+void PanelManager::Awake() { pauseTime = scene().clock().UtcNow(); }
+
+void PanelManager::Start() {
+  InitShopPanel();
+  OpenHomePanel();
+  InvokeRepeating("EarnPurpleButtonRefresh", [this] { EarnPurpleButtonRefresh(); }, 1.0, 1.0);
+}
+
+void PanelManager::Update() {
+  RefreshLevelSlider();
+  RefreshGiftButton();
+}
+
+void PanelManager::InitShopPanel() {
+  charButtonsList.clear();
+  if (!shopContentBoxObject) return;
+  for (vx::Transform* c : shopContentBoxObject->transform().children())
+    charButtonsList.push_back(c->gameObject().GetComponent<vx::Button>());
+}
+
+void PanelManager::CloseAllPanels() {
+  Show(HomePanel, false);
+  Show(GameOverPanel, false);
+  Show(UpgradePanel, false);
+  Show(ShopPanel, false);
+  Show(GiftPanel, false);
+  Show(FadePanel, false);
+}
+
+void PanelManager::OpenHomePanel() {
+  CloseAllPanels();
+  Show(HomePanel, true);
+  if (Level().CurrentGameLevel() >= 2) {
+    Show(shopButton, true);
+    Show(freeGiftButton, true);
+  }
+}
+
+void PanelManager::RefreshLevelSlider() {
+  GameManager& gm = Gm();
+  LevelManager& level = Level();
+  if (levelSlider) {
+    if (gm.status == GameStatus::Playing) {
+      const GroundManager& ground = *gm.groundManager;
+      const float length = ground.stackLength * static_cast<float>(level.StackCountByLevel()) + 13.4675f +
+                           ground.stackLength * 0.5f * static_cast<float>(ground.trapStackCount);
+      levelSlider->SetValue(gm.gameZPosition / length);
+    } else if (gm.status == GameStatus::Waiting) {
+      levelSlider->SetValue(0.f);
+    }
+  }
+  const int current = level.CurrentGameLevel();
+  SetText(levelFromText, std::to_string(current));
+  SetText(levelToText, std::to_string(current + 1));
+  SetText(gemCountText, "<sprite=0>" + std::to_string(level.GemCount()));
+}
+
+void PanelManager::RefreshGiftButton() {
+  if (!HomePanel || !HomePanel->activeSelf() || !freeGiftTimerText) return;
+  freeGiftTimerText->text = Gm().giftManager->GetNextGiftTimerText();
+  const bool ready = freeGiftTimerText->text == "00:00:00";
+  if (freeGiftButton) freeGiftButton->interactable = ready;
+  Show(freeGiftText, ready);
+  Show(freeGiftTimerText, !ready);
+}
+
+void PanelManager::OpenGiftPanel() {
+  CloseAllPanels();
+  Gm().giftManager->Show();
+  Show(FadePanel, true);
+  Show(GiftPanel, true);
+}
+
+void PanelManager::EarnPurpleButtonRefresh() {
+  Show(earnPurpleBoxButton, Gm().adManager->IsIncentivizedAdAvailable());
+}
+
+void PanelManager::EarnPurpleBoxButtonClick() {
+  Gm().adManager->PlayIncentivizedAd(IncentivizedType::ExtraPurpleBox);
+}
+
+void PanelManager::OpenShopPanel() {
+  CloseAllPanels();
+  Show(MasterPanel, false);
+  RefreshShopPanel();
+  Show(FadePanel, true);
+  Show(ShopPanel, true);
+}
+
+void PanelManager::RefreshShopPanel() {
+  LevelManager& level = Level();
+  CostumeManager& costumes = *Gm().costumeManager;
+  SetText(PurpleBoxCountText, std::to_string(level.PurpleBoxCount()));
+  for (int i = 0; i < kCostumeButtons && i < static_cast<int>(charButtonsList.size()); ++i) {
+    vx::Button* b = charButtonsList[i];
+    if (!b) continue;
+    Tint(b->gameObject().GetComponent<vx::Image>(), kCostumeNormal);
+    const bool owned = costumes.IsCostumeAvailable(i + 1);
+    const bool affordable = level.PurpleBoxCount() >= CostumeManager::costumePrice;
+    b->interactable = owned || affordable;
+    Show(Child(b, "InnerImageGreen"), !owned && affordable);
+    Show(Child(b, "InnerImageGray"), !owned && !affordable);
+    Show(Child(b, "LockImage"), !owned);
+    Show(Child(b, "CharImage"), owned);
+  }
+  const int worn = costumes.CostumeID() - 1;
+  if (worn >= 0 && worn < static_cast<int>(charButtonsList.size()) && charButtonsList[worn])
+    Tint(charButtonsList[worn]->gameObject().GetComponent<vx::Image>(), kCostumeSelected);
+  EarnPurpleButtonRefresh();
+}
+
+void PanelManager::UnlockChar(int id) {
+  Gm().costumeManager->ChangeCostume(id);
+  RefreshShopPanel();
+}
+
+void PanelManager::RefreshUpgradePanel(bool isRewardedWatched, bool isPowerUpgraded, bool isHealthUpgraded) {
+  Show(powerButton, true);
+  Show(healthButton, true);
+  LevelManager& level = Level();
+  AdManager& ads = *Gm().adManager;
+
+  struct Group {
+    vx::Button* button;
+    vx::Label* levelText;
+    vx::Label* costText;
+    vx::Image* inner;
+    vx::Image* freeBadge;
+    bool power;
+  };
+  const Group groups[] = {
+      {powerButton, powerButtonLevelText, powerButtonUpgradeCostText, powerButtonInnerImage,
+       powerButtonInnerFreeImage, true},
+      {healthButton, healthButtonLevelText, healthButtonUpgradeCostText, healthButtonInnerImage,
+       healthButtonInnerFreeImage, false},
+  };
+  for (const Group& g : groups) {
+    const int cost = LevelManager::RoundedPrice(g.power ? level.PowerLevelCost() : level.HealthLevelCost());
+    const int upgradeLevel = g.power ? level.PowerLevel() : level.HealthLevel();
+    SetText(g.levelText, std::to_string(upgradeLevel));
+    SetText(g.costText, std::to_string(cost) + " <sprite=0>");
+    Show(g.freeBadge, false);
+    const bool affordable = level.GemCount() >= cost;
+    if (g.button) g.button->interactable = affordable;
+    Tint(g.inner, affordable ? kAffordable : kUnaffordable);
+    if (affordable) continue;
+    const int power = level.PowerLevel();
+    const int health = level.HealthLevel();
+    const bool holdsOffer = g.power ? (isPowerUpgraded || (power < health && !isHealthUpgraded))
+                                    : (isHealthUpgraded || (power >= health && !isPowerUpgraded));
+    if (holdsOffer && level.CurrentGameLevel() >= 4 && ads.IsIncentivizedAdAvailable() && !isRewardedWatched) {
+      if (g.button) g.button->interactable = true;
+      Show(g.freeBadge, true);
+    }
+  }
+}
+
+void PanelManager::UpgradePowerLevelButtonClick() { Level().UpgradePowerLevel(); }
+void PanelManager::UpgradeHealthLevelButtonClick() { Level().UpgradeHealthLevel(); }
+
+void PanelManager::UpgradeFireRateLevelButtonClick() {
+  Level().UpgradeFireRateLevel();
+  RefreshUpgradePanel(false, false, false);
+}
+
+void PanelManager::OnApplicationPause(bool paused) {
+  const vx::DateTime now = scene().clock().UtcNow();
+  if (paused) {
+    pauseTime = now;
+    return;
+  }
+  // Time spent in the background does not count towards the next gift.
+  GiftManager& gift = *Gm().giftManager;
+  gift.SetLastGivenGiftDate(gift.lastGivenGiftDate() + (now - pauseTime));
+}
+
+// ---- game-over screen ----
+
+void PanelManager::OpenGameOverPanel(int delay) {
+  RefreshGameOverPanel();
+  StartCoroutine(OpenGameOverPanelWithDelay(static_cast<float>(delay)));
+}
+
+void PanelManager::RefreshGameOverPanel() {
+  LevelManager& level = Level();
+  Show(BonusLevelText, false);
+  const long long n = static_cast<long long>(std::trunc(level.CollectedGemCount));
+  SetText(takeGemsButtonText, "<sprite=0> " + std::to_string(n));
+  SetText(takex3GemsButtonText, "<sprite=0> " + std::to_string(3 * n));
+  SetText(policeEarnedCountText, Times(level.policeEarnedCount));
+  SetText(enemyEarnedCountText, Times(level.enemyEarnedCount));
+  SetText(purpleBoxEarnedCountText, Times(level.purpleBoxEarnedCount));
+  SetText(binEarnedCountText, Times(level.binEarnedCount));
+  SetText(boxEarnedCountText, Times(level.boxEarnedCount));
+  const float r = level.rc_er() * static_cast<float>(level.CurrentGameLevel() - 1) + 1.f;
+  auto gems = [&](int count, int each) {
+    return std::to_string(static_cast<long long>(std::trunc(r * static_cast<float>(count * each)))) + "<sprite=0>";
+  };
+  SetText(policeEarnedGemText, gems(level.policeEarnedCount, 3));
+  SetText(enemyEarnedGemText, gems(level.enemyEarnedCount, 5));
+  SetText(binEarnedGemText, gems(level.binEarnedCount, 2));
+  SetText(boxEarnedGemText, gems(level.boxEarnedCount, 1));
+  SetText(purpleBoxEarnedBoxText, std::to_string(level.purpleBoxEarnedCount));
+}
+
+vx::Routine PanelManager::OpenGameOverPanelWithDelay(float delay) {
+  co_await vx::WaitForSecondsRealtime(delay);
+  GameManager& gm = Gm();
+  LevelManager& level = Level();
+  CloseAllPanels();
+  Show(FadePanel, true);
+  Show(takeGemButton, false);
+  Show(take3GemButton, false);
+  StartCoroutine(OpenTakeGemButtonWithDelay(2.f));
+  if (gm.status == GameStatus::Win && level.CurrentGameLevel() >= 3 && level.CollectedGemCount > 10.f &&
+      gm.adManager->IsIncentivizedAdAvailable())
+    Show(take3GemButton, true);
+  else
+    Show(takeGemButton, true);
+  Show(ParentOf(levelCompleteText), false);
+  Show(ParentOf(levelFailedText), false);
+  Show(GameOverWinFXObject, false);
+  const std::string levelText = std::to_string(level.CurrentGameLevel());
+  if (gm.status == GameStatus::Win) {
+    SetText(levelCompleteText, "Level " + levelText + " COMPLETED!");
+    Show(ParentOf(levelCompleteText), true);
+    Show(GameOverWinFXObject, true);
+  } else {
+    SetText(levelFailedText, "Level " + levelText + " Failed");
+    Show(ParentOf(levelFailedText), true);
+  }
+  Show(GameOverPanel, true);
+}
+
+vx::Routine PanelManager::OpenTakeGemButtonWithDelay(float delay) {
+  co_await vx::WaitForSecondsRealtime(delay);
+  Show(takeGemButton, true);
+}
+
+void PanelManager::TakeGemsButtonClick(int multiplier) {
+  if (multiplier == 3) {
+    Gm().adManager->PlayIncentivizedAd(IncentivizedType::Gemx3Multiplier);
+    return;
+  }
+  Level().TakeGems(multiplier);
+  OpenUpgradePanel();
+}
+
+void PanelManager::OpenUpgradePanel() {
+  CloseAllPanels();
+  ContinueButtonClick();
+  RefreshUpgradePanel(false, false, false);
+  GameManager& gm = Gm();
+  if (gm.status == GameStatus::Win && Level().CurrentGameLevel() >= 4) gm.rateManager->ShowReview();
+}
+
+void PanelManager::ContinueButtonClick() {
+  GameManager& gm = Gm();
+  LevelManager& level = Level();
+  if (gm.status == GameStatus::Win) level.SetCurrentGameLevel(level.CurrentGameLevel() + 1);
+  const int l = level.CurrentGameLevel();
+  const bool mayShowAd = (gm.status == GameStatus::Win && l >= level.rc_fal() + 1) ||
+                         (gm.status == GameStatus::Lose && l >= level.rc_fal() + 5);
+  if (mayShowAd && gm.adManager->IsInterstitialTime()) {
+    gm.adManager->ShowInterstitialIfItIsTime();
+    return;
+  }
+  gm.ResetScene();
+}
+
+}  // namespace vexa
