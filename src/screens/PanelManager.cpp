@@ -40,6 +40,17 @@ std::string Times(int count) {
   s += std::to_string(count);
   return s;
 }
+// The road length of the level as the track builder lays it out: the segments, the finish and
+// half a segment per trap slot.
+template <class Ground>
+float LevelLength(const Ground& ground, int stacks) {
+  if constexpr (requires { ground.stackLength; ground.trapStackCount; }) {
+    return ground.stackLength * static_cast<float>(stacks) + 13.4675f +
+           ground.stackLength * 0.5f * static_cast<float>(ground.trapStackCount);
+  } else {
+    return 30.f * static_cast<float>(stacks) + 13.4675f;  // until the builder reports its sizes
+  }
+}
 GameManager& Gm() { return *GameManager::Current; }
 LevelManager& Level() { return *GameManager::Current->levelManager; }
 }  // namespace
@@ -87,10 +98,7 @@ void PanelManager::RefreshLevelSlider() {
   LevelManager& level = Level();
   if (levelSlider) {
     if (gm.status == GameStatus::Playing) {
-      const GroundManager& ground = *gm.groundManager;
-      const float length = ground.stackLength * static_cast<float>(level.StackCountByLevel()) + 13.4675f +
-                           ground.stackLength * 0.5f * static_cast<float>(ground.trapStackCount);
-      levelSlider->SetValue(gm.gameZPosition / length);
+      levelSlider->SetValue(gm.gameZPosition / LevelLength(*gm.groundManager, level.StackCountByLevel()));
     } else if (gm.status == GameStatus::Waiting) {
       levelSlider->SetValue(0.f);
     }
