@@ -13,12 +13,10 @@ namespace vexa {
 GameManager* GameManager::Current = nullptr;
 
 void GameManager::Awake() {
-  if (!Current) {
-    Current = this;
-  } else if (Current != this) {
-    scene().Destroy(&gameObject());
-  }
+  if (!Current) Current = this;
   ApplyAppSettings();
+  // A second instance goes; outside a frame that is at once, so nothing may follow it.
+  if (Current != this) scene().Destroy(&gameObject());
 }
 
 void GameManager::OnDestroy() {
