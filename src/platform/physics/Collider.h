@@ -32,7 +32,7 @@ class Collider : public Component {
   struct State;  // the world's bookkeeping
 
  protected:
-  Collider() = default;
+  Collider();
   void OnEnable() override;
   void OnDisable() override;
 

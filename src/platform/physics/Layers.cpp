@@ -1,0 +1,48 @@
+#include "platform/physics/Layers.h"
+
+namespace vx {
+
+LayerMatrix::LayerMatrix() {
+  SetAll(PairMode::Solid);
+  names_[kDefaultLayer] = "Default";
+}
+
+void LayerMatrix::SetName(int layer, std::string name) {
+  if (layer < 0 || layer >= kLayerCount) return;
+  names_[layer] = std::move(name);
+  ++version_;
+}
+
+const std::string& LayerMatrix::Name(int layer) const { return names_[Clamp(layer)]; }
+
+int LayerMatrix::NameToLayer(std::string_view name) const {
+  if (name.empty()) return -1;
+  for (int i = 0; i < kLayerCount; ++i)
+    if (names_[i] == name) return i;
+  return -1;
+}
+
+void LayerMatrix::Set(int a, int b, PairMode mode) {
+  a = Clamp(a);
+  b = Clamp(b);
+  table_[a][b] = mode;
+  table_[b][a] = mode;
+  ++version_;
+}
+
+void LayerMatrix::SetAll(PairMode mode) {
+  for (auto& row : table_) row.fill(mode);
+  ++version_;
+}
+
+void LayerMatrix::SetRow(int layer, PairMode mode) {
+  for (int i = 0; i < kLayerCount; ++i) Set(layer, i, mode);
+}
+
+bool LayerMatrix::IsReportOnlyLayer(int layer) const {
+  for (PairMode m : table_[Clamp(layer)])
+    if (m == PairMode::Solid) return false;
+  return true;
+}
+
+}  // namespace vx

@@ -1,0 +1,179 @@
+#pragma once
+// Bookkeeping shared by the physics sources. Never included by public headers: Bullet stays
+// behind the components.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace vx {
+
+inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// One Bullet object: a static collider, a rigid body's solid (or trigger-only) shape, or a
+// trigger riding on a rigid body that also has solid colliders.
+struct Body {
+  btCollisionObject* object = nullptr;           // Bullet's object (the rigid body's own for main bodies)
+  std::unique_ptr<btCollisionObject> ownObject;  // static colliders and riding triggers
+  std::unique_ptr<btCollisionShape> shape;
+  std::vector<std::unique_ptr<btCollisionShape>> childShapes;  // compound parts
+  std::vector<Collider*> colliders;  // compound child index -> collider; one entry otherwise
+  Rigidbody* rb = nullptr;           // the body this moves with, null for static colliders
+  Transform* frame = nullptr;        // whose pose the Bullet object follows
+  Vec3 offset{0.f};                  // single shape: centre in the frame's rotated space
+  bool compound = false;
+  bool trigger = false;
+  bool empty = false;  // a rigid body without colliders: simulated, never touches anything
+  bool inWorld = false;
+  bool movedThisStep = false;  // static: moved by its transform before this step
+  bool awakeBefore = false;    // dynamic: awake when the step began
+  bool fresh = false;          // just built from the current transforms
+  int layer = 0;  // the layer the broadphase last filtered with
+  std::uint64_t serial = 0;
+  std::size_t listIndex = 0;
+
+  bool isMain() const { return rb && object && ownObject == nullptr; }
+  bool hasRigidbody() const { return rb != nullptr; }
+  int currentLayer() const { return LayerMatrix::Clamp(frame->gameObject().layer); }
+  Collider* ColliderAt(int childIndex) const {
+    if (colliders.empty()) return nullptr;
+    if (!compound) return colliders[0];
+    return childIndex >= 0 && static_cast<std::size_t>(childIndex) < colliders.size() ? colliders[childIndex]
+                                                                                       : nullptr;
+  }
+};
+
+struct Collider::State {
+  PhysicsWorld* world = nullptr;
+  std::uint64_t serial = 0;  // new on every registration, so stale events never match
+  bool registered = false;
+  bool pending = false;
+  Body* body = nullptr;       // where the collider lives now
+  std::unique_ptr<Body> own;  // static body or riding trigger, owned here
+  Rigidbody* attached = nullptr;
+  // What the shape was built from, to notice edits.
+  ColliderShape kind = ColliderShape::Box;
+  Vec3 dims{0.f};
+  int direction = 1;
+  Vec3 center{0.f};
+  bool trigger = false;
+  Vec3 scale{1.f};
+};
+
+struct Rigidbody::State {
+  PhysicsWorld* world = nullptr;
+  std::uint64_t serial = 0;
+  bool registered = false;
+  bool dirty = false;
+  bool everInWorld = false;
+  bool teleport = false;  // the next sync sets the pose without implying a velocity
+  std::unique_ptr<btEmptyShape> emptyShape;
+  std::unique_ptr<btRigidBody> bt;
+  std::unique_ptr<Body> main;
+  std::vector<Body*> riders;  // riding triggers (owned by their colliders)
+  // Applied values, to notice edits of the public fields.
+  bool kinematic = false;
+  bool gravity = true;
+  float mass = 1.f;
+  float drag = 0.f;
+  float angularDrag = 0.05f;
+};
+
+// Sorted key of two colliders that touch, ordered by their objects' ids, then serials.
+struct PairKey {
+  std::uint64_t idA = 0, idB = 0;
+  std::uint64_t serialA = 0, serialB = 0;
+  bool operator==(const PairKey&) const = default;
+  auto operator<=>(const PairKey&) const = default;
+};
+
+struct Contact {
+  PairKey key;
+  Vec3 point{0.f};
+};
+
+class VxDispatcher;
+class VxFilter;
+
+struct PhysicsWorld::Impl {
+  explicit Impl(PhysicsWorld& owner);
+  ~Impl();
+
+  PhysicsWorld& owner;
+  // Destroyed in reverse: the world before what it uses.
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<VxDispatcher> dispatcher;
+  std::unique_ptr<VxFilter> filter;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+  std::uint64_t nextSerial = 1;
+  std::unordered_map<std::uint64_t, Collider*> colliders;  // registered, by serial
+  std::unordered_map<std::uint64_t, Rigidbody*> bodies;    // registered, by serial
+  std::vector<Collider*> pending;    // registered, waiting for a Bullet object
+  std::vector<Rigidbody*> dirty;     // rigid bodies whose shape must be rebuilt
+  std::vector<Body*> live;           // every Body that exists, in world or not
+  std::vector<Contact> touching;     // pairs touching after the last step, sorted by key
+  std::uint64_t layersVersion = 0;
+  bool stepping = false;
+
+  // Registration, from the components.
+  void Register(Collider& c);
+  void Unregister(Collider& c);
+  void Register(Rigidbody& rb);
+  void Unregister(Rigidbody& rb);
+  void MarkDirty(Rigidbody& rb);
+
+  // Bodies.
+  void Track(Body& b);
+  void Untrack(Body& b);
+  void AddToWorld(Body& b);
+  void RemoveFromWorld(Body& b);
+  void WakeTouching(const btCollisionObject* obj);
+  void DetachCollider(Collider& c);
+  void PlaceStatic(Collider& c);
+  void Rebuild(Rigidbody& rb);
+  void ApplyBodySettings(Rigidbody& rb);
+  // Applies edited fields of a registered body at once (kinematic switch re-adds it).
+  void RefreshSettings(Rigidbody& rb);
+  void SetPose(Body& b, bool teleport);
+
+  // Steps.
+  void Flush();
+  void SyncTransforms();
+  void WriteBack();
+  void CollectContacts(std::vector<Contact>& out) const;
+  void Deliver(const std::vector<Contact>& begins);
+  void DeliverSide(std::uint64_t self, std::uint64_t other, bool trigger, const Vec3& point);
+  void DropPairsOf(std::uint64_t serial);
+  Collider* ResolveCollider(std::uint64_t serial) const;
+  Rigidbody* ResolveBody(std::uint64_t serial) const;
+
+  // Rules shared by the broadphase filter and the dispatcher.
+  bool Allows(const Body& a, const Body& b) const;
+  bool Pushes(const Body& a, const Body& b) const;
+  bool NoResponse(const Body& b) const;
+
+  Rigidbody* FindAttached(const Collider& c) const;
+  static bool IsDynamic(const Body& b);
+  static void RecordShape(Collider& c, const Vec3& scale);
+  static bool ShapeEdited(const Collider& c);
+};
+
+// Rigid body's poses: the world pose of a body's frame plus the single-shape offset.
+btTransform FramePose(const Transform& t, const Vec3& offset);
+// The Bullet shape of one collider at this absolute scale.
+std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, const Vec3& absScale);
+
+}  // namespace vx
