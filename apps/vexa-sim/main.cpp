@@ -1,4 +1,6 @@
 // vexa-sim: headless tools that play, inspect and balance the game.
+// Each subcommand reports failure by throwing CLI::RuntimeError(code) from its callback, after
+// printing its message to stderr; main returns that code (0 when the subcommand succeeded).
 #include "Commands.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +11,10 @@ int main(int argc, char** argv) {
   vexa::sim::RegisterScript(app);
   vexa::sim::RegisterLayout(app);
   vexa::sim::RegisterPlay(app);
-  CLI11_PARSE(app, argc, argv);
-  return app.get_subcommands().empty() ? 2 : 0;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  return 0;
 }

@@ -1,7 +1,55 @@
+// vexa-sim tuning: every level-dependent number of a range of levels, from the real game code.
+#include <iostream>
+#include <memory>
+
 #include "Commands.h"
+#include "assets/tools/TuningReport.h"
 
 namespace vexa::sim {
 
-void RegisterTuning(CLI::App&) {}
+namespace {
+struct TuningArgs {
+  std::string levels = "1-100";
+  int relative = 0;
+  std::string remoteConfig;
+  bool json = false;
+};
+}  // namespace
+
+void RegisterTuning(CLI::App& app) {
+  auto args = std::make_shared<TuningArgs>();
+  CLI::App* cmd = app.add_subcommand(
+      "tuning", "Print the difficulty numbers of each level as the game computes them on a scratch profile");
+  cmd->add_option("--levels", args->levels, "Level range A-B (or one level A)")->capture_default_str();
+  cmd->add_option("--relative", args->relative, "Relative-level counter: consecutive losses, 0 to 2")
+      ->check(CLI::Range(0, 2))
+      ->capture_default_str();
+  cmd->add_option("--remote-config", args->remoteConfig, "JSON object of remote tuning key -> text to apply first")
+      ->check(CLI::ExistingFile);
+  cmd->add_flag("--json", args->json, "One JSON object per level and line");
+  cmd->callback([args] {
+    const auto range = tools::ParseLevelRange(args->levels);
+    if (!range) {
+      std::cerr << "tuning: --levels must be A-B with 1 <= A <= B, got \"" << args->levels << "\"\n";
+      throw CLI::RuntimeError(2);
+    }
+    tools::TuningRequest req;
+    req.firstLevel = range->first;
+    req.lastLevel = range->second;
+    req.relativeLevel = args->relative;
+    if (!args->remoteConfig.empty()) req.remoteConfig = args->remoteConfig;
+    std::string error;
+    const auto rows = tools::ComputeTuning(req, &error);
+    if (!rows) {
+      std::cerr << "tuning: " << error << "\n";
+      throw CLI::RuntimeError(1);
+    }
+    if (args->json) {
+      for (const auto& r : *rows) std::cout << tools::ToJson(r).dump() << "\n";
+    } else {
+      std::cout << tools::FormatTable(*rows);
+    }
+  });
+}
 
 }  // namespace vexa::sim
