@@ -1,0 +1,74 @@
+// Real frames with physics: contacts come from the physics world, not from direct calls.
+#include "track_objects/Bin.h"
+#include "track_objects/Counter.h"
+#include "track_objects/CounterPlane.h"
+#include "track_objects/ObjectsFixture.h"
+
+namespace vexa::testing {
+namespace {
+
+class PlayThroughTest : public ObjectsFixture {
+ protected:
+  // Frames until the predicate holds or the game time runs out; true if it held.
+  template <class F>
+  bool RunUntil(F done, double gameSeconds) {
+    const double end = scene().time().time + gameSeconds;
+    while (scene().time().time < end) {
+      if (done()) return true;
+      app->Frame();
+    }
+    return done();
+  }
+};
+
+TEST_F(PlayThroughTest, ShotOpeningBinFreesAPrisonerWhoFallsAndJoins) {
+  SetTuning("rc_af", 1);
+  PlayWithCrowd(1, 1);  // level 1: the opening bin stands in the middle with one point
+  Bin* bin = Named("Bin")[0]->GetComponent<Bin>();
+  Player* prisoner = bin->trappedPlayer;
+  ASSERT_NE(prisoner, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return !bin->gameObject().activeSelf(); }, 3.0)) << "the bin was never shot";
+  EXPECT_EQ(level().binEarnedCount, 1);
+  EXPECT_EQ(prisoner->status, PlayerStatus::Falling);
+
+  // It drops at 6 units a second from 2.15: about 0.36 s.
+  const double fellAt = scene().time().fixedTime;
+  ASSERT_TRUE(RunUntil([&] { return prisoner->status != PlayerStatus::Falling; }, 1.0));
+  EXPECT_NEAR(scene().time().fixedTime - fellAt, 2.15 / 6.0, 0.03);
+  EXPECT_EQ(prisoner->status, PlayerStatus::Joining);
+  EXPECT_EQ(prisoner->transform().position().y, 0.f);
+
+  ASSERT_TRUE(RunUntil([&] { return prisoner->status == PlayerStatus::Running; }, 3.0));
+  EXPECT_EQ(CrowdSize(), 2u);
+  EXPECT_EQ(crowd().controlledPlayersList.back(), prisoner);
+  EXPECT_LT(glm::length(prisoner->positionMarginToCenter), 1.f);
+}
+
+TEST_F(PlayThroughTest, CrowdRunningThroughAGateTakesTheValueOfItsSide) {
+  SetTuning("rc_af", 0);  // no shots: only the gate changes the crowd
+  PlayWithCrowd(2, 6);
+  // Keep clear of the opening bin: run on the other side of the road.
+  const float binX = Named("Bin")[0]->transform().position().x;
+  crowd().playersCenterPoint.x = binX > 0.f ? -2.9f : 2.9f;
+  app->Frame();
+  Counter* gate = Named("Counter")[0]->GetComponent<Counter>();
+  CounterPlane* side = binX > 0.f ? gate->leftPlane : gate->rightPlane;
+  side->Init(CountOperation::Multiplication, 2);
+  ASSERT_TRUE(RunUntil([&] { return !gate->isActive; }, 6.0)) << "the crowd never reached the gate";
+  EXPECT_EQ(CrowdSize(), 12u);
+  app->RunFor(0.5);
+  EXPECT_EQ(CrowdSize(), 12u) << "a gate works once";
+}
+
+TEST_F(PlayThroughTest, BonusLevelIsWonByRunningThroughTheBoxes) {
+  SetTuning("rc_af", 0);
+  PlayWithCrowd(3, 5);
+  ASSERT_TRUE(RunUntil([&] { return gm().status != GameStatus::Playing; }, 40.0));
+  EXPECT_EQ(gm().status, GameStatus::Win);
+  EXPECT_EQ(CrowdSize(), 5u) << "boxes never hurt runners on a bonus level";
+  EXPECT_GT(gm().gameZPosition, 130.f);
+  EXPECT_LT(gm().gameZPosition, 140.f);
+}
+
+}  // namespace
+}  // namespace vexa::testing
