@@ -21,6 +21,9 @@ class Bullet : public vx::Behaviour {
   float bulletSpeed = 0.f;
   const vx::Material* enemyBulletMat = nullptr;
   const vx::Material* bonusBulletMat = nullptr;
+  // Collision layers of the two kinds of shot, set by the template: only enemy shots meet runners.
+  int friendlyLayer = 0;
+  int enemyLayer = 0;
 
   // Called once the shot stands where it starts.
   void Init(BulletType t);

@@ -26,6 +26,9 @@ class Player : public vx::Behaviour {
   const vx::Material* normalMat = nullptr;
   vx::Renderer* renderer = nullptr;
   vx::Rigidbody* rb = nullptr;
+  // What last hurt this runner ("enemyShot", "trap", "box", "gate"); null when nothing did,
+  // as when a bin or an enemy block takes it. Read by tools that count deaths.
+  const char* lastHitBy = nullptr;
 
   void FireBulletIfTime();
   void StartDancing();
@@ -40,6 +43,7 @@ class Player : public vx::Behaviour {
 
  private:
   vx::Routine DamageFlash();
+  const char* pendingCause_ = nullptr;
 };
 
 }  // namespace vexa

@@ -1,5 +1,6 @@
 #pragma once
 // The crowd: the ordered list of runners under control and the centre they follow.
+#include <functional>
 #include <vector>
 
 #include "platform/core/Scene.h"
@@ -24,6 +25,8 @@ class PlayerManager : public vx::Behaviour {
 
   // Drops a runner from the crowd list; false when it was not in it.
   bool RemoveFromCrowd(const Player* p);
+  // Told of every runner that leaves the crowd list through RemoveFromCrowd (tools count deaths).
+  std::function<void(const Player&)> onRunnerRemoved;
 
   // The containers, looked up by name once: every shot and runner goes under one of them.
   vx::Transform* PolicesContainer();

@@ -1,0 +1,164 @@
+#include "crowd/Player.h"
+
+#include <cmath>
+
+#include "crowd/Bullet.h"
+#include "crowd/PlayerManager.h"
+#include "game/GameManager.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/components/Animator.h"
+#include "platform/render/components/Renderer.h"
+#include "progression/LevelManager.h"
+#include "screens/CostumeManager.h"
+#include "track/GroundManager.h"
+#include "track_objects/TargetEffects.h"
+
+namespace vexa {
+
+namespace {
+constexpr float kRunYaw = -45.f;
+constexpr float kFallSpeed = 6.f;
+constexpr float kJoinSpeed = 12.f;
+constexpr float kJoinDistance = 1.f;
+constexpr float kDanceHeight = 0.2f;
+constexpr float kBonusFireInterval = 0.15f;
+constexpr float kPressPollInterval = 0.03f;
+constexpr int kTrapDamage = 100000;
+const vx::Vec3 kMuzzle{-0.2f, 1.f, 0.85f};
+}  // namespace
+
+void Player::Awake() {
+  rb = gameObject().GetComponent<vx::Rigidbody>();
+  if (vx::Transform* c = transform().Find("Character_Male_Police"))
+    renderer = c->gameObject().GetComponent<vx::CharacterRenderer>();
+  animator = gameObject().GetComponent<vx::Animator>();
+  GameManager* gm = GameManager::Current;
+  gm->costumeManager->DressPlayer(*this);
+  health = static_cast<float>(gm->levelManager->HealthLevelPoint);
+}
+
+void Player::SetAnimatorBool(const char* name, bool value) {
+  if (animator) animator->SetBool(name, value);
+  if (animator2) animator2->SetBool(name, value);
+}
+
+void Player::FixedUpdate() {
+  GameManager* gm = GameManager::Current;
+  PlayerManager& pm = *gm->playerManager;
+  const float dt = scene().time().fixedDeltaTime;
+  const vx::Vec3 centre = pm.playersCenterPoint;
+  vx::Transform& t = transform();
+  switch (status) {
+    case PlayerStatus::Running:
+      t.SetPosition(centre + positionMarginToCenter + randomDifPosition);
+      FireBulletIfTime();
+      break;
+    case PlayerStatus::Falling: {
+      t.SetParent(pm.PolicesContainer(), true);
+      vx::Vec3 p = t.position();
+      p.y -= kFallSpeed * dt;
+      if (p.y <= 0.f) {
+        p.y = 0.f;
+        status = PlayerStatus::Joining;
+        if (rb) rb->SetKinematic(true);
+        SetAnimatorBool("isTrapped", false);
+      }
+      t.SetPosition(p);
+      if (gm->status == GameStatus::Lose) gm->groundManager->ClearActiveElements(false);
+      break;
+    }
+    case PlayerStatus::Joining: {
+      t.SetPosition(vx::MoveTowards(t.position(), centre, kJoinSpeed * dt));
+      t.LookAt(centre);
+      t.Rotate({0.f, kRunYaw, 0.f});
+      const vx::Vec3 p = t.position();
+      if (glm::length(p - centre) < kJoinDistance) {
+        positionMarginToCenter = p - centre;
+        status = PlayerStatus::Running;
+        if (rb) rb->SetKinematic(false);
+        t.SetRotation(vx::EulerToQuat({0.f, kRunYaw, 0.f}));
+        pm.controlledPlayersList.push_back(this);
+        t.SetParent(pm.PolicesContainer(), true);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Player::FireBulletIfTime() {
+  if (status != PlayerStatus::Running) return;
+  lastFireTimer -= scene().time().fixedDeltaTime;
+  if (lastFireTimer > 0.f) return;
+  GameManager* gm = GameManager::Current;
+  LevelManager& lm = *gm->levelManager;
+  if (lm.rc_af() > 0 || scene().input().pointerHeld()) {
+    PlayerManager& pm = *gm->playerManager;
+    vx::GameObject* shot = scene().Instantiate(pm.bulletTemplate, vx::Vec3(0.f), vx::Identity());
+    if (!shot) return;
+    shot->transform().SetPosition(transform().position() + kMuzzle);
+    shot->transform().SetParent(pm.BulletsContainer(), true);
+    if (auto* b = shot->GetComponent<Bullet>()) b->Init(BulletType::Friendly);
+    lastFireTimer = lm.IsBonusLevel() ? kBonusFireInterval : lm.FireRateLevelInterval();
+  } else {
+    lastFireTimer = kPressPollInterval;
+  }
+}
+
+void Player::StartDancing() {
+  status = PlayerStatus::Dancing;
+  SetAnimatorBool("isDancing", true);
+  vx::Vec3 p = transform().position();
+  p.y = kDanceHeight;
+  transform().SetPosition(p);
+  transform().SetRotation(vx::EulerToQuat({0.f, 180.f, 0.f}));
+}
+
+void Player::OnCollisionEnter(const vx::Collision& collision) {
+  vx::GameObject* other = collision.gameObject;
+  if (!other) return;
+  if (other->CompareTag("Bullet")) {
+    auto* b = other->GetComponent<Bullet>();
+    if (!b || b->type != BulletType::Enemy || status != PlayerStatus::Running) return;
+    other->SetActive(false);
+    pendingCause_ = "enemyShot";
+    TakeDamage(1);
+  } else if (other->CompareTag("Trap")) {
+    pendingCause_ = "trap";
+    TakeDamage(kTrapDamage);
+  } else {
+    return;
+  }
+  GameManager* gm = GameManager::Current;
+  if (gm->playerManager->controlledPlayersList.empty()) gm->Lose();
+}
+
+void Player::TakeDamage(int dmg) {
+  // Boxes and gates call in from outside; the collision handler names its own causes first.
+  const char* cause = pendingCause_;
+  pendingCause_ = nullptr;
+  if (!gameObject().activeInHierarchy()) return;
+  lastHitBy = cause ? cause : (dmg >= 1000000 ? "gate" : "box");
+  health -= static_cast<float>(dmg);
+  if (health <= 0.f) {
+    KillPlayer();
+  } else {
+    StartCoroutine(DamageFlash());
+  }
+}
+
+vx::Routine Player::DamageFlash() {
+  if (renderer) renderer->material = dmgMat;
+  co_await vx::WaitForSecondsRealtime(0.05);
+  if (renderer) renderer->material = normalMat;
+}
+
+void Player::KillPlayer() {
+  // The effect plays on where the runner fell; parked with the track so the next reset clears it.
+  ReleaseDestroyFX(gameObject());
+  GameManager::Current->playerManager->RemoveFromCrowd(this);
+  gameObject().SetActive(false);
+}
+
+}  // namespace vexa
