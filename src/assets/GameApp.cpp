@@ -6,6 +6,7 @@
 #include "crowd/PlayerManager.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/services/Services.h"
 #include "platform/storage/PrefStore.h"
 #include "platform/ui/Canvas.h"
@@ -17,13 +18,6 @@
 #include "services/RateManager.h"
 #include "track/GroundManager.h"
 
-// Physics joins once its implementation has landed.
-#if __has_include("platform/physics/PhysicsWorld.h") && __has_include("platform/physics/PhysicsWorld.cpp")
-#include "platform/physics/PhysicsWorld.h"
-#define VEXA_HAS_PHYSICS 1
-#else
-#define VEXA_HAS_PHYSICS 0
-#endif
 
 namespace vexa {
 
@@ -54,9 +48,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   services_->social = std::make_unique<vx::SocialSdk>(options_.dataDir);
   services_->review = std::make_unique<vx::ReviewService>();
 
-#if VEXA_HAS_PHYSICS
   vx::PhysicsWorld::Install(s);
-#endif
   assets::ConfigurePhysicsLayers(s);
 
   for (const char* name : {"Stacks", "Polices", "Bullets"}) s.CreateObject(name);

@@ -6,16 +6,11 @@
 
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/components/ParticleEffect.h"
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
 
-#if __has_include("platform/physics/Rigidbody.h") && __has_include("platform/physics/Rigidbody.cpp")
-#include "platform/physics/Rigidbody.h"
-#define VEXA_GIFT_PHYSICS 1
-#else
-#define VEXA_GIFT_PHYSICS 0
-#endif
 
 namespace vexa {
 
@@ -72,7 +67,6 @@ void GiftManager::Init() {
   currentMovement = 0.f;
   direction = 1;
   selectedGiftIndex = -1;
-#if VEXA_GIFT_PHYSICS
   for (vx::Rigidbody* rb : {giftTopRb, giftDownRb}) {
     if (!rb) continue;
     rb->gameObject().SetActive(false);
@@ -81,16 +75,13 @@ void GiftManager::Init() {
     rb->SetAngularVelocity(vx::Vec3(0.f));
     rb->transform().SetLocalRotation(vx::Identity());
   }
-#endif
   if (openText) openText->SetActive(false);
   if (continueText) continueText->SetActive(false);
   stateFlag = 0;
   for (vx::GameObject* g : GiftList)
     if (g) g->SetActive(false);
-#if VEXA_GIFT_PHYSICS
   for (vx::Rigidbody* rb : {giftTopRb, giftDownRb})
     if (rb) rb->gameObject().SetActive(true);
-#endif
   if (openText) openText->SetActive(true);
   if (shineParticle) shineParticle->Play();
   giftGiven = false;
@@ -108,7 +99,6 @@ void GiftManager::Update() {
   switch (stateFlag) {
     case 0:
       stateFlag = 1;
-#if VEXA_GIFT_PHYSICS
       if (giftTopRb) {
         giftTopRb->useGravity = true;
         giftTopRb->AddExplosionForce(3300.f, giftTopRb->transform().position() + vx::Vec3(0.6f, -1.f, 1.1f), 0.f, 1.f);
@@ -118,7 +108,6 @@ void GiftManager::Update() {
         giftDownRb->AddExplosionForce(3300.f, giftDownRb->transform().position() + vx::Vec3(0.1f, 1111.f, 1.1f), 0.f,
                                       1.f);
       }
-#endif
       if (openText) openText->SetActive(false);
       if (giftCollectParticle && !giftCollectParticle->IsPlaying()) giftCollectParticle->Play();
       if (konfetiParticle) konfetiParticle->Play();
@@ -159,7 +148,6 @@ void GiftManager::FixedUpdate() {
   const float dt = scene().time().fixedDeltaTime;
   currentMovement += (moveRange * static_cast<float>(direction) - currentMovement) * std::min(1.f, dt * 0.55f);
   if (std::abs(currentMovement) >= moveRange * 0.5f) direction = -direction;
-#if VEXA_GIFT_PHYSICS
   if (giftsRb) giftsRb->transform().SetLocalPosition({0.f, currentMovement * 80.f - 40.f, 0.f});
   if (stateFlag != 0) return;
   for (vx::Rigidbody* rb : {giftTopRb, giftDownRb}) {
@@ -167,7 +155,6 @@ void GiftManager::FixedUpdate() {
     rb->transform().SetLocalPosition({0.f, currentMovement, 0.f});
     rb->transform().SetLocalRotation(rb->transform().localRotation() * vx::AngleAxis(60.f * dt, vx::kUp));
   }
-#endif
 }
 
 }  // namespace vexa

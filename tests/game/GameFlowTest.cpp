@@ -18,6 +18,12 @@
 namespace vexa {
 namespace {
 
+// A level is lost once its last runner has gone; the crowd goes first, as on the road.
+void LoseLevel(GameManager& gm) {
+  gm.playerManager->ClearPlayers();
+  gm.Lose();
+}
+
 float CameraZ(GameApp& app) { return app.scene().mainCamera()->transform().position().z; }
 
 struct LogCapture {
@@ -95,7 +101,7 @@ TEST(GameFlow, ClockAndCameraFreezeAfterWinOrLoss) {
     GameManager& gm = app.game();
     gm.Play();
     app.RunFor(1.0);
-    win ? gm.Win() : gm.Lose();
+    win ? gm.Win() : LoseLevel(gm);
     const float z = gm.gameZPosition;
     const float camZ = CameraZ(app);
     EXPECT_GT(z, 4.f);
@@ -117,7 +123,7 @@ TEST(GameFlow, RelativeLevelCountsConsecutiveLossesUpToTwo) {
   for (int e : expected) {
     gm.ResetScene();
     gm.Play();
-    gm.Lose();
+    LoseLevel(gm);
     EXPECT_EQ(lm.CurrentRelativeLevel, e);
   }
   gm.ResetScene();
@@ -178,7 +184,7 @@ TEST(GameFlow, ResetSceneWithDelayWaitsGameTime) {
   GameApp app;
   GameManager& gm = app.game();
   gm.Play();
-  gm.Lose();
+  LoseLevel(gm);
   gm.StartCoroutine(gm.ResetSceneWithDelay(0.5f));
   app.RunFor(0.45);
   EXPECT_EQ(gm.status, GameStatus::Lose);
