@@ -109,6 +109,7 @@ vx::Analytics& GameApp::analytics() { return *services_->analytics; }
 void GameApp::Frame(double realDt) {
   scene_->Frame(realDt);
   prefs_->Tick(scene_->clock().RealSeconds());
+  if (afterFrame) afterFrame();
 }
 
 void GameApp::RunFor(double gameSeconds) {

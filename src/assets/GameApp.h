@@ -4,6 +4,7 @@
 // crowd templates, the screens, and the outside-service stand-ins.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,8 @@ class GameApp {
 
   // One frame of realDt real seconds, then the store's save check.
   void Frame(double realDt = 1.0 / 60.0);
+  // Runs after every frame (the offscreen picture taker hooks in here).
+  std::function<void()> afterFrame;
   // Frames of 1/60 s real time until this much game time has passed.
   void RunFor(double gameSeconds);
   // Frames of 1/60 s until this much real time has passed.
