@@ -25,6 +25,7 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
   ref.slot_ = objects_.size();
   objects_.push_back(std::move(obj));
   roots_.push_back(&ref);
+  if (constructing_) built_.push_back(&ref);
   if (parent) ref.transform().SetParent(parent, false);
   return ref;
 }
@@ -40,12 +41,27 @@ GameObject* Scene::Instantiate(const Template& t, const Vec3& position, const Qu
   ++constructing_;
   GameObject* root = t ? t(*this) : nullptr;
   --constructing_;
-  if (!root) return nullptr;
-  root->transform().SetPosition(position);
-  root->transform().SetRotation(rotation);
-  if (parent) root->transform().SetParent(parent, true);
-  if (!constructing_) WakeTree(*root);
+  if (root) {
+    root->transform().SetPosition(position);
+    root->transform().SetRotation(rotation);
+    if (parent) root->transform().SetParent(parent, true);
+  }
+  if (!constructing_) {
+    if (root) WakeTree(*root);
+    WakeStrays(root);
+  }
   return root;
+}
+
+void Scene::WakeStrays(GameObject* root) {
+  // A template may build objects outside the tree it returns (a nested template placed as its
+  // own root); they wake too. Index loop: wake callbacks may build or destroy objects.
+  for (std::size_t i = 0; i < built_.size(); ++i) {
+    GameObject* o = built_[i];
+    if (!o || (root && o->transform().IsChildOf(root->transform()))) continue;
+    WakeTree(*o);
+  }
+  built_.clear();
 }
 
 void Scene::WakeTree(GameObject& root) {
@@ -92,6 +108,8 @@ void Scene::DestroyNow(GameObject& obj) {
     for (Transform* c : o->transform().children()) stack.push_back(&c->gameObject());
   }
   for (GameObject* o : order) o->destroyed_ = true;
+  for (GameObject*& b : built_)
+    if (b && b->destroyed_) b = nullptr;
   for (GameObject* o : order) {
     o->activeInHierarchy_ = false;
     for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->UpdateLive();
@@ -346,7 +364,11 @@ void Scene::Frame(double realDt) {
 
 void Scene::RunFor(double gameSeconds, double realDt) {
   const double end = time_.time + gameSeconds;
-  while (time_.time + 1e-9 < end) Frame(realDt);
+  while (time_.time + 1e-9 < end) {
+    const double before = time_.time;
+    Frame(realDt);
+    if (time_.time <= before) break;  // time scale 0: game time would never get there
+  }
 }
 
 void Scene::NotifyPause(bool paused) {

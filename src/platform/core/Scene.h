@@ -109,6 +109,7 @@ class Scene {
   void Register(Component& c);
   void OnRootChanged(GameObject& obj);
   void WakeTree(GameObject& root);
+  void WakeStrays(GameObject* root);
   void RunPendingStarts();
   void FixedStep();
   void DispatchPointer();
@@ -137,6 +138,7 @@ class Scene {
   std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed
   std::vector<Behaviour*> pendingStart_;
   std::vector<GameObject*> pendingDestroy_;
+  std::vector<GameObject*> built_;  // objects created by the templates being built; null once destroyed
   std::vector<RoutineEntry> routines_;
   std::vector<std::function<void(bool, bool)>> lifecycle_;
   GameObject* pressTarget_ = nullptr;

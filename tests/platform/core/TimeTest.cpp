@@ -1,0 +1,76 @@
+// Fixed steps, time scale, the per-frame cap and the frame length seen inside steps.
+#include <gtest/gtest.h>
+
+#include "platform/core/CoreTestSupport.h"
+#include "platform/core/Scene.h"
+
+namespace {
+
+using vx::Scene;
+
+struct StepCase {
+  float timeScale;
+  double fps;
+  int frames;
+  long long steps;
+  double gameSeconds;
+};
+
+class FixedSteps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(FixedSteps, CountFollowsScaledTime) {
+  const StepCase c = GetParam();
+  Scene scene;
+  scene.time().timeScale = c.timeScale;
+  for (int i = 0; i < c.frames; ++i) scene.Frame(1.0 / c.fps);
+  EXPECT_EQ(scene.time().fixedStepCount, c.steps);
+  EXPECT_NEAR(scene.time().fixedTime, c.steps * 0.02, 1e-5);
+  EXPECT_NEAR(scene.time().time, c.gameSeconds, 1e-4);
+  EXPECT_NEAR(scene.time().realtimeSinceStartup, c.frames / c.fps, 1e-9);
+  EXPECT_EQ(scene.time().frameCount, c.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, FixedSteps,
+    ::testing::Values(
+        // The game's own setting: 1.2 at 60 frames a second is one step per frame, 1.2 game s per real s.
+        StepCase{1.2f, 60, 60, 60, 1.2}, StepCase{1.2f, 60, 600, 600, 12.0},  //
+        StepCase{1.0f, 60, 60, 50, 1.0}, StepCase{1.0f, 50, 50, 50, 1.0},     //
+        StepCase{2.0f, 60, 60, 100, 2.0}, StepCase{0.5f, 60, 60, 25, 0.5},    //
+        StepCase{1.0f, 10, 10, 50, 1.0}, StepCase{1.2f, 30, 30, 60, 1.2},     //
+        // One 1 s hitch advances at most 0.3333 game seconds: 16 steps, the rest carried over.
+        StepCase{1.0f, 1, 1, 16, 0.3333}, StepCase{1.0f, 1, 3, 49, 0.9999}, StepCase{0.0f, 60, 60, 0, 0.0}));
+
+TEST(Time, FrameLengthInsideAndOutsideSteps) {
+  vxtest::Journal j;
+  Scene scene;
+  scene.time().timeScale = 1.2f;
+  auto& p = vxtest::MakeProbe(scene, j, "p");
+  float inStep = -1.f, inUpdate = -1.f;
+  bool flagInStep = false, flagInUpdate = true;
+  p.onFixedUpdate = [&] {
+    inStep = scene.time().deltaTime;
+    flagInStep = scene.time().inFixedStep;
+  };
+  p.onUpdate = [&] {
+    inUpdate = scene.time().deltaTime;
+    flagInUpdate = scene.time().inFixedStep;
+  };
+  scene.Frame(0.05);
+  EXPECT_FLOAT_EQ(inStep, 0.02f);
+  EXPECT_FLOAT_EQ(inUpdate, 0.06f);
+  EXPECT_TRUE(flagInStep);
+  EXPECT_FALSE(flagInUpdate);
+  EXPECT_FLOAT_EQ(scene.time().unscaledDeltaTime, 0.05f);
+}
+
+TEST(Time, RunForStopsWhenTimeIsFrozen) {
+  Scene scene;
+  scene.RunFor(1.0);
+  EXPECT_NEAR(scene.time().time, 1.0, 1e-4);
+  scene.time().timeScale = 0.f;
+  scene.RunFor(1.0);  // game time cannot advance: must return rather than spin
+  EXPECT_NEAR(scene.time().time, 1.0, 1e-4);
+}
+
+}  // namespace
