@@ -1,5 +1,6 @@
 // Remote updates of the tuning values through the analytics stand-in.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -147,7 +148,7 @@ TEST_F(RemoteTuning, TheUpdateArrivesOnTheMainThreadAtTheNextFrame) {
 }
 
 TEST(RemoteTuningStartup, ConfigurationGivenAtStartIsTakenOverInTheFirstFrame) {
-  const auto dir = std::filesystem::temp_directory_path() / "vexa-remote-startup";
+  const auto dir = std::filesystem::temp_directory_path() / ("vexa-remote-startup-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "remote.json") << R"({"rc_msc": "4", "rc_ts": 1.5})";
   GameOptions o;
