@@ -27,10 +27,16 @@ Widget& Widget::Stretch(float margin) {
 
 CanvasRect Widget::rect() const {
   CanvasRect parent{0.f, 0.f, kUiCanvasWidth, kUiCanvasHeight};
-  for (const Transform* t = transform().parent(); t; t = t->parent()) {
-    if (const auto* w = t->gameObject().GetComponent<Widget>()) {
-      parent = w->rect();
-      break;
+  // A second widget on the same object (a button's image) is placed inside the first one.
+  const auto* first = gameObject().GetComponent<Widget>();
+  if (first && first != this) {
+    parent = first->rect();
+  } else {
+    for (const Transform* t = transform().parent(); t; t = t->parent()) {
+      if (const auto* w = t->gameObject().GetComponent<Widget>()) {
+        parent = w->rect();
+        break;
+      }
     }
   }
   const Vec2 origin{parent.x, parent.y};

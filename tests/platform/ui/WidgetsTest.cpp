@@ -44,6 +44,16 @@ TEST(Widgets, RectsFollowAnchorPivotAndParent) {
   ExpectRect(whole.rect(), 240, 1620, 600, 200);
 }
 
+TEST(Widgets, ASecondWidgetOnAnObjectLiesInsideTheFirst) {
+  Scene s;
+  GameObject& button = s.CreateObject("Button");
+  auto& b = button.AddComponent<Button>();
+  b.Place({0.f, 0.f}, {0.f, 0.f}, {100.f, 200.f}, {300.f, 120.f});
+  auto& face = button.AddComponent<Image>();
+  face.Stretch();
+  ExpectRect(face.rect(), 100, 200, 300, 120);
+}
+
 TEST(Widgets, ScreenPixelsMapToTheCanvasByWidth) {
   const Vec2 phone{540.f, 960.f};
   EXPECT_EQ(Canvas::ScreenToCanvas({270.f, 480.f}, phone), Vec2(540.f, 960.f));
