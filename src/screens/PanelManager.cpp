@@ -42,14 +42,9 @@ std::string Times(int count) {
 }
 // The road length of the level as the track builder lays it out: the segments, the finish and
 // half a segment per trap slot.
-template <class Ground>
-float LevelLength(const Ground& ground, int stacks) {
-  if constexpr (requires { ground.stackLength; ground.trapStackCount; }) {
-    return ground.stackLength * static_cast<float>(stacks) + 13.4675f +
-           ground.stackLength * 0.5f * static_cast<float>(ground.trapStackCount);
-  } else {
-    return 30.f * static_cast<float>(stacks) + 13.4675f;  // until the builder reports its sizes
-  }
+float LevelLength(const GroundManager& ground, int stacks) {
+  return ground.stackLength * static_cast<float>(stacks) + 13.4675f +
+         ground.stackLength * 0.5f * static_cast<float>(ground.trapStackCount);
 }
 GameManager& Gm() { return *GameManager::Current; }
 LevelManager& Level() { return *GameManager::Current->levelManager; }
