@@ -38,7 +38,7 @@ struct Body {
   bool movedThisStep = false;  // static: moved by its transform before this step
   bool awakeBefore = false;    // dynamic: awake when the step began
   bool fresh = false;          // just built from the current transforms
-  int layer = 0;  // the layer the broadphase last filtered with
+  int layer = 0;  // the layer it was added with; a change re-adds it before the next query
   std::uint64_t serial = 0;
   std::size_t listIndex = 0;
 

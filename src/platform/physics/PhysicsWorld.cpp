@@ -60,6 +60,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
   dispatcher = std::make_unique<VxDispatcher>(config.get(), *this);
   filter = std::make_unique<VxFilter>(*this);
   broadphase = std::make_unique<btDbvtBroadphase>();
+  // Pairs are found once per step for all moved proxies together, not per moved proxy.
+  broadphase->m_deferedcollide = true;
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
@@ -135,13 +137,13 @@ bool PhysicsWorld::Impl::Allows(const Body& a, const Body& b) const {
   if (a.rb && a.rb == b.rb) return false;  // parts of one body never touch each other
   // Two static solids never raise anything; a trigger or a rigid body on either side does.
   if (!a.rb && !b.rb && !a.trigger && !b.trigger) return false;
-  return owner.layers_.Get(a.currentLayer(), b.currentLayer()) != PairMode::Ignore;
+  return owner.layers_.Get(a.layer, b.layer) != PairMode::Ignore;
 }
 
 bool PhysicsWorld::Impl::Pushes(const Body& a, const Body& b) const {
   if (a.trigger || b.trigger) return false;
   if (!IsDynamic(a) && !IsDynamic(b)) return false;
-  return owner.layers_.Get(a.currentLayer(), b.currentLayer()) == PairMode::Solid;
+  return owner.layers_.Get(a.layer, b.layer) == PairMode::Solid;
 }
 
 bool PhysicsWorld::Impl::NoResponse(const Body& b) const {
@@ -701,8 +703,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
         SetPose(b, true);
         body->activate(true);
       }
-      s.teleport = false;
-      world->updateSingleAabb(b.object);
+      s.teleport = false;  // bodies are awake, so the step refreshes their bounds
     } else if (changed) {
       SetPose(b, true);
       world->updateSingleAabb(b.object);

@@ -271,3 +271,64 @@ TEST(PhysicsDeterminism, SameInputsGiveTheSameWorld) {
 
 }  // namespace
 }  // namespace vxtest
+
+namespace vxtest {
+namespace {
+
+// Shots on a layer that never pushes report their hits on a sleeping wall without waking it.
+TEST_F(WallTest, ShotsReportHitsOnASleepingWallWithoutWakingIt) {
+  constexpr int kShot = 5;
+  world.layers().SetRow(kShot, PairMode::Ignore);
+  world.layers().Set(kShot, kDefaultLayer, PairMode::ReportOnly);
+  BuildWall(9, 3);
+  for (GameObject* b : boxes) b->AddComponent<Probe>();
+  Steps(5);
+  GameObject& shot = Ball("shot", Kind::Kinematic, Vec3(0.f, 1.5f, 2.f), 0.15f, false, kShot);
+  for (int i = 0; i < 10; ++i) {
+    shot.transform().Translate(Vec3(0.f, 0.f, 0.6f));
+    world.Step(0.02f);
+  }
+  std::size_t hit = 0;
+  for (GameObject* b : boxes) hit += P(*b).collisions.size();
+  EXPECT_EQ(hit, 1u);
+  EXPECT_EQ(P(shot).collisions, std::vector<std::string>{"box"});
+  EXPECT_EQ(world.awakeCount(), 0u);
+}
+
+TEST_F(PhysicsTest, ColliderReparentedUnderABodyMovesWithIt) {
+  GameObject& cart = Ball("cart", Kind::Kinematic, Vec3(0.f));
+  GameObject& plank = Box("plank", Kind::Static, Vec3(3.f, 0.f, 0.f));
+  Steps(1);
+  EXPECT_EQ(plank.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+  plank.transform().SetParent(&cart.transform());
+  Steps(1);
+  EXPECT_EQ(plank.GetComponent<BoxCollider>()->attachedRigidbody(), cart.GetComponent<Rigidbody>());
+  cart.transform().SetPosition(Vec3(0.f, 0.f, 10.f));
+  EXPECT_EQ(world.Raycast(Ray{Vec3(3.f, 5.f, 10.f), Vec3(0.f, -1.f, 0.f)}, 10.f), &plank);
+  EXPECT_EQ(world.Raycast(Ray{Vec3(3.f, 5.f, 0.f), Vec3(0.f, -1.f, 0.f)}, 10.f), nullptr);
+  // Out again: static where it was left.
+  plank.transform().SetParent(nullptr);
+  cart.transform().SetPosition(Vec3(0.f, 0.f, 20.f));
+  EXPECT_EQ(world.Raycast(Ray{Vec3(3.f, 5.f, 10.f), Vec3(0.f, -1.f, 0.f)}, 10.f), &plank);
+  EXPECT_EQ(plank.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+}
+
+TEST_F(PhysicsTest, RemovingABodyLeavesItsCollidersStatic) {
+  GameObject& crate = Box("crate", Kind::Dynamic, Vec3(0.f, 3.f, 0.f));
+  auto& rb = *crate.GetComponent<Rigidbody>();
+  rb.useGravity = true;
+  Steps(5);
+  const float y = crate.transform().position().y;
+  EXPECT_LT(y, 3.f);
+  rb.SetEnabled(false);
+  Steps(5);
+  EXPECT_FLOAT_EQ(crate.transform().position().y, y);
+  EXPECT_TRUE(crate.GetComponent<BoxCollider>()->inWorld());
+  EXPECT_EQ(crate.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+  rb.SetEnabled(true);
+  Steps(5);
+  EXPECT_LT(crate.transform().position().y, y);
+}
+
+}  // namespace
+}  // namespace vxtest

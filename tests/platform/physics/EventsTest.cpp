@@ -175,16 +175,16 @@ TEST_F(PhysicsTest, CallbacksMayDestroyAndDeactivateOthers) {
 
 TEST_F(PhysicsTest, CallbackDestroyingItsOwnPairInsideAFrame) {
   GameObject& wall = Box("wall", Kind::Static, Vec3(0.f, 0.f, 2.f), Vec3(4.f, 4.f, 1.f));
-  std::vector<GameObject*> shots;
+  const std::vector<std::string> names = {"shot0", "shot1", "shot2", "shot3", "shot4"};
   for (int i = 0; i < 5; ++i) {
-    GameObject& s = Ball("shot" + std::to_string(i), Kind::Kinematic, Vec3(i * 0.5f - 1.f, 0.f, 0.f), 0.2f, true);
-    shots.push_back(&s);
+    GameObject& s = Ball(names[i], Kind::Kinematic, Vec3(i * 0.5f - 1.f, 0.f, 0.f), 0.2f, true);
     P(s).onTrigger = [&, self = &s](Collider&) { scene.Destroy(self); };
   }
+  // Both sides destroy the shot in the same delivery; the destroy happens at the frame's end.
   P(wall).onTrigger = [&](Collider& other) { scene.Destroy(&other.gameObject()); };
   for (int f = 0; f < 30; ++f) {
-    for (GameObject* s : shots)
-      if (scene.Find(s->name)) s->transform().Translate(Vec3(0.f, 0.f, 0.2f));
+    for (const std::string& n : names)
+      if (GameObject* s = scene.Find(n)) s->transform().Translate(Vec3(0.f, 0.f, 0.2f));
     scene.Frame(0.02);
   }
   EXPECT_EQ(P(wall).triggers.size(), 5u);
