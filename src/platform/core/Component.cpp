@@ -38,6 +38,7 @@ void Component::UpdateLive() {
 void Behaviour::BeforeFirstEnable() {
   if (awoken_) return;
   awoken_ = true;
+  startSlot_ = scene().pendingStart_.size();
   scene().pendingStart_.push_back(this);
   Awake();
 }

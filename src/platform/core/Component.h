@@ -97,6 +97,11 @@ class Behaviour : public Component {
   };
   bool awoken_ = false;
   bool started_ = false;
+  // Where this behaviour sits in the scene's lists (kNoSlot: not in it), so a destroy can clear
+  // its entry without a search.
+  static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+  std::size_t sceneSlot_ = kNoSlot;
+  std::size_t startSlot_ = kNoSlot;
   std::vector<Invoke> invokes_;
 };
 

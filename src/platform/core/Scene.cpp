@@ -83,7 +83,10 @@ void Scene::WakeTree(GameObject& root) {
 }
 
 void Scene::Register(Component& c) {
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    b->sceneSlot_ = behaviours_.size();
+    behaviours_.push_back(b);
+  }
 }
 
 void Scene::Destroy(GameObject* obj) {
@@ -115,14 +118,24 @@ void Scene::DestroyNow(GameObject& obj) {
     for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->UpdateLive();
   }
   obj.transform().SetParent(nullptr, true);
+  // A behaviour's entry is found through its slot (a search would make a level reset, which
+  // destroys thousands at once, quadratic); it is searched for only if the slot is stale.
+  auto clearSlot = [](std::vector<Behaviour*>& list, Behaviour* b, std::size_t& slot) {
+    if (slot == Behaviour::kNoSlot) return;
+    if (slot < list.size() && list[slot] == b)
+      list[slot] = nullptr;
+    else
+      std::replace(list.begin(), list.end(), b, static_cast<Behaviour*>(nullptr));
+    slot = Behaviour::kNoSlot;
+  };
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     GameObject* o = *it;
     for (auto& c : o->components_) {
       c->OnDestroy();
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
         StopRoutines(*b);
-        std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
-        std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
+        clearSlot(behaviours_, b, b->sceneSlot_);
+        clearSlot(pendingStart_, b, b->startSlot_);
         behavioursDirty_ = true;
       }
       if (mainCamera_ && c.get() == mainCamera_) mainCamera_ = nullptr;
@@ -177,9 +190,11 @@ void Scene::RunPendingStarts() {
     Behaviour* b = pendingStart_[i++];
     if (!b) continue;
     if (!b->isActiveAndEnabled()) {
+      b->startSlot_ = later.size();
       later.push_back(b);  // starts when it is first active at a frame
       continue;
     }
+    b->startSlot_ = Behaviour::kNoSlot;
     b->started_ = true;
     b->Start();
   }
@@ -324,6 +339,8 @@ void Scene::SweepBehaviours() {
   if (!behavioursDirty_) return;
   std::erase(behaviours_, nullptr);
   std::erase(pendingStart_, nullptr);
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->sceneSlot_ = i;
+  for (std::size_t i = 0; i < pendingStart_.size(); ++i) pendingStart_[i]->startSlot_ = i;
   behavioursDirty_ = false;
 }
 
