@@ -1,7 +1,136 @@
+// vexa-sim play: a bot plays a range of levels through the real input path and reports each one.
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
 #include "Commands.h"
+#include "assets/bot/Bot.h"
+#include "assets/bot/Pilot.h"
+#include "assets/bot/Session.h"
+#include "game/GameManager.h"
+#include "progression/LevelManager.h"
 
 namespace vexa::sim {
 
-void RegisterPlay(CLI::App&) {}
+namespace {
+
+struct PlayArgs {
+  std::string levels = "1-5";
+  std::uint64_t seed = 1;
+  std::string bot = "steer";
+  std::string dataDir;
+  int attempts = 3;
+  double maxSeconds = 600.0;
+  bool json = false;
+};
+
+[[noreturn]] void Fail(const std::string& message, int code = 2) {
+  std::cerr << "play: " << message << "\n";
+  throw CLI::RuntimeError(code);
+}
+
+std::string DeathsText(const std::map<std::string, int>& deaths) {
+  std::string s;
+  for (const auto& [cause, n] : deaths) s += (s.empty() ? "" : " ") + cause + "=" + std::to_string(n);
+  return s.empty() ? "-" : s;
+}
+
+void Run(const PlayArgs& a) {
+  std::smatch m;
+  static const std::regex range(R"(^\s*(\d+)\s*(?:-\s*(\d+))?\s*$)");
+  if (!std::regex_match(a.levels, m, range)) Fail("--levels takes A-B or A, e.g. 1-5");
+  const int first = std::stoi(m[1].str());
+  const int last = m[2].matched ? std::stoi(m[2].str()) : first;
+  if (first < 1 || last < first) Fail("--levels needs 1 <= A <= B");
+  if (a.attempts < 1) Fail("--attempts must be at least 1");
+  std::unique_ptr<bot::Bot> bot = bot::MakeBot(a.bot);
+  if (!bot) {
+    std::string names;
+    for (const auto& n : bot::BotNames()) names += " " + n;
+    Fail("no bot named \"" + a.bot + "\"; bots:" + names);
+  }
+
+  GameOptions options;
+  options.seed = a.seed;
+  if (!a.dataDir.empty()) options.dataDir = a.dataDir;
+  bot::Session session(options);
+  LevelManager& lm = *session.game().levelManager;
+  if (lm.CurrentGameLevel() != first) {
+    lm.SetCurrentGameLevel(first);
+    session.game().ResetScene();
+    session.Frame();
+  }
+  bot::Pilot pilot(session, *bot);
+
+  nlohmann::json runs = nlohmann::json::array();
+  int won = 0, lost = 0, skipped = 0, failedAttempts = 0;
+  bool broken = false;
+  if (!a.json)
+    std::printf("%-6s %-7s %-5s %8s %6s %6s  %s\n", "level", "attempt", "won", "seconds", "crowd", "gems", "deaths");
+  for (int level = first; level <= last && !broken; ++level) {
+    bool done = false;
+    for (int attempt = 1; attempt <= a.attempts && !done; ++attempt) {
+      bot::LevelReport r = pilot.PlayLevel(a.maxSeconds);
+      nlohmann::json j = r.ToJson();
+      j["attempt"] = attempt;
+      runs.push_back(j);
+      if (!a.json)
+        std::printf("%-6d %-7d %-5s %8.1f %6d %6.1f  %s%s%s\n", r.level, attempt, r.won ? "yes" : "no", r.seconds,
+                    r.runnersAtFinish, r.gems, DeathsText(r.deaths).c_str(), r.error.empty() ? "" : "  ! ",
+                    r.error.c_str());
+      if (!r.error.empty()) {
+        broken = true;
+        break;
+      }
+      if (r.won) {
+        ++won;
+        done = true;
+      } else {
+        ++failedAttempts;
+      }
+    }
+    if (!done && !broken) {
+      // Out of attempts: move on as if the level had been won, so the run covers the range.
+      ++lost;
+      ++skipped;
+      lm.SetCurrentGameLevel(level + 1);
+      session.game().ResetScene();
+      session.Frame();
+    }
+  }
+  const nlohmann::json summary{{"levels", nlohmann::json::array({first, last})},
+                               {"seed", a.seed},
+                               {"bot", a.bot},
+                               {"won", won},
+                               {"lostAttempts", failedAttempts},
+                               {"skipped", skipped},
+                               {"completed", !broken}};
+  if (a.json) {
+    std::cout << nlohmann::json{{"runs", runs}, {"summary", summary}}.dump() << "\n";
+  } else {
+    std::printf("won %d of %d levels (%d lost attempts, %d skipped)%s\n", won, last - first + 1, failedAttempts,
+                skipped, broken ? "; stopped early" : "");
+  }
+  if (broken) throw CLI::RuntimeError(1);
+  (void)lost;
+}
+
+}  // namespace
+
+void RegisterPlay(CLI::App& app) {
+  auto args = std::make_shared<PlayArgs>();
+  CLI::App* cmd = app.add_subcommand("play", "a bot plays levels through the real input path and reports each");
+  cmd->add_option("--levels", args->levels, "levels to play, A-B (default 1-5)");
+  cmd->add_option("--seed", args->seed, "random seed of the run (default 1)");
+  cmd->add_option("--bot", args->bot, "bot: steer (default) or straight");
+  cmd->add_option("--data-dir", args->dataDir, "profile folder; default: a fresh profile in memory");
+  cmd->add_option("--attempts", args->attempts, "attempts per level before moving on (default 3)");
+  cmd->add_option("--max-seconds", args->maxSeconds, "game seconds a level may take (default 600)");
+  cmd->add_flag("--json", args->json, "one JSON object on stdout instead of a table");
+  cmd->callback([args] { Run(*args); });
+}
 
 }  // namespace vexa::sim

@@ -1,0 +1,302 @@
+#include "assets/bot/Bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vexa::bot {
+
+namespace {
+
+constexpr float kLimit = 3.8f;       // the steering clamp
+constexpr float kBody = 0.25f;       // runner radius
+constexpr float kBodyHeight = 1.8f;
+constexpr float kShotHalf = 0.15f;
+constexpr float kMuzzleX = -0.2f;    // shots leave a little left of the runner...
+constexpr float kMuzzleZ = 0.85f;    // ...and a little ahead of it
+constexpr float kShotSpeed = 22.f;
+constexpr float kBoxHalf = 0.5f;
+constexpr float kMargin = 0.04f;     // contact slop of the physics
+constexpr float kDeath = 60.f;
+constexpr float kHorizonSeconds = 6.f;
+constexpr float kSample = 0.02f;
+constexpr int kMaxRunners = 16;
+constexpr float kCommit = 2.f;       // how much better a new plan must look to switch to it
+constexpr float kNever = std::numeric_limits<float>::infinity();
+
+// Near things matter more: the bot plans again every time it looks.
+float Nearness(float dz) { return dz < 12.f ? 1.f : std::max(0.35f, 1.f - (dz - 12.f) / 30.f); }
+
+// Something in the road that shots wear down and runners die against.
+struct Obstacle {
+  float x, zFront, zBack, halfWidth;
+  int hits;        // shots it takes
+  bool box, occupied, enemy;
+};
+
+struct Plan {
+  const BotView& v;
+  std::vector<BotView::Runner> runners;  // a representative subset
+  float weight = 1.f;                     // real runners per representative
+  float range = 20.f;
+  std::vector<Obstacle> obstacles;        // nearest first
+  struct Track {
+    const BotView::Hazard* h;
+    std::vector<vx::Vec3> at;  // slider: ball; pendulum: head; spinner: (hub x, angle, hub z)
+  };
+  std::vector<Track> tracks;
+
+  explicit Plan(const BotView& view) : v(view) {
+    runners = v.runners;
+    if (runners.empty()) runners.push_back({{0.f, 0.f}, 0.f});
+    if (runners.size() > kMaxRunners) {
+      std::sort(runners.begin(), runners.end(),
+                [](const BotView::Runner& a, const BotView::Runner& b) { return a.offset.x < b.offset.x; });
+      std::vector<BotView::Runner> pick;
+      for (int i = 0; i < kMaxRunners; ++i)
+        pick.push_back(runners[static_cast<std::size_t>(i) * (runners.size() - 1) / (kMaxRunners - 1)]);
+      runners = std::move(pick);
+    }
+    weight = static_cast<float>(std::max<std::size_t>(v.runners.size(), 1)) / static_cast<float>(runners.size());
+    if (v.bonus) range = 15.f;
+    for (const auto& b : v.boxes)
+      obstacles.push_back({b.position.x, b.position.z - kBoxHalf, b.position.z + kBoxHalf, kBoxHalf, 1, true, false,
+                           false});
+    for (const auto& t : v.targets) {
+      const int hits = std::max(1, static_cast<int>(std::ceil(t.point / std::max(v.shotDamage, 0.01f) - 1e-4f)));
+      obstacles.push_back({t.position.x, t.position.z - t.halfDepth, t.position.z + t.halfDepth, t.halfWidth, hits,
+                           false, t.occupied, t.enemy});
+    }
+    std::sort(obstacles.begin(), obstacles.end(), [](const Obstacle& a, const Obstacle& b) { return a.zFront < b.zFront; });
+    for (const auto& h : v.hazards) tracks.push_back(Predict(h));
+  }
+
+  static Track Predict(const BotView::Hazard& h) {
+    Track t{&h, {}};
+    const int n = static_cast<int>(kHorizonSeconds / kSample);
+    t.at.reserve(static_cast<std::size_t>(n));
+    float x = h.part.x, rate = h.rate, angle = h.angle;
+    for (int i = 0; i < n; ++i) {
+      switch (h.kind) {
+        case 0:
+          t.at.push_back({x, h.part.y, h.part.z});
+          x += rate * kSample;
+          if ((rate > 0.f && x >= h.limit) || (rate < 0.f && x <= -h.limit)) rate = -rate;
+          break;
+        case 1: {
+          const float a = glm::radians(angle);
+          t.at.push_back({h.pivot.x - h.radius * std::sin(a), h.pivot.y - h.radius * std::cos(a), h.pivot.z});
+          angle += rate * kSample;
+          const float nx = h.pivot.x - h.radius * std::sin(glm::radians(angle));
+          if ((rate > 0.f && nx <= -h.limit) || (rate < 0.f && nx >= h.limit)) rate = -rate;
+          break;
+        }
+        default:
+          t.at.push_back({h.part.x, angle, h.part.z});
+          angle += rate * kSample;
+          break;
+      }
+    }
+    return t;
+  }
+
+  bool HitsAt(const Track& t, int i, float rx, float rz) const {
+    const vx::Vec3& p = t.at[static_cast<std::size_t>(i)];
+    const BotView::Hazard& h = *t.h;
+    switch (h.kind) {
+      case 0: return std::fabs(p.x - rx) < h.radius + kBody && std::fabs(p.z - rz) < h.radius + kBody;
+      case 1:
+        return p.y - h.halfSize < kBodyHeight && std::fabs(p.x - rx) < h.halfSize + kBody &&
+               std::fabs(p.z - rz) < h.halfSize + kBody;
+      default: {
+        const float a = glm::radians(p.y);
+        const float dx = rx - p.x, dz = rz - p.z;
+        const float along = dx * std::cos(a) - dz * std::sin(a);
+        const float across = dx * std::sin(a) + dz * std::cos(a);
+        return std::fabs(along) < h.radius + kBody && std::fabs(across) < h.halfSize + kBody;
+      }
+    }
+  }
+
+  // Whether a runner at offset o, with the centre held at x, meets the hazard while passing it.
+  bool HazardHits(const Track& t, float x, vx::Vec2 o) const {
+    const BotView::Hazard& h = *t.h;
+    const float reach = (h.kind == 2 ? h.radius : std::max(h.radius, h.halfSize)) + kBody + 0.2f;
+    const float rz0 = v.centre.z + o.y;
+    const float speed = std::max(v.speed, 0.1f);
+    const float t0 = (h.part.z - reach - rz0) / speed, t1 = (h.part.z + reach - rz0) / speed;
+    if (t1 < 0.f) return false;
+    const int n = static_cast<int>(t.at.size());
+    for (int i = std::max(0, static_cast<int>(t0 / kSample)); i < n && static_cast<float>(i) * kSample <= t1; ++i)
+      if (HitsAt(t, i, x + o.x, rz0 + speed * static_cast<float>(i) * kSample)) return true;
+    return false;
+  }
+
+  // Plays the crowd's shots forward with the centre held at x: when each obstacle goes, and when
+  // each runner dies against one still standing. Two rounds, so that the dead stop shooting.
+  struct Outcome {
+    std::vector<float> gone;   // per obstacle
+    std::vector<float> death;  // per runner, with the obstacle it met
+    std::vector<int> killer;
+  };
+  Outcome Simulate(float x) const {
+    const float speed = std::max(v.speed, 0.1f);
+    const float interval = std::max(v.fireInterval, 0.05f) / std::max(weight, 1.f);
+    const float horizon = obstacles.empty() ? 0.f : (obstacles.back().zBack - v.centre.z + 2.f) / speed;
+    Outcome out;
+    out.death.assign(runners.size(), kNever);
+    out.killer.assign(runners.size(), -1);
+    struct Shot {
+      float t;
+      std::size_t runner;
+    };
+    std::vector<Shot> shots;
+    for (std::size_t i = 0; i < runners.size(); ++i)
+      for (float t = runners[i].fireTimer; t < horizon; t += interval) shots.push_back({t, i});
+    std::sort(shots.begin(), shots.end(), [](const Shot& a, const Shot& b) { return a.t < b.t; });
+    for (int round = 0; round < 2; ++round) {
+      std::vector<int> left(obstacles.size());
+      out.gone.assign(obstacles.size(), kNever);
+      for (std::size_t k = 0; k < obstacles.size(); ++k) left[k] = obstacles[k].hits;
+      for (const Shot& s : shots) {
+        if (s.t >= out.death[s.runner]) continue;
+        const BotView::Runner& r = runners[s.runner];
+        const float line = x + r.offset.x + kMuzzleX;
+        const float muzzle = v.centre.z + r.offset.y + speed * s.t + kMuzzleZ;
+        for (std::size_t k = 0; k < obstacles.size(); ++k) {
+          const Obstacle& o = obstacles[k];
+          if (o.zBack < muzzle) continue;
+          if (o.zFront > muzzle + range) break;
+          if (std::fabs(o.x - line) >= o.halfWidth + kShotHalf) continue;
+          const float arrive = s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed;
+          if (arrive >= out.gone[k]) continue;  // already gone by then: flies on
+          if (left[k] <= 0) break;               // broken, still standing: soaks the shot up
+          if (--left[k] == 0) out.gone[k] = arrive + (o.box ? v.boxRemoveSeconds : 0.f);
+          break;
+        }
+      }
+      if (v.bonus) break;  // boxes only push runners about on bonus levels
+      for (std::size_t i = 0; i < runners.size(); ++i) {
+        const float rx = x + runners[i].offset.x, rz = v.centre.z + runners[i].offset.y;
+        out.death[i] = kNever;
+        for (std::size_t k = 0; k < obstacles.size(); ++k) {
+          const Obstacle& o = obstacles[k];
+          if (std::fabs(o.x - rx) >= o.halfWidth + kBody + kMargin) continue;
+          const float contact = (o.zFront - kBody - rz) / speed;
+          if (o.zBack + kBody < rz) continue;  // behind it already
+          if (out.gone[k] > std::max(contact, 0.f) && std::max(contact, 0.f) < out.death[i]) {
+            out.death[i] = std::max(contact, 0.f);
+            out.killer[i] = static_cast<int>(k);
+          }
+        }
+      }
+    }
+    return out;
+  }
+
+  float Score(float x) const {
+    float score = -0.4f * std::fabs(x - v.centre.x);
+    const Outcome sim = Simulate(x);
+    for (std::size_t i = 0; i < runners.size(); ++i)
+      if (sim.killer[i] >= 0)
+        score -= weight * kDeath * Nearness(obstacles[static_cast<std::size_t>(sim.killer[i])].zFront - v.centre.z);
+    for (std::size_t k = 0; k < obstacles.size(); ++k) {
+      if (sim.gone[k] == kNever) continue;
+      const Obstacle& o = obstacles[k];
+      const float pay = o.box ? 0.3f : (o.occupied ? 14.f : (o.enemy ? 4.f : 1.5f));
+      score += pay * Nearness(o.zFront - v.centre.z);
+    }
+    // Getting there: sliding sideways through something standing right at the crowd kills too.
+    if (std::fabs(x - v.centre.x) > 0.05f && !v.bonus) {
+      const float lo = std::min(x, v.centre.x), hi = std::max(x, v.centre.x);
+      const float near = 0.9f + v.speed * 0.15f;
+      for (const auto& r : runners) {
+        const float rz = v.centre.z + r.offset.y;
+        const float a = lo + r.offset.x - kBody, b = hi + r.offset.x + kBody;
+        for (const Obstacle& o : obstacles) {
+          if (o.zFront > rz + near) break;
+          if (o.zBack + kBody < rz) continue;
+          if (o.x + o.halfWidth > a && o.x - o.halfWidth < b) score -= weight * kDeath;
+        }
+      }
+    }
+    // Gates: the first runner to touch a plane decides for everyone (the worse plane on a tie).
+    for (const auto& g : v.gates) {
+      float lead = -1e9f;
+      int delta = 0;
+      for (const auto& r : runners) {
+        const float rx = x + r.offset.x;
+        const bool l = rx + kBody > g.left.xMin && rx - kBody < g.left.xMax;
+        const bool rt = rx + kBody > g.right.xMin && rx - kBody < g.right.xMax;
+        if (!l && !rt) continue;
+        const int d = l && rt ? std::min(g.left.delta, g.right.delta) : (l ? g.left.delta : g.right.delta);
+        if (r.offset.y > lead + 0.05f) {
+          lead = r.offset.y;
+          delta = d;
+        } else if (r.offset.y > lead - 0.05f) {
+          delta = std::min(delta, d);
+        }
+      }
+      if (lead < -1e8f) continue;
+      if (v.crowd + delta <= 0) score -= 1000.f;
+      score += 12.f * static_cast<float>(delta) * Nearness(g.z - v.centre.z);
+    }
+    // Traps: each runner's pass is checked against where the moving part will be.
+    for (const auto& t : tracks)
+      for (const auto& r : runners)
+        if (HazardHits(t, x, r.offset)) score -= weight * 80.f * Nearness(t.h->part.z - v.centre.z);
+    return score;
+  }
+};
+
+class SteerBot final : public Bot {
+ public:
+  const char* name() const override { return "steer"; }
+  float TargetX(const BotView& view) override {
+    if (view.status != GameStatus::Playing) return view.centre.x;
+    Plan plan(view);
+    float best = view.centre.x, bestScore = -1e30f;
+    auto consider = [&](float x) {
+      x = std::clamp(x, -kLimit, kLimit);
+      const float s = plan.Score(x);
+      if (s > bestScore) {
+        bestScore = s;
+        best = x;
+      }
+    };
+    // Coarse, then fine around the best.
+    for (int i = 0; i <= 38; ++i) consider(-kLimit + 0.2f * static_cast<float>(i));
+    const float coarse = best;
+    for (float d : {-0.15f, -0.1f, -0.05f, 0.05f, 0.1f, 0.15f}) consider(coarse + d);
+    consider(view.centre.x);
+    // Keep the last choice unless the new one is clearly better: no dithering between equals.
+    if (hasLast_ && std::fabs(last_ - best) > 0.05f && plan.Score(last_) >= bestScore - kCommit) best = last_;
+    last_ = best;
+    hasLast_ = true;
+    return best;
+  }
+
+ private:
+  float last_ = 0.f;
+  bool hasLast_ = false;
+};
+
+class StraightBot final : public Bot {
+ public:
+  const char* name() const override { return "straight"; }
+  float TargetX(const BotView&) override { return 0.f; }
+};
+
+}  // namespace
+
+float ScorePosition(const BotView& view, float x) { return Plan(view).Score(x); }
+
+std::unique_ptr<Bot> MakeBot(std::string_view name) {
+  if (name == "steer") return std::make_unique<SteerBot>();
+  if (name == "straight") return std::make_unique<StraightBot>();
+  return nullptr;
+}
+
+std::vector<std::string> BotNames() { return {"steer", "straight"}; }
+
+}  // namespace vexa::bot

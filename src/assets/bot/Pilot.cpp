@@ -1,0 +1,184 @@
+#include "assets/bot/Pilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "crowd/Player.h"
+#include "crowd/PlayerManager.h"
+#include "game/GameManager.h"
+#include "platform/ui/Widget.h"
+#include "progression/LevelManager.h"
+#include "screens/PanelManager.h"
+
+namespace vexa::bot {
+
+namespace {
+constexpr float kEdge = 8.f;  // pixels kept clear of the screen edge before the finger lifts
+// Buttons that close a full-screen advertisement, as the ad stand-ins name them.
+constexpr const char* kAdCloseButtons[] = {"AdCloseButton", "CloseAdButton", "InterstitialCloseButton",
+                                           "RewardedCloseButton"};
+}  // namespace
+
+nlohmann::json LevelReport::ToJson() const {
+  nlohmann::json j{{"level", level},
+                   {"bonus", bonus},
+                   {"won", won},
+                   {"finished", finished},
+                   {"seconds", seconds},
+                   {"startCrowd", startCrowd},
+                   {"maxCrowd", maxCrowd},
+                   {"runnersAtFinish", runnersAtFinish},
+                   {"deaths", deaths},
+                   {"gems", gems},
+                   {"purpleBoxes", purpleBoxes},
+                   {"gemsBanked", gemsBanked}};
+  if (!error.empty()) j["error"] = error;
+  return j;
+}
+
+Pilot::Pilot(Session& session, Bot& bot) : s_(session), bot_(bot) {}
+
+Pilot::~Pilot() {
+  if (GameManager::Current && GameManager::Current->playerManager)
+    GameManager::Current->playerManager->onRunnerRemoved = nullptr;
+}
+
+void Pilot::Trace(const Player& p, const char* cause) {
+  const vx::Vec3 at = p.transform().position();
+  const BotView& v = lastView_;
+  std::fprintf(stderr, "death %s at (%.2f, %.2f, %.2f) centre %.2f target %.2f crowd %d\n", cause, at.x, at.y, at.z,
+               v.centre.x, target_, v.crowd);
+  for (const auto& b : v.boxes)
+    if (std::fabs(b.position.x - at.x) < 1.5f && b.position.z - at.z < 4.f && b.position.z - at.z > -1.5f)
+      std::fprintf(stderr, "  box (%.2f, %.2f, %.2f)\n", b.position.x, b.position.y, b.position.z);
+  for (const auto& t : v.targets)
+    if (std::fabs(t.position.x - at.x) < 2.f && std::fabs(t.position.z - at.z) < 3.f)
+      std::fprintf(stderr, "  %s (%.2f, %.2f) point %.1f\n", t.enemy ? "block" : "bin", t.position.x, t.position.z,
+                   t.point);
+}
+
+bool Pilot::StartLevel() {
+  GameManager& gm = s_.game();
+  for (int attempt = 0; attempt < 5 && gm.status == GameStatus::Waiting; ++attempt) {
+    if (s_.pointerDown()) {
+      s_.Release();
+      s_.Frame();
+    }
+    const auto p = s_.RoadPressPoint();
+    if (!p) return false;
+    s_.Press(*p);
+    s_.Frame();
+  }
+  return gm.status == GameStatus::Playing;
+}
+
+void Pilot::SteerFrame() {
+  GameManager& gm = s_.game();
+  if (gm.status != GameStatus::Playing) return;
+  if (!s_.pointerDown()) {
+    if (const auto p = s_.RoadPressPoint()) s_.Press(*p);
+    return;
+  }
+  // Thinking every other frame is plenty at 60 frames a second.
+  if (frame_++ % 2 == 0) {
+    BotView view = Observe(s_.scene());
+    target_ = bot_.TargetX(view);
+    if (verbose) lastView_ = std::move(view);
+  }
+  const float sens = 9.6f / s_.screen().x;
+  const float centre = gm.playerManager->playersCenterPoint.x;
+  const float dpx = std::clamp((target_ - centre) / sens, -maxPixelsPerFrame, maxPixelsPerFrame);
+  const float nx = s_.pointer().x + dpx;
+  if (nx < kEdge || nx > s_.screen().x - kEdge) {
+    // Out of room on this press: lift the finger and put it down again on the road.
+    s_.Release();
+    return;
+  }
+  if (std::fabs(dpx) >= 0.5f) s_.Move({nx, s_.pointer().y});
+}
+
+bool Pilot::FinishGameOver(LevelReport& report, double timeoutGameSeconds) {
+  GameManager& gm = s_.game();
+  PanelManager& panels = *gm.panelManager;
+  LevelManager& lm = *gm.levelManager;
+  const double end = s_.scene().time().time + timeoutGameSeconds;
+  // The screen shows after 1 or 2 s of real time and the plain button at most 2 s later.
+  while (!(panels.takeGemButton && panels.takeGemButton->Pressable())) {
+    if (s_.scene().time().time >= end) {
+      report.error = "the take-gems button never appeared";
+      return false;
+    }
+    s_.Frame();
+  }
+  const int before = lm.GemCount();
+  const std::string err = s_.PressWidget(panels.takeGemButton->gameObject().name);
+  if (!err.empty()) {
+    report.error = err;
+    return false;
+  }
+  report.gemsBanked = lm.GemCount() - before;
+  // The scene resets at once, or after an advertisement has been closed.
+  while (!(gm.status == GameStatus::Waiting && panels.HomePanel && panels.HomePanel->activeInHierarchy())) {
+    if (s_.scene().time().time >= end) {
+      report.error = "the next level never came up";
+      return false;
+    }
+    for (const char* name : kAdCloseButtons)
+      if (s_.FindButton(name)) {
+        s_.PressWidget(name);
+        break;
+      }
+    s_.Frame();
+  }
+  return true;
+}
+
+LevelReport Pilot::PlayLevel(double timeoutGameSeconds) {
+  GameManager& gm = s_.game();
+  LevelManager& lm = *gm.levelManager;
+  PlayerManager& pm = *gm.playerManager;
+  LevelReport r;
+  r.level = lm.CurrentGameLevel();
+  r.bonus = lm.IsBonusLevel();
+  r.startCrowd = static_cast<int>(pm.controlledPlayersList.size());
+  pm.onRunnerRemoved = [this, &r](const Player& p) {
+    const char* cause = p.lastHitBy ? p.lastHitBy : "crash";
+    ++r.deaths[cause];
+    if (verbose) Trace(p, cause);
+  };
+  if (s_.pointerDown()) {
+    s_.Release();
+    s_.Frame();
+  }
+  if (!StartLevel()) {
+    r.error = "no press on the road started the level";
+    pm.onRunnerRemoved = nullptr;
+    return r;
+  }
+  const double start = s_.scene().time().time;
+  const double end = start + timeoutGameSeconds;
+  frame_ = 0;
+  target_ = pm.playersCenterPoint.x;
+  while (gm.status == GameStatus::Playing && s_.scene().time().time < end) {
+    SteerFrame();
+    s_.Frame();
+    r.maxCrowd = std::max(r.maxCrowd, static_cast<int>(pm.controlledPlayersList.size()));
+  }
+  r.seconds = s_.scene().time().time - start;
+  r.finished = gm.status == GameStatus::Win || gm.status == GameStatus::Lose;
+  r.won = gm.status == GameStatus::Win;
+  if (r.won) r.runnersAtFinish = static_cast<int>(pm.controlledPlayersList.size());
+  r.gems = lm.CollectedGemCount;
+  r.purpleBoxes = lm.CollectedPurpleBoxCount;
+  if (s_.pointerDown()) s_.Release();
+  pm.onRunnerRemoved = nullptr;
+  if (!r.finished) {
+    r.error = "time-out while playing";
+    return r;
+  }
+  FinishGameOver(r, 120.0);
+  return r;
+}
+
+}  // namespace vexa::bot

@@ -1,0 +1,68 @@
+#pragma once
+// Plays levels with a bot through the real input path: the start press on the road, a held
+// finger dragged sideways, and the game-over screen's take-gems button pressed where it is drawn.
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "assets/bot/Bot.h"
+#include "assets/bot/Session.h"
+
+namespace vexa {
+class Player;
+}
+
+namespace vexa::bot {
+
+struct LevelReport {
+  int level = 0;
+  bool bonus = false;
+  bool won = false;
+  bool finished = false;      // reached a win or a loss before the time-out
+  double seconds = 0.0;       // game seconds from the start press to the end
+  int startCrowd = 0;
+  int runnersAtFinish = 0;
+  int maxCrowd = 0;
+  std::map<std::string, int> deaths;  // by cause: enemyShot, trap, box, gate, crash
+  float gems = 0.f;           // the level's tally at its end
+  float purpleBoxes = 0.f;
+  int gemsBanked = 0;         // what taking the tally added to the balance
+  std::string error;          // why the level could not be played through, if it could not
+
+  nlohmann::json ToJson() const;
+};
+
+class Pilot {
+ public:
+  Pilot(Session& session, Bot& bot);
+  ~Pilot();
+  Pilot(const Pilot&) = delete;
+  Pilot& operator=(const Pilot&) = delete;
+
+  // From the home screen: starts the level, plays it out, waits for the game-over screen and
+  // takes the gems, then waits until the next level stands ready (or `timeout` game seconds).
+  LevelReport PlayLevel(double timeoutGameSeconds = 600.0);
+
+  // One frame of steering while the level runs (public for benchmarks and tests).
+  void SteerFrame();
+
+  // Pixels the finger may move in one frame: a quick swipe, not a teleport.
+  float maxPixelsPerFrame = 90.f;
+  // Where each death happened and what stood near it, on stderr (for tuning bots).
+  bool verbose = false;
+
+ private:
+  bool StartLevel();
+  void Trace(const Player& p, const char* cause);
+  bool FinishGameOver(LevelReport& report, double timeoutGameSeconds);
+
+  Session& s_;
+  Bot& bot_;
+  std::map<std::string, int>* deaths_ = nullptr;
+  int frame_ = 0;
+  float target_ = 0.f;
+  BotView lastView_;
+};
+
+}  // namespace vexa::bot

@@ -1,0 +1,229 @@
+#include "assets/bot/Session.h"
+
+#include <deque>
+
+#include "crowd/Player.h"
+#include "crowd/PlayerManager.h"
+#include "crowd/roadTile.h"
+#include "game/GameManager.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/components/Label3D.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/Canvas.h"
+#include "progression/LevelManager.h"
+#include "track/BuildingBlock.h"
+#include "track/Stack.h"
+#include "track_objects/Bin.h"
+#include "track_objects/Counter.h"
+#include "track_objects/CounterPlane.h"
+#include "track_objects/DynamicBox.h"
+#include "track_objects/EnemyBlock.h"
+#include "track_objects/FinishTrigger.h"
+#include "track_objects/Trap.h"
+
+namespace vexa::bot {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+json Vec(const vx::Vec3& v) { return json::array({v.x, v.y, v.z}); }
+
+json PlaneJson(const CounterPlane* p) {
+  if (!p) return nullptr;
+  return {{"operation", ToString(p->operation)}, {"value", p->value}};
+}
+
+}  // namespace
+
+Session::Session(GameOptions options) : app_(options), screen_(options.screen) {}
+
+void Session::Press(vx::Vec2 pixel) {
+  pointer_ = pixel;
+  down_ = true;
+  scene().input().SetPointer(pixel, true);
+}
+
+void Session::Move(vx::Vec2 pixel) {
+  pointer_ = pixel;
+  scene().input().SetPointer(pixel, down_);
+}
+
+void Session::Release() {
+  down_ = false;
+  scene().input().SetPointer(pointer_, false);
+}
+
+void Session::Frame() { app_.Frame(kFrame); }
+
+void Session::Step(double gameSeconds) { app_.RunFor(gameSeconds); }
+
+bool Session::RunUntil(const std::function<bool()>& done, double timeoutGameSeconds) {
+  const double end = scene().time().time + timeoutGameSeconds;
+  while (!done()) {
+    if (scene().time().time >= end) return false;
+    Frame();
+  }
+  return true;
+}
+
+bool Session::RunUntilStatus(GameStatus status, double timeoutGameSeconds) {
+  return RunUntil([&] { return game().status == status; }, timeoutGameSeconds);
+}
+
+vx::Button* Session::FindButton(const std::string& name) {
+  vx::Button* found = nullptr;
+  scene().ForEachObject([&](vx::GameObject& o) {
+    if (found || o.name != name || !o.activeInHierarchy()) return;
+    if (auto* b = o.GetComponent<vx::Button>(); b && b->Pressable()) found = b;
+  });
+  return found;
+}
+
+std::string Session::PressWidget(const std::string& name) {
+  vx::Button* b = FindButton(name);
+  if (!b) return "no visible, interactable button named \"" + name + "\"";
+  const vx::Vec2 at = vx::Canvas::CanvasToScreen(b->rect().center(), screen_);
+  // Something drawn on top may take the press instead; that is what a finger would meet too.
+  if (app_.canvas().ButtonAt(b->rect().center()) != b) return "button \"" + name + "\" is covered by another";
+  const vx::Vec2 keep = pointer_;
+  Press(at);
+  Frame();
+  Release();
+  Frame();
+  pointer_ = keep;
+  return {};
+}
+
+std::optional<vx::Vec2> Session::RoadPressPoint() {
+  vx::PhysicsWorld* world = vx::PhysicsWorld::Of(scene());
+  vx::SceneCamera* cam = scene().mainCamera();
+  if (!world || !cam) return std::nullopt;
+  const float band = screen_.y / 3.5f;
+  for (float fy : {0.35f, 0.2f, 0.5f, 0.1f, 0.7f, 0.85f})
+    for (float fx : {0.5f, 0.35f, 0.65f, 0.2f, 0.8f}) {
+      const vx::Vec2 p{screen_.x * fx, band * fy};
+      if (app_.canvas().ButtonAt(vx::Canvas::ScreenToCanvas(p, screen_))) continue;
+      vx::GameObject* hit = world->Raycast(cam->ScreenPointToRay(p, screen_), cam->farClip);
+      if (hit && hit->GetComponent<roadTile>()) return p;
+    }
+  return std::nullopt;
+}
+
+void Session::RemoteConfig(const std::map<std::string, std::string>& values) {
+  app_.analytics().SetRemoteConfig(values);
+}
+
+json Session::State() {
+  GameManager& gm = game();
+  LevelManager& lm = *gm.levelManager;
+  PlayerManager& pm = *gm.playerManager;
+  json s;
+  s["status"] = ToString(gm.status);
+  s["level"] = lm.CurrentGameLevel();
+  s["bonus"] = lm.IsBonusLevel();
+  s["clock"] = gm.gameZPosition;
+  s["camera"] = scene().mainCamera() ? Vec(scene().mainCamera()->transform().position()) : json(nullptr);
+  s["crowd"] = {{"count", pm.controlledPlayersList.size()}, {"centre", Vec(pm.playersCenterPoint)}};
+  s["tally"] = {{"gems", lm.CollectedGemCount},
+                {"purpleBoxes", lm.CollectedPurpleBoxCount},
+                {"police", lm.policeEarnedCount},
+                {"enemy", lm.enemyEarnedCount},
+                {"bin", lm.binEarnedCount},
+                {"box", lm.boxEarnedCount},
+                {"purpleBox", lm.purpleBoxEarnedCount}};
+  s["balances"] = {{"gems", lm.GemCount()}, {"purpleBoxes", lm.PurpleBoxCount()}};
+  s["upgrades"] = {{"power", lm.PowerLevel()}, {"fireRate", lm.FireRateLevel()}, {"health", lm.HealthLevel()}};
+  s["relativeLevel"] = lm.CurrentRelativeLevel;
+  s["time"] = {{"game", scene().time().time},
+               {"real", scene().clock().RealSeconds()},
+               {"frames", scene().time().frameCount}};
+  return s;
+}
+
+std::optional<json> Session::Describe(const vx::GameObject& o) {
+  json j;
+  if (auto* c = o.GetComponent<Stack>()) {
+    j["kind"] = "Stack";
+    j["type"] = ToString(c->type);
+  } else if (auto* c = o.GetComponent<Bin>()) {
+    j["kind"] = "Bin";
+    j["point"] = c->point;
+    j["isOccupied"] = c->isOccupied;
+    j["labelShown"] = c->pointText && c->pointText->gameObject().activeInHierarchy();
+  } else if (auto* c = o.GetComponent<EnemyBlock>()) {
+    j["kind"] = "EnemyBlock";
+    j["point"] = c->point;
+  } else if (auto* c = o.GetComponent<DynamicBox>()) {
+    j["kind"] = "DynamicBox";
+    j["type"] = ToString(c->type);
+  } else if (auto* c = o.GetComponent<Counter>()) {
+    j["kind"] = "Counter";
+    j["isActive"] = c->isActive;
+    j["planes"] = {{"left", PlaneJson(c->leftPlane)}, {"right", PlaneJson(c->rightPlane)}};
+  } else if (auto* c = o.GetComponent<Trap>()) {
+    j["kind"] = "Trap";
+    j["trapIndex"] = c->trapIndex;
+    j["trapZ"] = c->trapZ;
+  } else if (o.GetComponent<FinishTrigger>()) {
+    j["kind"] = "FinishTrigger";
+  } else if (o.GetComponent<roadTile>()) {
+    j["kind"] = "roadTile";
+  } else if (o.GetComponent<BuildingBlock>()) {
+    j["kind"] = "BuildingBlock";
+  } else if (auto* c = o.GetComponent<Player>()) {
+    j["kind"] = "Player";
+    j["status"] = ToString(c->status);
+  } else {
+    return std::nullopt;
+  }
+  json out;
+  out["name"] = o.name;
+  out["tag"] = o.tag;
+  out["active"] = o.activeInHierarchy();
+  const vx::Transform* p = o.transform().parent();
+  out["parent"] = p ? json(p->gameObject().name) : json(nullptr);
+  out["position"] = Vec(o.transform().position());
+  out.update(j);
+  return out;
+}
+
+void Session::Collect(const vx::GameObject& root, json& out) const {
+  std::vector<const vx::GameObject*> stack{&root};
+  while (!stack.empty()) {
+    const vx::GameObject* o = stack.back();
+    stack.pop_back();
+    if (auto d = Describe(*o)) out.push_back(std::move(*d));
+    const auto& kids = o->transform().children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+  }
+}
+
+std::optional<json> Session::Objects(const std::string& container) {
+  // Inactive containers count too: the name is what the caller asks for.
+  const vx::GameObject* found = nullptr;
+  for (vx::GameObject* r : scene().roots())
+    if (r->name == container) {
+      found = r;
+      break;
+    }
+  if (!found) {
+    scene().ForEachObject([&](vx::GameObject& o) {
+      if (!found && o.name == container) found = &o;
+    });
+  }
+  if (!found) return std::nullopt;
+  json list = json::array();
+  for (const vx::Transform* c : found->transform().children()) Collect(c->gameObject(), list);
+  return list;
+}
+
+json Session::Layout() {
+  json list = json::array();
+  for (vx::GameObject* r : scene().roots()) Collect(*r, list);
+  return {{"objects", std::move(list)}};
+}
+
+}  // namespace vexa::bot

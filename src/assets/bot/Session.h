@@ -1,0 +1,82 @@
+#pragma once
+// A headless game for tools, tests and benchmarks: the real scene, driven through the real input
+// path (pointer presses at screen positions, widgets pressed where they are drawn), and read back
+// as JSON for automation.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "assets/GameApp.h"
+#include "shared/GameTypes.h"
+
+namespace vx {
+class Button;
+}
+
+namespace vexa {
+class roadTile;
+}
+
+namespace vexa::bot {
+
+class Session {
+ public:
+  explicit Session(GameOptions options = {});
+
+  GameApp& app() { return app_; }
+  vx::Scene& scene() { return app_.scene(); }
+  GameManager& game() { return app_.game(); }
+  vx::Vec2 screen() const { return screen_; }
+
+  // The pointer the next frames see, in pixels (origin bottom-left); it stays until changed.
+  void Press(vx::Vec2 pixel);
+  void Move(vx::Vec2 pixel);
+  void Release();
+  bool pointerDown() const { return down_; }
+  vx::Vec2 pointer() const { return pointer_; }
+  // Screen fractions (0..1, origin bottom-left) to pixels.
+  vx::Vec2 FromFraction(vx::Vec2 f) const { return f * screen_; }
+
+  // One frame of 1/60 s of real time.
+  void Frame();
+  // Frames until `seconds` of game time have passed.
+  void Step(double gameSeconds);
+  // Frames until the predicate holds or `timeout` game seconds have passed; true when it held.
+  bool RunUntil(const std::function<bool()>& done, double timeoutGameSeconds);
+  bool RunUntilStatus(GameStatus status, double timeoutGameSeconds);
+
+  // Presses and releases the visible, interactable button whose object has this name, at its
+  // place on the screen, one frame each. Empty on success, else why it could not.
+  std::string PressWidget(const std::string& name);
+  // A visible, interactable button of this object name, or null.
+  vx::Button* FindButton(const std::string& name);
+
+  // A screen point in the lower part of the screen where a press lands on the road (and on no
+  // widget), so it starts the level on the home screen; nullopt when there is none.
+  std::optional<vx::Vec2> RoadPressPoint();
+
+  // Applies a remote configuration as the analytics service would deliver it (on the next frame).
+  void RemoteConfig(const std::map<std::string, std::string>& values);
+
+  // Snapshots for automation.
+  nlohmann::json State();
+  // Every described object under the named container (depth first), or null if there is none.
+  std::optional<nlohmann::json> Objects(const std::string& container);
+  // Every described object of the scene, depth first from the roots.
+  nlohmann::json Layout();
+  // name, tag, active, parent, position, kind and the behaviour's state; null for objects that
+  // carry none of the game's track or crowd behaviours.
+  static std::optional<nlohmann::json> Describe(const vx::GameObject& obj);
+
+ private:
+  void Collect(const vx::GameObject& obj, nlohmann::json& out) const;
+
+  GameApp app_;
+  vx::Vec2 screen_;
+  vx::Vec2 pointer_{0.f};
+  bool down_ = false;
+};
+
+}  // namespace vexa::bot
