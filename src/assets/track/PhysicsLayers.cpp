@@ -19,8 +19,8 @@ vx::LayerMatrix GameLayerMatrix() {
   m.SetAll(M::Ignore);
   m.SetRow(kLayerDefault, M::Solid);
 
-  // Runners: never with each other, never with their own shots.
-  m.Set(kLayerPlayer, kLayerRoad, M::Solid);
+  // Runners: never with each other, never with their own shots. They are placed every step and
+  // fly no lower than the road, so the road need not hold them up.
   m.Set(kLayerPlayer, kLayerEnemyShot, M::ReportOnly);
   m.Set(kLayerPlayer, kLayerBox, M::ReportOnly);
   m.Set(kLayerPlayer, kLayerPushBox, M::Solid);  // bonus levels: the one push the game asks for

@@ -88,11 +88,13 @@ vx::Template RoadTileTemplate() {
 
 vx::Template StartGroundTemplate() {
   return [](vx::Scene& scene) {
-    GameObject& root = scene.CreateObject("StartGround");
-    root.layer = kLayerRoad;
-    Draw(root, look::StartGround(), look::Plain());
-    AddBoxShape(root, {0.f, -0.5f, -20.f}, {10.f, 1.f, 60.f}, false);
-    root.AddComponent<roadTile>();
+    // Held by a parent like every other tile, which is held by its segment.
+    GameObject& root = scene.CreateObject("StartRoad");
+    GameObject& tile = Child(root, "StartGround");
+    tile.layer = kLayerRoad;
+    Draw(tile, look::StartGround(), look::Plain());
+    AddBoxShape(tile, {0.f, -0.5f, -20.f}, {10.f, 1.f, 60.f}, false);
+    tile.AddComponent<roadTile>();
     return &root;
   };
 }
@@ -250,6 +252,9 @@ void WireTrack(GroundManager& ground) {
   ground.finishAssetTemplate = FinishAssetTemplate();
   ground.counterTemplate = CounterTemplate();
   ground.trapTemplateList = {TrapTemplate(0), TrapTemplate(1), TrapTemplate(2)};
+  // The level's road begins at z = 10, ahead of the crowd: without this the press that starts
+  // a level, low on the screen, would find no road under it.
+  ground.scene().Instantiate(StartGroundTemplate());
 }
 
 }  // namespace vexa::assets

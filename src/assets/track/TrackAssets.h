@@ -6,7 +6,7 @@ namespace vexa {
 class GroundManager;
 namespace assets {
 
-// Sets every template field of the track builder.
+// Sets every template field of the track builder and lays the road under the starting crowd.
 void WireTrack(GroundManager& ground);
 // Collision layers and the matrix between them, applied to the scene's physics world.
 void ConfigurePhysicsLayers(vx::Scene& scene);
@@ -16,8 +16,8 @@ vx::Template StackTemplate();
 // 10 x 10 of road, anchored on its right edge (x = +5 when placed) and its near end; steering
 // presses land on it.
 vx::Template RoadTileTemplate();
-// The road under the starting crowd, z -50 to 10 (the first segment starts at 10); place it
-// at the origin, outside "Stacks", so the very first press has a road to land on.
+// The road under the starting crowd, z -50 to 10 (the first segment starts at 10); it stands
+// at the origin for good, outside "Stacks", so the very first press has a road to land on.
 vx::Template StartGroundTemplate();
 // One 173.5 long row of roadside buildings carrying BuildingBlock.
 vx::Template BuildingBlockTemplate();
