@@ -101,4 +101,13 @@ void BM_PhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A level reset: the whole scene above built, stepped a little and torn down again.
+void BM_LevelBuildAndClear(benchmark::State& state) {
+  for (auto _ : state) {
+    auto level = std::make_unique<Level>();
+    benchmark::DoNotOptimize(level->world->objectCount());
+  }
+}
+BENCHMARK(BM_LevelBuildAndClear)->Unit(benchmark::kMillisecond);
+
 }  // namespace

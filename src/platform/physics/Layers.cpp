@@ -1,6 +1,13 @@
 #include "platform/physics/Layers.h"
 
+#include <atomic>
+
 namespace vx {
+
+void LayerMatrix::Touch() {
+  static std::atomic<std::uint64_t> counter{0};
+  version_ = ++counter;
+}
 
 LayerMatrix::LayerMatrix() {
   SetAll(PairMode::Solid);
@@ -10,7 +17,7 @@ LayerMatrix::LayerMatrix() {
 void LayerMatrix::SetName(int layer, std::string name) {
   if (layer < 0 || layer >= kLayerCount) return;
   names_[layer] = std::move(name);
-  ++version_;
+  Touch();
 }
 
 const std::string& LayerMatrix::Name(int layer) const { return names_[Clamp(layer)]; }
@@ -27,12 +34,12 @@ void LayerMatrix::Set(int a, int b, PairMode mode) {
   b = Clamp(b);
   table_[a][b] = mode;
   table_[b][a] = mode;
-  ++version_;
+  Touch();
 }
 
 void LayerMatrix::SetAll(PairMode mode) {
   for (auto& row : table_) row.fill(mode);
-  ++version_;
+  Touch();
 }
 
 void LayerMatrix::SetRow(int layer, PairMode mode) {

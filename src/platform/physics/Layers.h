@@ -41,7 +41,8 @@ class LayerMatrix {
   // physics world marks them as contact-free and they do not wake what they touch.
   bool IsReportOnlyLayer(int layer) const;
 
-  // Changes on every edit, so the world can notice an edited table.
+  // Changes on every edit and is unique across all tables, so the world notices an edited or
+  // replaced table (a copy shares its source's version only while their contents agree).
   std::uint64_t version() const { return version_; }
 
   static int Clamp(int layer) { return layer >= 0 && layer < kLayerCount ? layer : kDefaultLayer; }
@@ -49,7 +50,8 @@ class LayerMatrix {
  private:
   std::array<std::array<PairMode, kLayerCount>, kLayerCount> table_{};
   std::array<std::string, kLayerCount> names_{};
-  std::uint64_t version_ = 1;
+  std::uint64_t version_ = 0;
+  void Touch();
 };
 
 }  // namespace vx

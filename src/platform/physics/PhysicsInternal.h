@@ -35,7 +35,7 @@ struct Body {
   bool trigger = false;
   bool empty = false;  // a rigid body without colliders: simulated, never touches anything
   bool inWorld = false;
-  bool movedThisStep = false;  // static: moved by its transform before this step
+  bool movedThisStep = false;  // static: added or moved since the last step, so awake for it
   bool awakeBefore = false;    // dynamic: awake when the step began
   bool fresh = false;          // just built from the current transforms
   int layer = 0;  // the layer it was added with; a change re-adds it before the next query

@@ -277,9 +277,11 @@ void PhysicsWorld::Impl::AddToWorld(Body& b) {
       body->forceActivationState(state == DISABLE_DEACTIVATION ? ACTIVE_TAG : state);
   } else {
     world->addCollisionObject(b.object);
-    // Static colliders sleep (nothing is computed between two sleepers); riding triggers follow
-    // a body and stay awake.
-    b.object->forceActivationState(b.rb ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    // Riding triggers follow a body and stay awake. Static colliders sleep (nothing is computed
+    // between two sleepers) from their second step on: the first looks at everything they
+    // appeared in, sleeping bodies included.
+    b.object->forceActivationState(b.rb ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    b.movedThisStep = !b.rb;
   }
   b.inWorld = true;
 }
@@ -705,16 +707,12 @@ void PhysicsWorld::Impl::SyncTransforms() {
       }
       s.teleport = false;  // bodies are awake, so the step refreshes their bounds
     } else if (changed) {
-      SetPose(b, true);
-      world->updateSingleAabb(b.object);
+      SetPose(b, true);  // awake or riding, so the step refreshes the bounds
       if (!b.rb) {
         // A moved static is looked at this step even against sleeping bodies.
         b.object->forceActivationState(ACTIVE_TAG);
         b.movedThisStep = true;
       }
-    } else if (b.movedThisStep) {
-      b.movedThisStep = false;
-      b.object->forceActivationState(ISLAND_SLEEPING);
     }
   }
   for (Body* b : live) {
@@ -726,6 +724,12 @@ void PhysicsWorld::Impl::SyncTransforms() {
 void PhysicsWorld::Impl::WriteBack() {
   for (Body* bp : live) {
     Body& b = *bp;
+    if (b.movedThisStep) {
+      // Looked at in this step; back to sleep until it moves again.
+      b.movedThisStep = false;
+      if (b.inWorld) b.object->forceActivationState(ISLAND_SLEEPING);
+      continue;
+    }
     // Also the bodies that fell asleep during this step: their last motion still counts.
     if (!b.inWorld || !IsDynamic(b) || !(b.awakeBefore || b.object->isActive())) continue;
     const btTransform& pose = b.object->getWorldTransform();
@@ -735,10 +739,7 @@ void PhysicsWorld::Impl::WriteBack() {
     t.SetPosition(FromBt(pose.getOrigin()) - rot * b.offset);
     t.hasChanged = false;
     for (Collider* c : b.colliders) c->transform().hasChanged = false;
-    for (Body* r : b.rb->state_->riders) {
-      SetPose(*r, false);
-      world->updateSingleAabb(r->object);
-    }
+    for (Body* r : b.rb->state_->riders) SetPose(*r, false);
   }
 }
 

@@ -289,7 +289,8 @@ TEST_F(WallTest, ShotsReportHitsOnASleepingWallWithoutWakingIt) {
     world.Step(0.02f);
   }
   std::size_t hit = 0;
-  for (GameObject* b : boxes) hit += P(*b).collisions.size();
+  for (GameObject* b : boxes)
+    for (const std::string& n : P(*b).collisions) hit += n == "shot";
   EXPECT_EQ(hit, 1u);
   EXPECT_EQ(P(shot).collisions, std::vector<std::string>{"box"});
   EXPECT_EQ(world.awakeCount(), 0u);

@@ -257,3 +257,58 @@ TEST_F(PhysicsTest, WorldInstalledLateAdoptsExistingColliders) {
 
 }  // namespace
 }  // namespace vxtest
+
+namespace vxtest {
+namespace {
+
+// Statics that appear in or move into a sleeping body still meet it (shots without a body).
+TEST_F(PhysicsTest, StaticsMeetSleepingBodies) {
+  GameObject& crate = scene.CreateObject("crate");
+  crate.AddComponent<BoxCollider>();
+  crate.AddComponent<Rigidbody>().useGravity = false;
+  crate.AddComponent<Probe>();
+  Steps(3);
+  ASSERT_TRUE(crate.GetComponent<Rigidbody>()->IsSleeping());
+  GameObject& spawned = Ball("spawned", Kind::Static, Vec3(0.2f, 0.f, 0.f), 0.2f);
+  GameObject& flying = Ball("flying", Kind::Static, Vec3(0.f, 0.f, -3.f), 0.2f);
+  for (int i = 0; i < 10; ++i) {
+    flying.transform().Translate(Vec3(0.f, 0.f, 0.3f));
+    world.Step(0.02f);
+  }
+  EXPECT_EQ(P(crate).collisions, (std::vector<std::string>{"spawned", "flying"}));
+  EXPECT_EQ(P(spawned).collisions, std::vector<std::string>{"crate"});
+  EXPECT_TRUE(crate.GetComponent<Rigidbody>()->IsSleeping());
+}
+
+}  // namespace
+}  // namespace vxtest
+
+namespace vxtest {
+namespace {
+
+// A table handed over after objects exist, and an object moved to another layer, both apply
+// to pairs the broadphase had already judged.
+TEST_F(PhysicsTest, NewTablesAndLayersApplyToExistingObjects) {
+  // Two statics that stay still and overlap: only a fresh look at the pair can find it.
+  GameObject& gate = Box("gate", Kind::Static, Vec3(0.f), Vec3(1.f), true, 4);
+  GameObject& runner = Ball("runner", Kind::Static, Vec3(0.f), 0.3f, false, 2);
+  world.layers().SetAll(PairMode::Ignore);
+  Steps(10);
+  EXPECT_EQ(P(gate).events(), 0u);
+  // A replacement table with as many edits as the world's own is still seen as new.
+  LayerMatrix table;
+  table.Set(3, 4, PairMode::Ignore);
+  world.SetLayers(table);
+  Steps(2);
+  EXPECT_EQ(P(gate).triggers, std::vector<std::string>{"runner"});
+  // Moving the runner to an ignored layer ends the pair; back again, it begins again.
+  runner.layer = 3;
+  Steps(2);
+  EXPECT_EQ(world.touchingPairCount(), 0u);
+  runner.layer = 2;
+  Steps(2);
+  EXPECT_EQ(P(gate).triggers.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vxtest
