@@ -133,7 +133,7 @@ vx::Template BinTemplate() {
     bin.normalMat = &look::BinNormal();
     bin.dmgMat = &look::HitFlash();
     // The bin stands turned 180 degrees; turn the label back so it reads from the camera.
-    bin.pointText = &AddLabel(root, "PointText", {0.f, 4.6f, 0.f}, 1.3f);
+    bin.pointText = &AddLabel(root, "PointText", {0.f, 4.5f, 0.f}, 0.95f);
     bin.pointText->transform().SetLocalEulerAngles({0.f, 180.f, 0.f});
     bin.pointText->gameObject().SetActive(false);
     AddDestroyFX(root, {0.f, 1.f, 0.f}, {{0.32f, 0.62f, 0.48f, 1.f}, {0.75f, 0.75f, 0.75f, 1.f}}, 16);
@@ -161,7 +161,7 @@ vx::Template EnemyBlockTemplate() {
     block.normalMat3 = &look::WoodLight();
     block.dmgMat = &look::HitFlash();
     block.enemyTemplate = EnemyTemplate();
-    block.pointText = &AddLabel(root, "PointText", {0.f, 2.8f, 0.f}, 1.2f);
+    block.pointText = &AddLabel(root, "PointText", {0.f, 2.8f, 0.f}, 0.95f);
     AddDestroyFX(root, {0.f, 0.3f, 0.f}, {{0.62f, 0.41f, 0.22f, 1.f}, {0.45f, 0.28f, 0.15f, 1.f}}, 16);
     return &root;
   };
