@@ -2,6 +2,14 @@
 // The scene's physics: Bullet behind our components. One fixed step syncs moved transforms in,
 // simulates, writes dynamic poses back and delivers enter events. Single-threaded and
 // deterministic: the same scene and inputs give the same results on every run.
+//
+// Enter events: a pair of colliders begins touching on its first contact point and can begin
+// again only after a step in which it had none. It raises OnTriggerEnter when either side is a
+// trigger, else OnCollisionEnter (Collision::gameObject is the other collider's own object),
+// provided one side is a trigger or has a rigid body and the layer table does not ignore the
+// pair. Both sides hear it, and so does the object of a body whose child collider touched.
+// Events go out after the step ordered by object ids; anything switched off by an earlier
+// callback hears nothing more.
 #include <cstdint>
 #include <memory>
 
