@@ -1,0 +1,243 @@
+#include "Modes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "View.h"
+#include "assets/GameApp.h"
+#include "assets/bot/Pilot.h"
+#include "assets/bot/Session.h"
+#include "game/GameManager.h"
+#include "platform/backends/desktop/DesktopWindow.h"
+#include "platform/backends/offscreen/OffscreenContext.h"
+#include "platform/core/Log.h"
+#include "platform/storage/PrefStore.h"
+#include "progression/LevelManager.h"
+
+namespace vexa::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where this run keeps the player's data; a scratch profile is removed at the end.
+class Profile {
+ public:
+  Profile(const Options& o, bool scratchByDefault) {
+    if (o.dataDir) {
+      dir_ = *o.dataDir;
+    } else if (o.fresh || scratchByDefault) {
+      std::string tmpl = (fs::temp_directory_path() / "vexa-profile-XXXXXX").string();
+      if (char* made = mkdtemp(tmpl.data())) {
+        dir_ = made;
+        scratch_ = true;
+      }
+    } else {
+      dir_ = vx::PrefStore::DefaultFolder();
+    }
+  }
+  ~Profile() {
+    std::error_code ec;
+    if (scratch_ && dir_) fs::remove_all(*dir_, ec);
+  }
+  Profile(const Profile&) = delete;
+  Profile& operator=(const Profile&) = delete;
+  const std::optional<fs::path>& dir() const { return dir_; }
+
+ private:
+  std::optional<fs::path> dir_;
+  bool scratch_ = false;
+};
+
+GameOptions MakeGameOptions(const Options& o, const Profile& p, int width, int height) {
+  GameOptions g;
+  g.dataDir = p.dir();
+  g.seed = o.seed;
+  g.screen = {static_cast<float>(width), static_cast<float>(height)};
+  return g;
+}
+
+void StartAtLevel(GameApp& game, int level) {
+  if (level <= 0) return;
+  GameManager& gm = game.game();
+  gm.levelManager->SetCurrentGameLevel(level);
+  gm.ResetScene();
+}
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+int RunWindow(const Options& o) {
+  if (!HasDisplay()) {
+    std::fprintf(stderr,
+                 "vexa: no display to open a window on; use --screenshot FILE to render a picture "
+                 "offscreen, or --demo DIR to let the bot play and save pictures\n");
+    return 2;
+  }
+  std::string err;
+  vx::WindowOptions wo;
+  wo.width = o.width;
+  wo.height = o.height;
+  auto window = vx::DesktopWindow::Create(wo, &err);
+  if (!window) {
+    std::fprintf(stderr, "vexa: cannot open a window: %s\n", err.c_str());
+    return 2;
+  }
+  vx::Renderer renderer;
+  if (!renderer.Init(&vx::DesktopWindow::GetProcAddress, &err)) {
+    std::fprintf(stderr, "vexa: cannot start OpenGL 3.3: %s\n", err.c_str());
+    return 2;
+  }
+  Profile profile(o, false);
+  GameApp game(MakeGameOptions(o, profile, window->FramebufferWidth(), window->FramebufferHeight()));
+  // The virtual clock follows the device's calendar, so gift timers run on real dates.
+  game.virtualClock()->SetUtc(vx::SystemClock().UtcNow());
+  vx::Scene& scene = game.scene();
+  window->onBackground = [&] { scene.NotifyPause(true); };
+  window->onForeground = [&] { scene.NotifyPause(false); };
+
+  vx::RenderList list;
+  double last = window->TimeSeconds();
+  bool releaseNext = false;
+  while (!window->ShouldClose()) {
+    window->PollEvents();
+    const vx::PointerState& p = window->Pointer();
+    // A click shorter than a frame still shows as one frame down.
+    if (releaseNext) {
+      scene.input().SetPointer(p.position, false);
+      releaseNext = false;
+    } else if (p.pressed && !p.held) {
+      scene.input().SetPointer(p.position, true);
+      releaseNext = true;
+    } else {
+      scene.input().SetPointer(p.position, p.held);
+    }
+    const int fbW = window->FramebufferWidth(), fbH = window->FramebufferHeight();
+    if (fbW <= 0 || fbH <= 0) {  // minimised
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      last = window->TimeSeconds();
+      continue;
+    }
+    scene.SetScreenSize({static_cast<float>(fbW), static_cast<float>(fbH)});
+    const double now = window->TimeSeconds();
+    game.Frame(std::clamp(now - last, 0.0, 0.1));
+    last = now;
+    BuildFrame(game, list);
+    renderer.Render(list, fbW, fbH);
+    renderer.Present(fbW, fbH);
+    window->SwapBuffers();
+    // Aim at the frame rate the game asked for.
+    const int fps = scene.appSettings().targetFrameRate > 0 ? scene.appSettings().targetFrameRate : 60;
+    const double spent = window->TimeSeconds() - now;
+    if (spent < 1.0 / fps) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / fps - spent));
+  }
+  scene.NotifyQuit();
+  game.prefs().Save();
+  return 0;
+}
+
+// Renders the game's current frame to a PNG.
+class PictureTaker {
+ public:
+  explicit PictureTaker(vx::OffscreenContext& ctx) : ctx_(ctx) {}
+  bool Take(GameApp& game, const std::string& path) {
+    BuildFrame(game, list_);
+    ctx_.Render(list_, true);
+    return ctx_.GetRenderer().SaveScreenshot(path);
+  }
+
+ private:
+  vx::OffscreenContext& ctx_;
+  vx::RenderList list_;
+};
+
+int RunScreenshot(const Options& o) {
+  std::string err;
+  auto ctx = vx::OffscreenContext::Create(o.width, o.height, {}, &err);
+  if (!ctx) {
+    std::fprintf(stderr, "vexa: cannot render offscreen: %s\n", err.c_str());
+    return 3;
+  }
+  Profile profile(o, true);
+  bot::Session session(MakeGameOptions(o, profile, o.width, o.height));
+  GameApp& game = session.app();
+  StartAtLevel(game, o.level);
+  PictureTaker camera(*ctx);
+  const double at = game.scene().clock().RealSeconds() + o.at;
+  bool taken = false, written = false;
+  auto takeWhenDue = [&] {
+    if (taken || game.scene().clock().RealSeconds() + 1e-9 < at) return;
+    taken = true;
+    written = camera.Take(game, o.screenshot);
+  };
+  takeWhenDue();
+  game.afterFrame = takeWhenDue;
+  if (o.autoplay) {
+    auto player = bot::MakeBot("steer");
+    bot::Pilot pilot(session, *player);
+    for (int tries = 0; !taken && tries < 50; ++tries) pilot.PlayLevel();
+  }
+  while (!taken) game.Frame();
+  game.afterFrame = nullptr;
+  if (!written) {
+    std::fprintf(stderr, "vexa: cannot write %s\n", o.screenshot.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int RunDemo(const Options& o) {
+  std::error_code ec;
+  fs::create_directories(o.demoDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "vexa: cannot create %s: %s\n", o.demoDir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  std::string err;
+  auto ctx = vx::OffscreenContext::Create(o.width, o.height, {}, &err);
+  if (!ctx) std::fprintf(stderr, "vexa: no offscreen rendering (%s); playing without pictures\n", err.c_str());
+  Profile profile(o, true);
+  bot::Session session(MakeGameOptions(o, profile, o.width, o.height));
+  GameApp& game = session.app();
+  StartAtLevel(game, o.level);
+  std::printf("vexa demo: the bot plays %d level(s); pictures every 3 s go to %s\n", o.demoLevels,
+              o.demoDir.c_str());
+  std::optional<PictureTaker> camera;
+  if (ctx) camera.emplace(*ctx);
+  int shot = 0;
+  double next = 0.0;
+  game.afterFrame = [&] {
+    const double now = game.scene().clock().RealSeconds();
+    if (!camera || now < next) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "frame-%03d.png", shot++);
+    camera->Take(game, (fs::path(o.demoDir) / name).string());
+    next = now + 3.0;
+  };
+  auto player = bot::MakeBot("steer");
+  bot::Pilot pilot(session, *player);
+  int failures = 0;
+  for (int i = 0; i < o.demoLevels; ++i) {
+    const bot::LevelReport r = pilot.PlayLevel();
+    if (!r.error.empty()) {
+      std::printf("level %d: could not be played (%s)\n", r.level, r.error.c_str());
+      ++failures;
+      break;
+    }
+    std::printf("level %d%s: %s in %.1f s, %d runner(s) at the finish, %d gems banked\n", r.level,
+                r.bonus ? " (bonus)" : "", r.won ? "won" : "lost", r.seconds, r.runnersAtFinish, r.gemsBanked);
+    std::fflush(stdout);
+  }
+  game.afterFrame = nullptr;
+  std::printf("%d picture(s) in %s\n", shot, o.demoDir.c_str());
+  return failures ? 1 : 0;
+}
+
+}  // namespace vexa::app

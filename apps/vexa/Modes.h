@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vexa::app {
+
+struct Options {
+  std::optional<std::filesystem::path> dataDir;
+  std::uint64_t seed = 1;
+  bool fresh = false;
+  int width = 540, height = 960;
+  std::string screenshot;
+  double at = 0.0;
+  bool autoplay = false;
+  int level = 0;  // 0: the stored level
+  std::string demoDir;
+  int demoLevels = 3;
+};
+
+int RunWindow(const Options& o);
+int RunScreenshot(const Options& o);
+int RunDemo(const Options& o);
+
+}  // namespace vexa::app
