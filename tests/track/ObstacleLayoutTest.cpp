@@ -70,6 +70,21 @@ TEST_F(ObstacleLayoutTest, FirstElementLeavesRowTwoAndTheTopLayerEmpty) {
   EXPECT_TRUE(laterElementUsesTopLayer);
 }
 
+TEST_F(ObstacleLayoutTest, SkippedCellsTakeNoDraw) {
+  // Element 0 never fills height 2, so whether the level allows three layers or two, its cells
+  // there are skipped; without a draw for them the first grid comes out the same either way.
+  SetTuning("rc_bmzc2l", 0);
+  for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+    SetTuning("rc_bmyc3l", 0);  // three layers
+    Build(6, seed);
+    const auto three = Boxes(Segments(StackType::DynamicBox)[0]);
+    SetTuning("rc_bmyc3l", 100);  // two layers
+    Build(6, seed);
+    const auto two = Boxes(Segments(StackType::DynamicBox)[0]);
+    EXPECT_EQ(three, two) << "seed " << seed;
+  }
+}
+
 TEST_F(ObstacleLayoutTest, BoxesSitOnTheGridAndColumnsGrowFromTheGround) {
   SetTuning("rc_bmyc3l", 0);
   SetTuning("rc_bmzc2l", 0);
