@@ -13,6 +13,7 @@ Scene& Component::scene() const { return owner_->scene(); }
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  Scene::HookGuard guard(scene());
   UpdateLive();
 }
 

@@ -13,16 +13,19 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   components_.push_back(std::move(c));
   scene_.Register(ref);
+  Scene::HookGuard guard(scene_);
   if (!scene_.constructing_) ref.UpdateLive();
 }
 
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   activeSelf_ = on;
+  Scene::HookGuard guard(scene_);
   RefreshActive();
 }
 
 void GameObject::OnParentChanged() {
+  Scene::HookGuard guard(scene_);
   scene_.OnRootChanged(*this);
   RefreshActive();
 }

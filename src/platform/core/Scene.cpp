@@ -38,6 +38,7 @@ void Scene::OnRootChanged(GameObject& obj) {
 }
 
 GameObject* Scene::Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
+  HookGuard guard(*this);
   ++constructing_;
   GameObject* root = t ? t(*this) : nullptr;
   --constructing_;
@@ -91,7 +92,8 @@ void Scene::Register(Component& c) {
 
 void Scene::Destroy(GameObject* obj) {
   if (!obj || obj->destroyed_ || obj->destroyPending_) return;
-  if (!inFrame_) {
+  // Outside a frame and outside any callback nothing can still be using the object.
+  if (!inFrame_ && hookDepth_ == 0) {
     DestroyNow(*obj);
     return;
   }
@@ -389,6 +391,7 @@ void Scene::RunFor(double gameSeconds, double realDt) {
 }
 
 void Scene::NotifyPause(bool paused) {
+  HookGuard guard(*this);
   const std::size_t n = behaviours_.size();
   for (std::size_t i = 0; i < n; ++i)
     if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->OnApplicationPause(paused);
@@ -396,6 +399,7 @@ void Scene::NotifyPause(bool paused) {
 }
 
 void Scene::NotifyQuit() {
+  HookGuard guard(*this);
   const std::size_t n = behaviours_.size();
   for (std::size_t i = 0; i < n; ++i)
     if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->OnApplicationQuit();

@@ -91,6 +91,22 @@ class Scene {
   // Listeners outside the behaviour world (the preference store) hear the same notifications.
   void AddLifecycleListener(std::function<void(bool paused, bool quitting)> f) { lifecycle_.push_back(std::move(f)); }
 
+  // Held around engine calls that run behaviour callbacks (activation, new components, waking
+  // templates): a callback may destroy objects the call is still walking, so outside a frame
+  // those destroys wait until the outermost call returns.
+  class HookGuard {
+   public:
+    explicit HookGuard(Scene& s) : s_(s) { ++s_.hookDepth_; }
+    ~HookGuard() {
+      if (--s_.hookDepth_ == 0 && !s_.inFrame_) s_.FlushDestroys();
+    }
+    HookGuard(const HookGuard&) = delete;
+    HookGuard& operator=(const HookGuard&) = delete;
+
+   private:
+    Scene& s_;
+  };
+
   // Internal: the routine and invoke runner.
   void AddRoutine(Behaviour& owner, Routine::Handle h);
   void StopRoutines(const Behaviour& owner);
@@ -145,6 +161,8 @@ class Scene {
   std::uint64_t nextId_ = 1;
   int constructing_ = 0;
   bool inFrame_ = false;
+  // Depth of engine calls that run callbacks outside a frame; destroys wait until it is back at 0.
+  int hookDepth_ = 0;
   bool behavioursDirty_ = false;
   double accumulator_ = 0.0;
   double lastReal_ = 0.0;
