@@ -1,6 +1,8 @@
 #include "Modes.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,8 @@
 #include "platform/backends/offscreen/OffscreenContext.h"
 #include "platform/core/Log.h"
 #include "platform/storage/PrefStore.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Widget.h"
 #include "progression/LevelManager.h"
 
 namespace vexa::app {
@@ -66,6 +70,48 @@ void StartAtLevel(GameApp& game, int level) {
   gm.ResetScene();
 }
 
+// Window mode stops cleanly on SIGTERM/SIGINT, saving the profile like a closed window does.
+std::atomic<bool> stopRequested{false};
+void OnStopSignal(int) { stopRequested = true; }
+
+// Prints what a scripted test needs to see: state changes and where the pressable buttons are.
+class Tracer {
+ public:
+  void Frame(GameApp& game, const vx::DesktopWindow& window) {
+    GameManager& gm = game.game();
+    const int level = gm.levelManager->CurrentGameLevel();
+    if (gm.status != status_ || level != level_) {
+      status_ = gm.status;
+      level_ = level;
+      std::printf("status %s level %d\n", ToString(status_), level_);
+    }
+    std::string buttons;
+    const vx::Vec2 screen = game.scene().screenSize();
+    game.scene().ForEachObject([&](const vx::GameObject& o) {
+      const auto* b = o.GetComponent<vx::Button>();
+      if (!b || !b->Pressable()) return;
+      const vx::Vec2 px = vx::Canvas::CanvasToScreen(b->rect().center(), screen);
+      // Framebuffer pixels (origin bottom-left) to window coordinates (origin top-left).
+      const float sx = static_cast<float>(window.WindowWidth()) / screen.x;
+      const float sy = static_cast<float>(window.WindowHeight()) / screen.y;
+      char line[160];
+      std::snprintf(line, sizeof line, " %s@%d,%d", o.name.c_str(), static_cast<int>(px.x * sx),
+                    static_cast<int>((screen.y - px.y) * sy));
+      buttons += line;
+    });
+    if (buttons != buttons_) {
+      buttons_ = buttons;
+      std::printf("buttons%s\n", buttons_.c_str());
+    }
+    std::fflush(stdout);
+  }
+
+ private:
+  GameStatus status_ = static_cast<GameStatus>(-1);
+  int level_ = -1;
+  std::string buttons_ = "?";
+};
+
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -103,10 +149,13 @@ int RunWindow(const Options& o) {
   window->onBackground = [&] { scene.NotifyPause(true); };
   window->onForeground = [&] { scene.NotifyPause(false); };
 
+  std::signal(SIGTERM, OnStopSignal);
+  std::signal(SIGINT, OnStopSignal);
+  Tracer tracer;
   vx::RenderList list;
   double last = window->TimeSeconds();
   bool releaseNext = false;
-  while (!window->ShouldClose()) {
+  while (!window->ShouldClose() && !stopRequested) {
     window->PollEvents();
     const vx::PointerState& p = window->Pointer();
     // A click shorter than a frame still shows as one frame down.
@@ -129,6 +178,7 @@ int RunWindow(const Options& o) {
     const double now = window->TimeSeconds();
     game.Frame(std::clamp(now - last, 0.0, 0.1));
     last = now;
+    if (o.trace) tracer.Frame(game, *window);
     BuildFrame(game, list);
     renderer.Render(list, fbW, fbH);
     renderer.Present(fbW, fbH);

@@ -17,6 +17,9 @@ struct Options {
   int level = 0;  // 0: the stored level
   std::string demoDir;
   int demoLevels = 3;
+  // Window mode: one line on stdout per change of game state and of the pressable buttons,
+  // with their centres in window coordinates (origin top-left), for scripted tests.
+  bool trace = false;
 };
 
 int RunWindow(const Options& o);

@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
                  "no window: the bot plays the first levels offscreen, prints each result and writes a "
                  "screenshot every few seconds into this folder");
   app.add_option("--demo-levels", o.demoLevels, "with --demo: how many levels to play")->capture_default_str();
+  app.add_flag("--trace", o.trace,
+               "print game state changes and the buttons that can be pressed (window mode, for scripted tests)");
   CLI11_PARSE(app, argc, argv);
 
   if (!dataDir.empty()) o.dataDir = dataDir;
