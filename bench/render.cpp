@@ -2,6 +2,7 @@
 // 100 runners, about 1000 boxes, 600 shots, road, buildings, gate labels and a UI bar.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/backends/offscreen/OffscreenContext.h"
@@ -89,12 +90,19 @@ void BM_RenderHeavyScene(benchmark::State& state) {
     scene.Build(t);
     ctx->Render(scene.list, true);
   }
+  // VEXA_BENCH_SHOT=<dir> saves a frame, outside the timed loop, to compare looks between builds.
+  if (const char* dir = std::getenv("VEXA_BENCH_SHOT")) {
+    const std::string path = std::string(dir) + "/render_heavy_msaa" + std::to_string(state.range(0)) + ".png";
+    scene.Build(0.f);  // the same poses every run, so shots of two builds can be compared
+    if (!ctx->RenderToPng(scene.list, path)) state.SkipWithError(("could not save " + path).c_str());
+  }
   state.counters["draw_calls"] = ctx->Stats().drawCalls;
   state.counters["triangles"] = static_cast<double>(ctx->Stats().triangles);
   state.counters["instances"] = static_cast<double>(ctx->Stats().instances);
   state.SetLabel(ctx->RendererName());
 }
-BENCHMARK(BM_RenderHeavyScene)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// CPU is the whole process (the rasteriser threads too), which stays readable on a busy machine.
+BENCHMARK(BM_RenderHeavyScene)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
 
 // Building the list alone: what the scene walk costs before GL sees anything.
 void BM_BuildHeavySceneList(benchmark::State& state) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <memory>
 
 #include "platform/backends/offscreen/OffscreenContext.h"
@@ -121,8 +122,9 @@ TEST_F(OffscreenRender, NearerObjectHidesFartherOneWhateverTheOrder) {
 
 TEST_F(OffscreenRender, ManyInstancesOfOneMeshAndMaterialAreOneDraw) {
   RenderList l = Base();
+  // All inside the view, so none is culled.
   for (int i = 0; i < 500; ++i)
-    l.Add(cube_, red_, glm::translate(glm::mat4(1.f), {static_cast<float>(i % 20) - 10.f, 0.5f, 5.f + static_cast<float>(i / 20)}));
+    l.Add(cube_, red_, glm::translate(glm::mat4(1.f), {static_cast<float>(i % 20) * 0.25f - 2.5f, 0.5f, 12.f + static_cast<float>(i / 20) * 0.5f}));
   for (int i = 0; i < 10; ++i) l.Add(cube_, blue_, glm::translate(glm::mat4(1.f), {0.f, 3.f, 10.f + static_cast<float>(i)}));
   Draw(l);
   const FrameStats& s = ctx_->Stats();
@@ -130,6 +132,139 @@ TEST_F(OffscreenRender, ManyInstancesOfOneMeshAndMaterialAreOneDraw) {
   EXPECT_EQ(s.instances, 510u);
   EXPECT_EQ(s.drawCalls, 3);  // sky + two batches
   EXPECT_EQ(s.triangles, 510u * 12u + 1u);
+}
+
+TEST_F(OffscreenRender, InstancesOutsideTheViewAreNotDrawn) {
+  RenderList l = Base();
+  for (int i = 0; i < 10; ++i) {
+    const float k = static_cast<float>(i);
+    l.Add(cube_, red_, glm::translate(glm::mat4(1.f), {k * 0.3f - 1.5f, 0.5f, 14.f}));  // in view
+    l.Add(cube_, red_, glm::translate(glm::mat4(1.f), {0.f, 0.5f, -30.f - k}));          // behind the camera
+    l.Add(cube_, red_, glm::translate(glm::mat4(1.f), {-200.f, 0.5f, 20.f + k}));        // far to the left
+    l.Add(cube_, red_, glm::translate(glm::mat4(1.f), {0.f, 0.5f, 400.f + k}));          // past the far plane
+  }
+  // Its centre is behind the camera, yet it reaches into the view: it must stay.
+  Material flatGrey = grey_;
+  flatGrey.unlit = true;
+  l.Add(ground_, flatGrey, glm::translate(glm::mat4(1.f), {0.f, 0.f, -60.f}));
+  Draw(l);
+  EXPECT_EQ(ctx_->Stats().instances, 11u);
+  const Rgb floor = At(kW / 2, 2);
+  EXPECT_TRUE(Near(floor, {128, 128, 128}, 4)) << floor.r << " " << floor.g << " " << floor.b;
+}
+
+TEST_F(OffscreenRender, BrokenTransformsDoNotSpoilTheRest) {
+  RenderList l = Base();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  glm::mat4 broken(1.f);
+  broken[3] = glm::vec4(nan, nan, nan, 1.f);
+  for (int i = 0; i < 40; ++i) {
+    l.Add(cube_, red_, broken);
+    l.Add(cube_, red_, glm::scale(glm::translate(glm::mat4(1.f), {0, 1, 12.f + static_cast<float>(i)}), glm::vec3(1.5f)));
+  }
+  Draw(l);
+  EXPECT_TRUE(Reddish(AtProjected(l, {0, 1, 12})));
+}
+
+TEST_F(OffscreenRender, SkyFillsOnlyWhatNothingCovers) {
+  RenderList l = Base();
+  l.camera.position = {0, 2, 0};
+  l.camera.target = {0, 2, 10};  // looking level: the horizon runs through the middle
+  l.lighting.skyTop = {0.f, 0.f, 1.f};
+  l.lighting.skyHorizon = {1.f, 1.f, 1.f};
+  l.Add(cube_, red_, glm::scale(glm::translate(glm::mat4(1.f), {0, 2, 10}), glm::vec3(1.f)));
+  Draw(l);
+  const Rgb top = At(kW / 2, kH - 2), middle = At(kW / 4, kH / 2);
+  EXPECT_LT(top.r, middle.r - 60) << "top of the sky is bluer than the horizon";
+  EXPECT_GT(middle.r, 200);
+  EXPECT_TRUE(Reddish(AtProjected(l, {0, 2, 10})));
+}
+
+TEST_F(OffscreenRender, BlendedInstancesMixWithWhatIsBehindThem) {
+  RenderList l = Base();
+  l.lighting.skyTop = l.lighting.skyHorizon = {0.f, 1.f, 0.f};  // plain green sky
+  Material unlitGlass{{1.f, 0.f, 0.f, 0.5f}};
+  unlitGlass.unlit = true;
+  Material unlitBlue = blue_;
+  unlitBlue.unlit = true;
+  // A wide blended pane in front of a blue cube, with sky beside the cube.
+  l.Add(cube_, unlitBlue, glm::scale(glm::translate(glm::mat4(1.f), {0, 2, 20}), glm::vec3(2.f)));
+  l.Add(cube_, unlitGlass, glm::scale(glm::translate(glm::mat4(1.f), {0, 2, 12}), glm::vec3(12.f, 8.f, 0.1f)));
+  Draw(l);
+  const Rgb overCube = AtProjected(l, {0, 2, 20});
+  EXPECT_GT(overCube.r, 90);
+  EXPECT_GT(overCube.b, 70) << "the cube shows through";
+  const Rgb overSky = AtProjected(l, {4, 4, 20});
+  EXPECT_GT(overSky.r, 90);
+  EXPECT_GT(overSky.g, 90) << "the sky shows through, so it was drawn first";
+}
+
+TEST_F(OffscreenRender, FogChangesAcrossOneBigFace) {
+  // Two triangles from right under the camera to far past the fog: near ground keeps its
+  // colour, far ground is fog, the middle is between. Fog at the corners alone would make it all fog.
+  RenderList l = Base();
+  l.lighting.fogColor = {1.f, 1.f, 1.f};
+  l.lighting.fogStart = 15.f;
+  l.lighting.fogEnd = 60.f;
+  Material dark{{0.1f, 0.1f, 0.1f, 1.f}};
+  dark.unlit = true;
+  const Mesh big = meshes::Plane(300.f, 300.f);
+  l.Add(big, dark, glm::mat4(1.f));
+  Draw(l);
+  const Rgb nearC = AtProjected(l, {0, 0, 0}), midC = AtProjected(l, {0, 0, 25}), farC = AtProjected(l, {0, 0, 120});
+  EXPECT_LT(nearC.r, 40);
+  EXPECT_GT(midC.r, nearC.r + 30);
+  EXPECT_LT(midC.r, farC.r - 30);
+  EXPECT_GT(farC.r, 240);
+}
+
+TEST_F(OffscreenRender, TwoSidedFacesAreLitFromTheSideSeen) {
+  // A roof above the camera, seen from below: one-sided it is culled; two-sided its underside
+  // gets the light of a downward face (no sun, dimmer sky light), not that of its top.
+  RenderList l = Base();
+  l.camera.position = {0, 1, 0};
+  l.camera.target = {0, 6, 10};
+  l.lighting.skyTop = l.lighting.skyHorizon = {0.f, 1.f, 0.f};
+  Material roof{{1.f, 1.f, 1.f, 1.f}};
+  const Mesh plane = meshes::Plane(40.f, 40.f);
+  const glm::vec3 spot{0, 6, 12};
+  l.Add(plane, roof, glm::translate(glm::mat4(1.f), {0, 6, 12}));
+  Draw(l);
+  EXPECT_TRUE(Near(AtProjected(l, spot), {0, 255, 0})) << "one-sided: the sky shows";
+  roof.doubleSided = true;
+  Draw(l);
+  const Rgb under = AtProjected(l, spot);
+  const glm::vec3 expected = l.lighting.ambient * 0.6f * 255.f;
+  EXPECT_TRUE(Near(under, {static_cast<int>(expected.x), static_cast<int>(expected.y), static_cast<int>(expected.z)}, 6))
+      << under.r << " " << under.g << " " << under.b;
+}
+
+TEST_F(OffscreenRender, FarBevelledBoxesDrawAsPlainBoxesInTheirColour) {
+  // Thin bevels, a hundredth of the box, so the box itself stays big on this small screen.
+  const Mesh bevelled = meshes::BevelBox({1.f, 1.f, 1.f}, 0.01f, {0.9f, 0.1f, 0.1f, 1.f});
+  const Mesh ball = meshes::Icosphere(0.5f, 1);
+  const Material white{{1.f, 1.f, 1.f, 1.f}};
+  struct Case {
+    const Mesh* mesh;
+    float z, scale;
+    size_t triangles;
+  } cases[] = {
+      {&bevelled, 2.5f, 1.f, bevelled.TriangleCount()},  // bevels about a pixel wide: kept
+      {&bevelled, 120.f, 10.f, 12},                      // a sixth of a pixel: plain box
+      {&ball, 120.f, 10.f, ball.TriangleCount()},        // not a box: never replaced
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mesh->TriangleCount() << " at z " << c.z);
+    RenderList l = Base();
+    l.camera.position = {0, 1, 0};
+    l.camera.target = {0, 1, 10};
+    l.Add(*c.mesh, white, glm::scale(glm::translate(glm::mat4(1.f), {0, 1, c.z}), glm::vec3(c.scale)));
+    Draw(l);
+    EXPECT_EQ(ctx_->Stats().triangles, c.triangles + 1);  // and the sky
+    if (c.mesh == &bevelled) {
+      EXPECT_TRUE(Reddish(AtProjected(l, {0, 1, c.z})));
+    }
+  }
 }
 
 TEST_F(OffscreenRender, BlobShadowDarkensTheGroundUnderIt) {

@@ -1,8 +1,10 @@
 #include "platform/render/gl/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/render/gl/Shaders.h"
@@ -10,12 +12,29 @@
 namespace vx {
 namespace {
 
+// Frame order, chosen for software GL where every shaded pixel counts:
+//   1. opaque batches, nearest first and each batch's instances front to back, so hidden
+//      pixels fail the depth test before they are shaded;
+//   2. the sky, at the far plane, so it only fills what nothing covered;
+//   3. blob shadows, one instanced draw of small blended quads without depth writes;
+//   4. blended batches, farthest first;
+//   5. 3D labels, then the UI.
+// Instances whose bounds miss the view are dropped on the CPU before upload.
+//
+// Antialiasing: none by default. Under llvmpipe on two cores 4x multisampling more than doubles the
+// heavy benchmark frame (about 45 ms against 20 ms), and asking for 2x gets the same 4 samples
+// there. The UI needs no samples anyway: panels have an analytic edge in
+// the pixel shader and glyphs carry coverage in the atlas, so text and buttons stay smooth.
+// RendererOptions::msaaSamples stays for GPUs where samples are nearly free.
+
 struct MeshVertex {
   glm::vec3 pos, normal;
   glm::vec4 color;
 };
+static_assert(sizeof(MeshVertex) == 40, "MeshVertex is compared byte for byte");
+
 struct InstanceData {
-  glm::mat4 world;
+  glm::vec4 row0, row1, row2;  // top three rows of the affine world transform
   glm::vec4 tint;
 };
 struct ShadowData {
@@ -35,13 +54,89 @@ struct UiVertex {
 
 const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
+// Instances smaller than this share of the fog band get fog per vertex: across them the fog
+// changes by at most about this much, a level or two of colour.
+constexpr float kVertexFogSize = 0.02f;
+// The box stand-in replaces a bevelled mesh once its bevels are narrower than this on screen.
+constexpr float kStandInPixels = 0.5f;
+
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  GLenum indexType = GL_UNSIGNED_INT;
+  uint32_t serial = 0;  // small id for sort keys
   uint32_t version = 0;
-  size_t vertexCount = 0;
+  size_t vertexCount = 0, sourceIndexCount = 0;
   glm::vec3 bmin{0.f}, bmax{0.f};
+  glm::vec3 center{0.f}, half{0.f};
+  // A plain box drawn instead where the mesh's small details (bevels) shrink below a pixel.
+  std::unique_ptr<GpuMesh> standIn;
+  float detail = 0.f;  // size of those details, mesh units
 };
+
+// Meshes that are their bounding box except for details at most `detail` deep along the edges
+// (bevelled boxes: crates, heads, buildings) get a 12-triangle box as a stand-in. The box is
+// exact on the faces; it differs only inside that band, so it is used where the band is under a
+// pixel wide. Faces keep their colour; a mesh whose faces are not one colour each gets none.
+bool BoxStandIn(const Mesh& m, Mesh& out, float& detail) {
+  if (m.TriangleCount() <= 12 || m.normals.size() < m.positions.size() || m.colors.size() < m.positions.size())
+    return false;
+  const glm::vec3 lo = m.BoundsMin(), hi = m.BoundsMax(), size = hi - lo;
+  const float smallest = std::min({size.x, size.y, size.z});
+  if (!(smallest > 0.f)) return false;
+  const float eps = 1e-4f * std::max({size.x, size.y, size.z});
+  float area[6] = {};
+  glm::vec4 color[6];
+  bool colored[6] = {};
+  float band = 0.f;
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    const uint32_t ia = m.indices[t], ib = m.indices[t + 1], ic = m.indices[t + 2];
+    if (ia >= m.positions.size() || ib >= m.positions.size() || ic >= m.positions.size()) return false;
+    const glm::vec3 &a = m.positions[ia], &b = m.positions[ib], &c = m.positions[ic];
+    const glm::vec3 n = m.normals[ia];
+    int face = -1;
+    for (int axis = 0; axis < 3 && face < 0; ++axis) {
+      if (std::abs(n[axis]) < 0.9999f) continue;
+      const float plane = n[axis] > 0.f ? hi[axis] : lo[axis];
+      if (std::abs(a[axis] - plane) <= eps && std::abs(b[axis] - plane) <= eps && std::abs(c[axis] - plane) <= eps)
+        face = axis * 2 + (n[axis] > 0.f ? 1 : 0);
+    }
+    if (face >= 0) {
+      for (uint32_t i : {ia, ib, ic}) {
+        if (!colored[face]) {
+          color[face] = m.colors[i];
+          colored[face] = true;
+        } else if (m.colors[i] != color[face]) {
+          return false;
+        }
+      }
+      area[face] += 0.5f * glm::length(glm::cross(b - a, c - a));
+      continue;
+    }
+    // Anything else must hug an edge: close to two of the box's faces at once.
+    for (const glm::vec3* p : {&a, &b, &c}) {
+      float d[3];
+      for (int axis = 0; axis < 3; ++axis) d[axis] = std::min((*p)[axis] - lo[axis], hi[axis] - (*p)[axis]);
+      std::sort(d, d + 3);
+      band = std::max(band, d[1]);
+    }
+  }
+  if (band > 0.25f * smallest) return false;
+  for (int face = 0; face < 6; ++face) {
+    const int axis = face / 2;
+    const float u = size[(axis + 1) % 3] - 2.f * band, v = size[(axis + 2) % 3] - 2.f * band;
+    if (!colored[face] || area[face] < u * v * 0.999f) return false;
+  }
+  out = meshes::Box(size);
+  for (size_t i = 0; i < out.positions.size(); ++i) {
+    out.positions[i] += (lo + hi) * 0.5f;
+    const glm::vec3& n = out.normals[i];
+    const int axis = std::abs(n.x) > 0.5f ? 0 : std::abs(n.y) > 0.5f ? 1 : 2;
+    out.colors[i] = color[axis * 2 + (n[axis] > 0.f ? 1 : 0)];
+  }
+  detail = band;
+  return true;
+}
 
 struct GpuImage {
   GLuint tex = 0;
@@ -52,6 +147,25 @@ struct GpuImage {
 struct Program {
   GLuint id = 0;
   GLint Loc(const char* name) const { return gl::GetUniformLocation(id, name); }
+};
+
+// The mesh program's uniforms, looked up once.
+struct MeshProgram : Program {
+  enum Variant { kDoubleSided = 1, kPixelFog = 2, kVariants = 4 };
+  GLint viewProj = -1, camPos = -1, toSun = -1, sunColor = -1, ambient = -1, fogColor = -1;
+  GLint base = -1, emissive = -1, fog = -1, shade = -1;
+  void Locate() {
+    viewProj = Loc("uViewProj");
+    camPos = Loc("uCamPos");
+    toSun = Loc("uToSun");
+    sunColor = Loc("uSunColor");
+    ambient = Loc("uAmbient");
+    fogColor = Loc("uFogColor");
+    base = Loc("uBase");
+    emissive = Loc("uEmissive");
+    fog = Loc("uFog");
+    shade = Loc("uShade");
+  }
 };
 
 GLuint CompileStage(GLenum type, const std::string& src, std::string* error) {
@@ -100,25 +214,51 @@ void Uniform(GLint loc, const glm::vec3& v) { gl::Uniform3f(loc, v.x, v.y, v.z);
 void Uniform(GLint loc, const glm::vec4& v) { gl::Uniform4f(loc, v.x, v.y, v.z, v.w); }
 void Uniform(GLint loc, const glm::mat4& m) { gl::UniformMatrix4fv(loc, 1, GL_FALSE, &m[0][0]); }
 
+// Start, 1 / length and amount, as the shaders' FogFactor takes them.
+glm::vec3 FogParams(const Lighting& L, float amount) {
+  return {L.fogStart, 1.f / std::max(L.fogEnd - L.fogStart, 0.001f), amount};
+}
+
 void StreamBuffer(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
   gl::BindBuffer(target, buffer);
-  if (bytes > capacity) {
-    capacity = std::max(bytes, capacity * 2);
-    gl::BufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-  } else {
-    // Orphan so the driver need not wait for last frame's draws.
-    gl::BufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-  }
+  // Orphan (or grow) so the driver need not wait for last frame's draws.
+  if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+  gl::BufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
   if (bytes > 0) gl::BufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
+
+// Clip-space planes of a view-projection matrix, inward facing.
+struct Frustum {
+  glm::vec4 planes[6];
+  explicit Frustum(const glm::mat4& m) {
+    const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
+        r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes[0] = r3 + r0;
+    planes[1] = r3 - r0;
+    planes[2] = r3 + r1;
+    planes[3] = r3 - r1;
+    planes[4] = r3 + r2;
+    planes[5] = r3 - r2;
+  }
+  // Box given by centre and half extents, world axes. Conservative: may keep a box just outside a corner.
+  bool Touches(const glm::vec3& c, const glm::vec3& half) const {
+    for (const glm::vec4& p : planes) {
+      const glm::vec3 n(p);
+      if (glm::dot(n, c) + p.w < -glm::dot(glm::abs(n), half)) return false;
+    }
+    return true;
+  }
+};
 
 }  // namespace
 
 struct Renderer::Impl {
   Font font;
-  Program mesh, sky, shadow, text, ui;
+  MeshProgram mesh[MeshProgram::kVariants];
+  Program sky, shadow, text, ui;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::unordered_map<const PixelImage*, GpuImage> images;
+  uint32_t nextMeshSerial = 1;
   GLuint instanceVbo = 0;
   size_t instanceCap = 0;
   GLuint emptyVao = 0;
@@ -137,26 +277,28 @@ struct Renderer::Impl {
 
   // Scratch reused across frames.
   struct Item {
-    uint64_t key;
-    const Mesh* mesh;
+    uint64_t key;     // blended, material, per-pixel fog, mesh drawn
+    float sortDepth;  // view depth; negated for blended items so they go back to front
     uint32_t index;
+    const GpuMesh* gpu;  // the mesh or its stand-in
+  };
+  struct Batch {
+    size_t first, end;
   };
   std::vector<Item> items;
+  std::vector<Batch> batches;
   std::vector<InstanceData> instanceData;
   std::vector<ShadowData> shadowData;
   std::vector<TextVertex> textVerts;
   std::vector<UiVertex> uiVerts;
+  std::vector<uint8_t> vertexScratch;
 
   explicit Impl(const std::string& fontPath) : font(fontPath) {}
   ~Impl() {
     if (!gl::Loaded()) return;
-    for (auto& [k, m] : meshes) {
-      gl::DeleteVertexArrays(1, &m.vao);
-      gl::DeleteBuffers(1, &m.vbo);
-      gl::DeleteBuffers(1, &m.ibo);
-    }
+    for (auto& [k, m] : meshes) DeleteMesh(m);
     for (auto& [k, i] : images) gl::DeleteTextures(1, &i.tex);
-    for (Program* p : {&mesh, &sky, &shadow, &text, &ui})
+    for (Program* p : std::initializer_list<Program*>{&mesh[0], &mesh[1], &mesh[2], &mesh[3], &sky, &shadow, &text, &ui})
       if (p->id) gl::DeleteProgram(p->id);
     GLuint buffers[] = {instanceVbo, shadowQuadVbo, shadowVbo, textVbo, uiVbo};
     gl::DeleteBuffers(5, buffers);
@@ -164,6 +306,13 @@ struct Renderer::Impl {
     gl::DeleteVertexArrays(4, vaos);
     gl::DeleteTextures(1, &atlas);
     DestroyTargets();
+  }
+
+  static void DeleteMesh(GpuMesh& g) {
+    if (g.standIn) DeleteMesh(*g.standIn);
+    gl::DeleteVertexArrays(1, &g.vao);
+    gl::DeleteBuffers(1, &g.vbo);
+    gl::DeleteBuffers(1, &g.ibo);
   }
 
   void DestroyTargets() {
@@ -210,42 +359,100 @@ struct Renderer::Impl {
   GpuMesh& Upload(const Mesh& m) {
     GpuMesh& g = meshes[&m];
     if (g.vao != 0 && g.version == m.version && g.vertexCount == m.positions.size() &&
-        static_cast<size_t>(g.indexCount) == m.indices.size())
+        g.sourceIndexCount == m.indices.size())
       return g;
+    Fill(g, m);
+    Mesh box;
+    float detail = 0.f;
+    if (BoxStandIn(m, box, detail)) {
+      if (!g.standIn) g.standIn = std::make_unique<GpuMesh>();
+      Fill(*g.standIn, box);
+      g.detail = detail;
+    } else if (g.standIn) {
+      DeleteMesh(*g.standIn);
+      g.standIn.reset();
+    }
+    return g;
+  }
+
+  void Fill(GpuMesh& g, const Mesh& m) {
     if (g.vao == 0) {
       gl::GenVertexArrays(1, &g.vao);
       gl::GenBuffers(1, &g.vbo);
       gl::GenBuffers(1, &g.ibo);
+      g.serial = nextMeshSerial++;
     }
-    std::vector<MeshVertex> verts(m.positions.size());
-    for (size_t i = 0; i < verts.size(); ++i) {
-      verts[i].pos = m.positions[i];
-      verts[i].normal = i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0);
-      verts[i].color = i < m.colors.size() ? m.colors[i] : glm::vec4(1.f);
+    // Flat meshes repeat each corner per triangle; corners that are equal in every attribute
+    // (the two halves of a quad) are shared so the vertex shader runs once for them.
+    std::vector<MeshVertex> verts;
+    verts.reserve(m.positions.size());
+    std::vector<uint32_t> remap(m.positions.size());
+    struct Hash {
+      size_t operator()(const MeshVertex& v) const {
+        uint32_t w[sizeof(MeshVertex) / 4];
+        std::memcpy(w, &v, sizeof w);
+        size_t h = 1469598103934665603ull;
+        for (uint32_t x : w) h = (h ^ x) * 1099511628211ull;
+        return h;
+      }
+    };
+    struct Eq {
+      bool operator()(const MeshVertex& a, const MeshVertex& b) const { return std::memcmp(&a, &b, sizeof a) == 0; }
+    };
+    std::unordered_map<MeshVertex, uint32_t, Hash, Eq> unique;
+    unique.reserve(m.positions.size());
+    for (size_t i = 0; i < m.positions.size(); ++i) {
+      MeshVertex v;
+      std::memset(&v, 0, sizeof v);
+      v.pos = m.positions[i];
+      v.normal = i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0);
+      v.color = i < m.colors.size() ? m.colors[i] : glm::vec4(1.f);
+      auto [it, added] = unique.try_emplace(v, static_cast<uint32_t>(verts.size()));
+      if (added) verts.push_back(v);
+      remap[i] = it->second;
+    }
+    // Indices past the vertex list would read outside the buffer; drop those triangles.
+    std::vector<uint32_t> indices;
+    indices.reserve(m.indices.size());
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+      const uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+      if (a >= remap.size() || b >= remap.size() || c >= remap.size()) continue;
+      indices.insert(indices.end(), {remap[a], remap[b], remap[c]});
     }
     gl::BindVertexArray(g.vao);
     gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
+                   GL_STATIC_DRAW);
     gl::EnableVertexAttribArray(0);
     gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, pos)));
     gl::EnableVertexAttribArray(1);
     gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
     gl::EnableVertexAttribArray(2);
     gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, color)));
-    for (GLuint a = 3; a <= 7; ++a) {
+    for (GLuint a = 3; a <= 6; ++a) {
       gl::EnableVertexAttribArray(a);
       gl::VertexAttribDivisor(a, 1);
     }
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
-                   GL_STATIC_DRAW);
+    if (verts.size() <= 0xffff) {
+      std::vector<uint16_t> small(indices.begin(), indices.end());
+      gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(small.size() * sizeof(uint16_t)), small.data(),
+                     GL_STATIC_DRAW);
+      g.indexType = GL_UNSIGNED_SHORT;
+    } else {
+      gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+      g.indexType = GL_UNSIGNED_INT;
+    }
     gl::BindVertexArray(0);
-    g.indexCount = static_cast<GLsizei>(m.indices.size());
+    g.indexCount = static_cast<GLsizei>(indices.size());
     g.version = m.version;
     g.vertexCount = m.positions.size();
+    g.sourceIndexCount = m.indices.size();
     g.bmin = m.BoundsMin();
     g.bmax = m.BoundsMax();
-    return g;
+    g.center = (g.bmin + g.bmax) * 0.5f;
+    g.half = (g.bmax - g.bmin) * 0.5f;
   }
 
   GLuint ImageTexture(const PixelImage& img) {
@@ -267,6 +474,336 @@ struct Renderer::Impl {
     g.h = img.height;
     return g.tex;
   }
+
+  // Per-frame view data every pass needs.
+  struct View {
+    glm::mat4 view, proj, viewProj;
+    glm::vec3 camPos, forward;
+    int height = 1;
+    // Screen pixels per world unit at this view depth.
+    float PixelsPerUnit(float depth) const {
+      const float perspective = proj[2][3] != 0.f ? 1.f / depth : 1.f;
+      return std::abs(proj[1][1]) * 0.5f * static_cast<float>(height) * perspective;
+    }
+  };
+
+  // Culls, sorts and uploads the instances; fills `batches` in draw order and `shadowData` with
+  // the shadows of visible casters and of the list's own blobs.
+  void Prepare(const RenderList& list, const View& v) {
+    const Frustum frustum(v.viewProj);
+    const Lighting& L = list.lighting;
+    items.clear();
+    shadowData.clear();
+    const Mesh* lastMesh = nullptr;
+    const GpuMesh* g = nullptr;
+    for (uint32_t i = 0; i < list.instances.size(); ++i) {
+      const MeshInstance& in = list.instances[i];
+      if (in.mesh == nullptr || in.material == nullptr || in.mesh->Empty()) continue;
+      if (in.mesh != lastMesh) {
+        g = &Upload(*in.mesh);
+        lastMesh = in.mesh;
+      }
+      if (g->indexCount == 0) continue;
+      const glm::mat3 m3(in.world);
+      const glm::vec3 c = glm::vec3(in.world * glm::vec4(g->center, 1.f));
+      if (in.castsShadow) {
+        const glm::vec3 ext = glm::abs(m3 * (g->bmax - g->bmin));
+        const glm::vec4 disc{c.x, 0.f, c.z, 0.6f * std::max(ext.x, ext.z)};
+        if (frustum.Touches(glm::vec3(disc), glm::vec3(disc.w, 0.f, disc.w))) shadowData.push_back({disc, 0.3f});
+      }
+      const glm::vec3 half = glm::abs(m3[0]) * g->half.x + glm::abs(m3[1]) * g->half.y + glm::abs(m3[2]) * g->half.z;
+      if (!frustum.Touches(c, half)) continue;
+      const bool transparent = in.material->Transparent() || in.tint.w < 0.999f;
+      float depth = glm::dot(c - v.camPos, v.forward);
+      if (!std::isfinite(depth)) depth = 0.f;  // a broken transform must not break the sort's ordering
+
+      // Fog per pixel only where per-vertex fog would show: a big instance reaching into the
+      // fog band. Wholly before or beyond the band, fog is constant, so per vertex is exact.
+      const glm::vec3 rel = glm::abs(c - v.camPos);
+      const float nearest = glm::length(glm::max(rel - half, 0.f)), farthest = glm::length(rel + half);
+      const float bandWidth = L.fogEnd - L.fogStart;
+      const bool pixelFog = in.material->fog > 0.f && farthest > L.fogStart && nearest < L.fogEnd &&
+                            2.f * glm::length(half) > kVertexFogSize * bandWidth;
+
+      const GpuMesh* drawn = g;
+      if (g->standIn) {
+        const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
+        const float closest = std::max(depth - glm::length(half), 1e-3f);
+        if (g->detail * scale * v.PixelsPerUnit(closest) < kStandInPixels) drawn = g->standIn.get();
+      }
+      const uint64_t key = (static_cast<uint64_t>(transparent) << 63) |
+                           (static_cast<uint64_t>(in.material->id & 0x7fffffffu) << 32) |
+                           (static_cast<uint64_t>(pixelFog) << 31) | (drawn->serial & 0x7fffffffu);
+      items.push_back({key, transparent ? -depth : depth, i, drawn});
+    }
+    for (const BlobShadow& s : list.shadows)
+      if (frustum.Touches(s.position, glm::vec3(s.radius, 0.f, s.radius)))
+        shadowData.push_back({{s.position, s.radius}, s.opacity});
+
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+      if (a.key != b.key) return a.key < b.key;
+      if (a.sortDepth != b.sortDepth) return a.sortDepth < b.sortDepth;
+      return a.index < b.index;
+    });
+    batches.clear();
+    for (size_t k = 0; k < items.size();) {
+      size_t end = k + 1;
+      while (end < items.size() && items[end].key == items[k].key) ++end;
+      batches.push_back({k, end});
+      k = end;
+    }
+    // Opaque before blended; within each, by the batch's leading instance (nearest opaque,
+    // farthest blended).
+    std::stable_sort(batches.begin(), batches.end(), [&](const Batch& a, const Batch& b) {
+      const Item &ia = items[a.first], &ib = items[b.first];
+      if ((ia.key >> 63) != (ib.key >> 63)) return (ia.key >> 63) < (ib.key >> 63);
+      return ia.sortDepth < ib.sortDepth;
+    });
+    instanceData.resize(items.size());
+    for (size_t k = 0; k < items.size(); ++k) {
+      const MeshInstance& in = list.instances[items[k].index];
+      const glm::mat4& w = in.world;
+      instanceData[k] = {{w[0][0], w[1][0], w[2][0], w[3][0]},
+                         {w[0][1], w[1][1], w[2][1], w[3][1]},
+                         {w[0][2], w[1][2], w[2][2], w[3][2]},
+                         in.tint};
+    }
+    StreamBuffer(GL_ARRAY_BUFFER, instanceVbo, instanceCap, instanceData.data(), instanceData.size() * sizeof(InstanceData));
+  }
+
+  void SetFrameUniforms(const MeshProgram& p, const View& v, const Lighting& L) {
+    gl::UseProgram(p.id);
+    Uniform(p.viewProj, v.viewProj);
+    Uniform(p.camPos, v.camPos);
+    Uniform(p.toSun, -glm::normalize(L.sunDirection));
+    Uniform(p.sunColor, L.sunColor);
+    Uniform(p.ambient, L.ambient);
+    Uniform(p.fogColor, L.fogColor);
+  }
+
+  // Draws batches [from, to) of `batches`; all opaque or all blended.
+  void DrawBatches(const RenderList& list, size_t from, size_t to, FrameStats& stats) {
+    const Material* lastMat = nullptr;
+    const MeshProgram* current = nullptr;
+    int culling = -1;
+    for (size_t b = from; b < to; ++b) {
+      const Batch& batch = batches[b];
+      const Item& first = items[batch.first];
+      const Material& mat = *list.instances[first.index].material;
+      const bool pixelFog = ((first.key >> 31) & 1u) != 0;
+      const MeshProgram& p = mesh[(mat.doubleSided ? MeshProgram::kDoubleSided : 0) | (pixelFog ? MeshProgram::kPixelFog : 0)];
+      if (&p != current) {
+        gl::UseProgram(p.id);
+        current = &p;
+        lastMat = nullptr;
+      }
+      if (&mat != lastMat) {
+        Uniform(p.base, mat.baseColor);
+        Uniform(p.emissive, mat.emissive);
+        Uniform(p.fog, FogParams(list.lighting, mat.fog));
+        gl::Uniform2f(p.shade, mat.diffuse, mat.unlit ? 1.f : 0.f);
+        lastMat = &mat;
+      }
+      const int wantCull = mat.doubleSided ? 0 : 1;
+      if (wantCull != culling) {
+        if (wantCull) gl::Enable(GL_CULL_FACE);
+        else gl::Disable(GL_CULL_FACE);
+        culling = wantCull;
+      }
+      const GpuMesh& g = *first.gpu;
+      gl::BindVertexArray(g.vao);
+      gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+      const size_t base = batch.first * sizeof(InstanceData);
+      for (GLuint c = 0; c < 4; ++c)
+        gl::VertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), Offset(base + c * sizeof(glm::vec4)));
+      const auto count = static_cast<GLsizei>(batch.end - batch.first);
+      gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, g.indexType, nullptr, count);
+      stats.drawCalls++;
+      stats.batches++;
+      stats.instances += static_cast<size_t>(count);
+      stats.triangles += static_cast<size_t>(g.indexCount / 3) * static_cast<size_t>(count);
+    }
+  }
+
+  void DrawSky(const View& v, const Lighting& L, FrameStats& stats) {
+    gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_FALSE);
+    gl::UseProgram(sky.id);
+    Uniform(sky.Loc("uInvViewProj"), glm::inverse(v.viewProj));
+    Uniform(sky.Loc("uTop"), L.skyTop);
+    Uniform(sky.Loc("uHorizon"), L.skyHorizon);
+    gl::BindVertexArray(emptyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    stats.drawCalls++;
+    stats.triangles++;
+  }
+
+  void DrawShadows(const View& v, const Lighting& L, FrameStats& stats) {
+    if (shadowData.empty()) return;
+    gl::Enable(GL_BLEND);
+    gl::DepthMask(GL_FALSE);
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(-1.f, -2.f);
+    gl::UseProgram(shadow.id);
+    Uniform(shadow.Loc("uViewProj"), v.viewProj);
+    Uniform(shadow.Loc("uCamPos"), v.camPos);
+    Uniform(shadow.Loc("uFog"), FogParams(L, 1.f));
+    gl::BindVertexArray(shadowVao);
+    StreamBuffer(GL_ARRAY_BUFFER, shadowVbo, shadowCap, shadowData.data(), shadowData.size() * sizeof(ShadowData));
+    gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(shadowData.size()));
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+    stats.drawCalls++;
+    stats.triangles += 2 * shadowData.size();
+  }
+
+  void DrawLabels(const RenderList& list, const View& v, FrameStats& stats) {
+    if (list.labels.empty()) return;
+    const Lighting& L = list.lighting;
+    textVerts.clear();
+    const glm::vec3 camRight(v.view[0][0], v.view[1][0], v.view[2][0]);
+    const glm::vec3 camUp(v.view[0][1], v.view[1][1], v.view[2][1]);
+    size_t depthTestedEnd = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const TextLabel3D& label : list.labels) {
+        if (label.depthTest != (pass == 0)) continue;
+        const TextLayout layout = font.Layout(label.text, label.size, label.color, label.align);
+        // Centre on the visible letters: cap height down to the last baseline.
+        const float lastBaseline = layout.min.y - font.Descent(label.size);
+        const float yShift = -(font.Ascent(label.size) * 0.78f + lastBaseline) * 0.5f;
+        const glm::vec3 right = label.billboard ? camRight : label.orientation * glm::vec3(1, 0, 0);
+        const glm::vec3 up = label.billboard ? camUp : label.orientation * glm::vec3(0, 1, 0);
+        for (const GlyphQuad& q : layout.quads) {
+          auto at = [&](float x, float y) { return label.position + right * x + up * (y + yShift); };
+          const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color};
+          const TextVertex v10{at(q.p1.x, q.p0.y), {q.uv1.x, q.uv0.y}, q.color};
+          const TextVertex v11{at(q.p1.x, q.p1.y), q.uv1, q.color};
+          const TextVertex v01{at(q.p0.x, q.p1.y), {q.uv0.x, q.uv1.y}, q.color};
+          textVerts.insert(textVerts.end(), {v00, v10, v11, v00, v11, v01});
+        }
+      }
+      if (pass == 0) depthTestedEnd = textVerts.size();
+    }
+    if (textVerts.empty()) return;
+    gl::Enable(GL_BLEND);
+    gl::DepthMask(GL_FALSE);
+    gl::Disable(GL_CULL_FACE);
+    gl::UseProgram(text.id);
+    Uniform(text.Loc("uViewProj"), v.viewProj);
+    Uniform(text.Loc("uCamPos"), v.camPos);
+    Uniform(text.Loc("uFogColor"), L.fogColor);
+    Uniform(text.Loc("uFog"), FogParams(L, 1.f));
+    gl::Uniform1i(text.Loc("uAtlas"), 0);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, atlas);
+    gl::BindVertexArray(textVao);
+    StreamBuffer(GL_ARRAY_BUFFER, textVbo, textCap, textVerts.data(), textVerts.size() * sizeof(TextVertex));
+    if (depthTestedEnd > 0) {
+      gl::Enable(GL_DEPTH_TEST);
+      gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(depthTestedEnd));
+      stats.drawCalls++;
+    }
+    if (textVerts.size() > depthTestedEnd) {
+      gl::Disable(GL_DEPTH_TEST);
+      gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(depthTestedEnd),
+                     static_cast<GLsizei>(textVerts.size() - depthTestedEnd));
+      stats.drawCalls++;
+    }
+    stats.triangles += textVerts.size() / 3;
+  }
+
+  void DrawUi(const RenderList& list, int width, int height, FrameStats& stats) {
+    if (list.ui.empty()) return;
+    const CanvasFit fit = FitCanvas(width, height);
+    uiVerts.clear();
+    struct Range {
+      GLuint tex;
+      size_t first, count;
+    };
+    std::vector<Range> ranges;
+    auto use = [&](GLuint tex) {
+      if (ranges.empty() || ranges.back().tex != tex) ranges.push_back({tex, uiVerts.size(), 0});
+    };
+    auto quad = [&](glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& color,
+                    const glm::vec4& shape, const glm::vec4& outline, float mode) {
+      const glm::vec2 c = (p0 + p1) * 0.5f;
+      auto vert = [&](float x, float y, float u, float w) {
+        return UiVertex{{x, y}, {u, w}, glm::vec2(x, y) - c, color, shape, outline, mode};
+      };
+      const UiVertex a = vert(p0.x, p0.y, uv0.x, uv0.y), b = vert(p1.x, p0.y, uv1.x, uv0.y),
+                     cc = vert(p1.x, p1.y, uv1.x, uv1.y), e = vert(p0.x, p1.y, uv0.x, uv1.y);
+      uiVerts.insert(uiVerts.end(), {a, b, cc, a, cc, e});
+      ranges.back().count += 6;
+    };
+    for (const UiItem& it : list.ui) {
+      const glm::vec2 p0 = CanvasToPixel(fit, {it.rect.x, it.rect.y});
+      const glm::vec2 p1 = CanvasToPixel(fit, {it.rect.x + it.rect.w, it.rect.y + it.rect.h});
+      switch (it.kind) {
+        case UiItem::Kind::Panel: {
+          use(atlas);
+          const glm::vec2 half = (p1 - p0) * 0.5f;
+          const float r = std::min(it.cornerRadius * fit.scale, std::min(half.x, half.y));
+          // One pixel of margin for the anti-aliased edge.
+          quad(p0 - 1.f, p1 + 1.f, {0, 0}, {0, 0}, it.color, {half.x, half.y, r, it.outlineWidth * fit.scale},
+               it.outlineColor, 1.f);
+          break;
+        }
+        case UiItem::Kind::Image:
+          if (it.image == nullptr) break;
+          use(ImageTexture(*it.image));
+          quad(p0, p1, {0, 1}, {1, 0}, it.color, {}, {}, 0.f);
+          break;
+        case UiItem::Kind::Gem: {
+          use(atlas);
+          const glm::vec2 c = (p0 + p1) * 0.5f;
+          const float h = std::min(p1.x - p0.x, p1.y - p0.y) * 0.5f;
+          quad(c - h, c + h, font.GemUv0(), font.GemUv1(), it.color, {}, {}, 0.f);
+          break;
+        }
+        case UiItem::Kind::Text: {
+          use(atlas);
+          const TextLayout layout = font.Layout(it.text, it.fontSize, it.color, it.align);
+          const float capTop = font.Ascent(it.fontSize) * 0.78f;
+          const float lastBaseline = layout.min.y - font.Descent(it.fontSize);
+          const UiRect& r = it.rect;
+          const float x = it.align == TextAlign::Left ? r.x : it.align == TextAlign::Center ? r.x + r.w * 0.5f : r.x + r.w;
+          const float y = it.valign == TextVAlign::Top      ? r.y + r.h - capTop
+                          : it.valign == TextVAlign::Bottom ? r.y - lastBaseline
+                                                            : r.y + r.h * 0.5f - (capTop + lastBaseline) * 0.5f;
+          auto emit = [&](glm::vec2 offset, const glm::vec4* override) {
+            for (const GlyphQuad& q : layout.quads) {
+              const glm::vec2 a = CanvasToPixel(fit, glm::vec2(x, y) + offset + q.p0);
+              const glm::vec2 b = CanvasToPixel(fit, glm::vec2(x, y) + offset + q.p1);
+              glm::vec4 col = q.color;
+              if (override) col = glm::vec4(glm::vec3(*override), override->w * q.color.w);
+              quad(a, b, q.uv0, q.uv1, col, {}, {}, 0.f);
+            }
+          };
+          if (it.shadowColor.w > 0.f) emit({it.fontSize * 0.05f, -it.fontSize * 0.06f}, &it.shadowColor);
+          emit({0.f, 0.f}, nullptr);
+          break;
+        }
+      }
+    }
+    if (uiVerts.empty()) return;
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
+    gl::UseProgram(ui.id);
+    gl::Uniform2f(ui.Loc("uScreen"), static_cast<float>(width), static_cast<float>(height));
+    gl::Uniform1i(ui.Loc("uTex"), 0);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindVertexArray(uiVao);
+    StreamBuffer(GL_ARRAY_BUFFER, uiVbo, uiCap, uiVerts.data(), uiVerts.size() * sizeof(UiVertex));
+    for (const Range& r : ranges) {
+      if (r.count == 0) continue;
+      gl::BindTexture(GL_TEXTURE_2D, r.tex);
+      gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+      stats.drawCalls++;
+    }
+    stats.triangles += uiVerts.size() / 3;
+  }
 };
 
 Renderer::Renderer(RendererOptions options) : options_(std::move(options)) {}
@@ -284,9 +821,20 @@ bool Renderer::Init(gl::ProcLoader loader, std::string* error) {
   impl_ = std::make_unique<Impl>(options_.fontPath);
   Impl& d = *impl_;
   const bool es = options_.glslVersion.find(" es") != std::string::npos;
-  const std::string header = options_.glslVersion + "\n" + (es ? "precision highp float;\n" : "");
-  if (!Link(d.mesh, header, gl::shaders::kMeshVs, gl::shaders::kMeshFs, error) ||
-      !Link(d.sky, header, gl::shaders::kSkyVs, gl::shaders::kSkyFs, error) ||
+  auto headerWith = [&](const std::string& defines) {
+    return options_.glslVersion + "\n" + defines + (es ? "precision highp float;\n" : "") + gl::shaders::kFogFn;
+  };
+  const std::string header = headerWith("");
+  for (int variant = 0; variant < MeshProgram::kVariants; ++variant) {
+    const std::string defines = std::string(variant & MeshProgram::kDoubleSided ? "#define DOUBLE_SIDED 1\n" : "") +
+                                (variant & MeshProgram::kPixelFog ? "#define PIXEL_FOG 1\n" : "");
+    if (!Link(d.mesh[variant], headerWith(defines), gl::shaders::kMeshVs, gl::shaders::kMeshFs, error)) {
+      impl_.reset();
+      return false;
+    }
+    d.mesh[variant].Locate();
+  }
+  if (!Link(d.sky, header, gl::shaders::kSkyVs, gl::shaders::kSkyFs, error) ||
       !Link(d.shadow, header, gl::shaders::kShadowVs, gl::shaders::kShadowFs, error) ||
       !Link(d.text, header, gl::shaders::kTextVs, gl::shaders::kTextFs, error) ||
       !Link(d.ui, header, gl::shaders::kUiVs, gl::shaders::kUiFs, error)) {
@@ -360,9 +908,7 @@ void Renderer::ForgetMesh(const Mesh* mesh) {
   if (!impl_) return;
   auto it = impl_->meshes.find(mesh);
   if (it == impl_->meshes.end()) return;
-  gl::DeleteVertexArrays(1, &it->second.vao);
-  gl::DeleteBuffers(1, &it->second.vbo);
-  gl::DeleteBuffers(1, &it->second.ibo);
+  Impl::DeleteMesh(it->second);
   impl_->meshes.erase(it);
 }
 
@@ -385,285 +931,46 @@ void Renderer::Render(const RenderList& list, int width, int height) {
   gl::Viewport(0, 0, width, height);
   gl::Disable(GL_SCISSOR_TEST);
   gl::DepthMask(GL_TRUE);
-  gl::ClearColor(list.lighting.skyHorizon.x, list.lighting.skyHorizon.y, list.lighting.skyHorizon.z, 1.f);
+  const Lighting& L = list.lighting;
+  gl::ClearColor(L.skyHorizon.x, L.skyHorizon.y, L.skyHorizon.z, 1.f);
   gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
-  const glm::mat4 view = list.camera.View();
-  const glm::mat4 proj = list.camera.Projection(aspect);
-  const glm::mat4 viewProj = proj * view;
-  const glm::vec3 camPos = glm::vec3(glm::inverse(view)[3]);
-  const Lighting& L = list.lighting;
+  Impl::View v;
+  v.view = list.camera.View();
+  v.proj = list.camera.Projection(aspect);
+  v.viewProj = v.proj * v.view;
+  v.height = height;
+  const glm::mat4 camToWorld = glm::inverse(v.view);
+  v.camPos = glm::vec3(camToWorld[3]);
+  v.forward = glm::normalize(glm::vec3(camToWorld[2]));  // left-handed view: the camera looks along +z
 
-  // Sky.
-  gl::Disable(GL_DEPTH_TEST);
-  gl::Disable(GL_BLEND);
-  gl::Disable(GL_CULL_FACE);
-  gl::UseProgram(d.sky.id);
-  Uniform(d.sky.Loc("uInvViewProj"), glm::inverse(viewProj));
-  Uniform(d.sky.Loc("uTop"), L.skyTop);
-  Uniform(d.sky.Loc("uHorizon"), L.skyHorizon);
-  gl::BindVertexArray(d.emptyVao);
-  gl::DrawArrays(GL_TRIANGLES, 0, 3);
-  stats_.drawCalls++;
-  stats_.triangles++;
+  d.Prepare(list, v);
+  const auto firstBlended = static_cast<size_t>(
+      std::find_if(d.batches.begin(), d.batches.end(),
+                   [&](const Impl::Batch& b) { return (d.items[b.first].key >> 63) != 0; }) -
+      d.batches.begin());
 
-  // Meshes: sort into mesh + material groups, opaque first.
-  d.items.clear();
-  d.shadowData.clear();
-  for (uint32_t i = 0; i < list.instances.size(); ++i) {
-    const MeshInstance& in = list.instances[i];
-    if (in.mesh == nullptr || in.material == nullptr || in.mesh->Empty()) continue;
-    const bool transparent = in.material->Transparent() || in.tint.w < 0.999f;
-    const uint64_t key = (static_cast<uint64_t>(transparent) << 40) | in.material->id;
-    d.items.push_back({key, in.mesh, i});
-  }
-  std::sort(d.items.begin(), d.items.end(), [](const Impl::Item& a, const Impl::Item& b) {
-    if (a.key != b.key) return a.key < b.key;
-    if (a.mesh != b.mesh) return std::less<const Mesh*>()(a.mesh, b.mesh);
-    return a.index < b.index;
-  });
-  d.instanceData.resize(d.items.size());
-  for (size_t k = 0; k < d.items.size(); ++k) {
-    const MeshInstance& in = list.instances[d.items[k].index];
-    d.instanceData[k] = {in.world, in.tint};
-  }
-  StreamBuffer(GL_ARRAY_BUFFER, d.instanceVbo, d.instanceCap, d.instanceData.data(),
-               d.instanceData.size() * sizeof(InstanceData));
-
-  gl::UseProgram(d.mesh.id);
-  Uniform(d.mesh.Loc("uViewProj"), viewProj);
-  Uniform(d.mesh.Loc("uToSun"), -glm::normalize(L.sunDirection));
-  Uniform(d.mesh.Loc("uSunColor"), L.sunColor);
-  Uniform(d.mesh.Loc("uAmbient"), L.ambient);
-  Uniform(d.mesh.Loc("uFogColor"), L.fogColor);
-  Uniform(d.mesh.Loc("uCamPos"), camPos);
-  const GLint locBase = d.mesh.Loc("uBase"), locEmissive = d.mesh.Loc("uEmissive"), locFog = d.mesh.Loc("uFog"),
-              locShade = d.mesh.Loc("uShade");
+  for (const MeshProgram& p : d.mesh) d.SetFrameUniforms(p, v, L);
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);
+  gl::Disable(GL_BLEND);
   gl::FrontFace(GL_CW);  // left-handed world: outward faces wind clockwise on screen
   gl::CullFace(GL_BACK);
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  d.DrawBatches(list, 0, firstBlended, stats_);
 
-  bool transparentPhase = false;
-  auto drawBatches = [&](bool wantTransparent) {
-    size_t k = 0;
-    while (k < d.items.size()) {
-      size_t end = k + 1;
-      while (end < d.items.size() && d.items[end].key == d.items[k].key && d.items[end].mesh == d.items[k].mesh) ++end;
-      const bool transparent = (d.items[k].key >> 40) != 0;
-      if (transparent != wantTransparent) {
-        k = end;
-        continue;
-      }
-      if (transparent && !transparentPhase) {
-        transparentPhase = true;
-        gl::Enable(GL_BLEND);
-        gl::DepthMask(GL_FALSE);
-      }
-      const MeshInstance& first = list.instances[d.items[k].index];
-      const Material& mat = *first.material;
-      GpuMesh& g = d.Upload(*first.mesh);
-      Uniform(locBase, mat.baseColor);
-      Uniform(locEmissive, mat.emissive);
-      gl::Uniform3f(locFog, L.fogStart, L.fogEnd, mat.fog);
-      gl::Uniform2f(locShade, mat.diffuse, mat.unlit ? 1.f : 0.f);
-      if (mat.doubleSided) gl::Disable(GL_CULL_FACE);
-      else gl::Enable(GL_CULL_FACE);
-      gl::BindVertexArray(g.vao);
-      gl::BindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
-      for (GLuint c = 0; c < 4; ++c)
-        gl::VertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                                Offset(k * sizeof(InstanceData) + c * sizeof(glm::vec4)));
-      gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              Offset(k * sizeof(InstanceData) + offsetof(InstanceData, tint)));
-      const auto count = static_cast<GLsizei>(end - k);
-      gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
-      stats_.drawCalls++;
-      stats_.batches++;
-      stats_.instances += static_cast<size_t>(count);
-      stats_.triangles += static_cast<size_t>(g.indexCount / 3) * static_cast<size_t>(count);
-      for (size_t s = k; s < end; ++s) {
-        const MeshInstance& in = list.instances[d.items[s].index];
-        if (!in.castsShadow) continue;
-        const glm::vec3 c = glm::vec3(in.world * glm::vec4((g.bmin + g.bmax) * 0.5f, 1.f));
-        const glm::vec3 ext = glm::abs(glm::mat3(in.world) * (g.bmax - g.bmin));
-        d.shadowData.push_back({{c.x, 0.f, c.z, 0.6f * std::max(ext.x, ext.z)}, 0.3f});
-      }
-      k = end;
-    }
-  };
-  drawBatches(false);
+  d.DrawSky(v, L, stats_);
+  d.DrawShadows(v, L, stats_);
 
-  // Blob shadows sit on the ground under what was just drawn.
-  for (const BlobShadow& s : list.shadows) d.shadowData.push_back({{s.position, s.radius}, s.opacity});
-  if (!d.shadowData.empty()) {
+  if (firstBlended < d.batches.size()) {
     gl::Enable(GL_BLEND);
     gl::DepthMask(GL_FALSE);
-    gl::Disable(GL_CULL_FACE);
-    gl::Enable(GL_POLYGON_OFFSET_FILL);
-    gl::PolygonOffset(-1.f, -2.f);
-    gl::UseProgram(d.shadow.id);
-    Uniform(d.shadow.Loc("uViewProj"), viewProj);
-    Uniform(d.shadow.Loc("uCamPos"), camPos);
-    gl::Uniform2f(d.shadow.Loc("uFog"), L.fogStart, L.fogEnd);
-    gl::BindVertexArray(d.shadowVao);
-    StreamBuffer(GL_ARRAY_BUFFER, d.shadowVbo, d.shadowCap, d.shadowData.data(), d.shadowData.size() * sizeof(ShadowData));
-    gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(d.shadowData.size()));
-    gl::Disable(GL_POLYGON_OFFSET_FILL);
-    stats_.drawCalls++;
-    stats_.triangles += 2 * d.shadowData.size();
+    d.DrawBatches(list, firstBlended, d.batches.size(), stats_);
   }
 
-  gl::UseProgram(d.mesh.id);
-  drawBatches(true);
-  gl::Disable(GL_CULL_FACE);
-
-  // 3D labels: depth-tested ones first, then those drawn over everything.
-  gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindTexture(GL_TEXTURE_2D, d.atlas);
-  if (!list.labels.empty()) {
-    d.textVerts.clear();
-    const glm::vec3 camRight(view[0][0], view[1][0], view[2][0]);
-    const glm::vec3 camUp(view[0][1], view[1][1], view[2][1]);
-    size_t depthTestedEnd = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-      for (const TextLabel3D& label : list.labels) {
-        if (label.depthTest != (pass == 0)) continue;
-        const TextLayout layout = d.font.Layout(label.text, label.size, label.color, label.align);
-        // Centre on the visible letters: cap height down to the last baseline.
-        const float lastBaseline = layout.min.y - d.font.Descent(label.size);
-        const float yShift = -(d.font.Ascent(label.size) * 0.78f + lastBaseline) * 0.5f;
-        const glm::vec3 right = label.billboard ? camRight : label.orientation * glm::vec3(1, 0, 0);
-        const glm::vec3 up = label.billboard ? camUp : label.orientation * glm::vec3(0, 1, 0);
-        for (const GlyphQuad& q : layout.quads) {
-          auto at = [&](float x, float y) { return label.position + right * x + up * (y + yShift); };
-          const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color};
-          const TextVertex v10{at(q.p1.x, q.p0.y), {q.uv1.x, q.uv0.y}, q.color};
-          const TextVertex v11{at(q.p1.x, q.p1.y), q.uv1, q.color};
-          const TextVertex v01{at(q.p0.x, q.p1.y), {q.uv0.x, q.uv1.y}, q.color};
-          d.textVerts.insert(d.textVerts.end(), {v00, v10, v11, v00, v11, v01});
-        }
-      }
-      if (pass == 0) depthTestedEnd = d.textVerts.size();
-    }
-    if (!d.textVerts.empty()) {
-      gl::Enable(GL_BLEND);
-      gl::DepthMask(GL_FALSE);
-      gl::UseProgram(d.text.id);
-      Uniform(d.text.Loc("uViewProj"), viewProj);
-      Uniform(d.text.Loc("uCamPos"), camPos);
-      Uniform(d.text.Loc("uFogColor"), L.fogColor);
-      gl::Uniform2f(d.text.Loc("uFog"), L.fogStart, L.fogEnd);
-      gl::Uniform1i(d.text.Loc("uAtlas"), 0);
-      gl::BindVertexArray(d.textVao);
-      StreamBuffer(GL_ARRAY_BUFFER, d.textVbo, d.textCap, d.textVerts.data(), d.textVerts.size() * sizeof(TextVertex));
-      if (depthTestedEnd > 0) {
-        gl::Enable(GL_DEPTH_TEST);
-        gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(depthTestedEnd));
-        stats_.drawCalls++;
-      }
-      if (d.textVerts.size() > depthTestedEnd) {
-        gl::Disable(GL_DEPTH_TEST);
-        gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(depthTestedEnd),
-                       static_cast<GLsizei>(d.textVerts.size() - depthTestedEnd));
-        stats_.drawCalls++;
-      }
-      stats_.triangles += d.textVerts.size() / 3;
-    }
-  }
-
-  // UI on the reference canvas.
-  if (!list.ui.empty()) {
-    const CanvasFit fit = FitCanvas(width, height);
-    d.uiVerts.clear();
-    struct Range {
-      GLuint tex;
-      size_t first, count;
-    };
-    std::vector<Range> ranges;
-    auto use = [&](GLuint tex) {
-      if (ranges.empty() || ranges.back().tex != tex) ranges.push_back({tex, d.uiVerts.size(), 0});
-    };
-    auto quad = [&](glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& color,
-                    const glm::vec4& shape, const glm::vec4& outline, float mode) {
-      const glm::vec2 c = (p0 + p1) * 0.5f;
-      auto v = [&](float x, float y, float u, float w) {
-        return UiVertex{{x, y}, {u, w}, glm::vec2(x, y) - c, color, shape, outline, mode};
-      };
-      const UiVertex a = v(p0.x, p0.y, uv0.x, uv0.y), b = v(p1.x, p0.y, uv1.x, uv0.y), cc = v(p1.x, p1.y, uv1.x, uv1.y),
-                     e = v(p0.x, p1.y, uv0.x, uv1.y);
-      d.uiVerts.insert(d.uiVerts.end(), {a, b, cc, a, cc, e});
-      ranges.back().count += 6;
-    };
-    for (const UiItem& it : list.ui) {
-      const glm::vec2 p0 = CanvasToPixel(fit, {it.rect.x, it.rect.y});
-      const glm::vec2 p1 = CanvasToPixel(fit, {it.rect.x + it.rect.w, it.rect.y + it.rect.h});
-      switch (it.kind) {
-        case UiItem::Kind::Panel: {
-          use(d.atlas);
-          const glm::vec2 half = (p1 - p0) * 0.5f;
-          const float r = std::min(it.cornerRadius * fit.scale, std::min(half.x, half.y));
-          // One pixel of margin for the anti-aliased edge.
-          quad(p0 - 1.f, p1 + 1.f, {0, 0}, {0, 0}, it.color, {half.x, half.y, r, it.outlineWidth * fit.scale},
-               it.outlineColor, 1.f);
-          break;
-        }
-        case UiItem::Kind::Image:
-          if (it.image == nullptr) break;
-          use(d.ImageTexture(*it.image));
-          quad(p0, p1, {0, 1}, {1, 0}, it.color, {}, {}, 0.f);
-          break;
-        case UiItem::Kind::Gem: {
-          use(d.atlas);
-          const glm::vec2 c = (p0 + p1) * 0.5f;
-          const float h = std::min(p1.x - p0.x, p1.y - p0.y) * 0.5f;
-          quad(c - h, c + h, d.font.GemUv0(), d.font.GemUv1(), it.color, {}, {}, 0.f);
-          break;
-        }
-        case UiItem::Kind::Text: {
-          use(d.atlas);
-          const TextLayout layout = d.font.Layout(it.text, it.fontSize, it.color, it.align);
-          const float capTop = d.font.Ascent(it.fontSize) * 0.78f;
-          const float lastBaseline = layout.min.y - d.font.Descent(it.fontSize);
-          const UiRect& r = it.rect;
-          const float x = it.align == TextAlign::Left ? r.x : it.align == TextAlign::Center ? r.x + r.w * 0.5f : r.x + r.w;
-          const float y = it.valign == TextVAlign::Top      ? r.y + r.h - capTop
-                          : it.valign == TextVAlign::Bottom ? r.y - lastBaseline
-                                                            : r.y + r.h * 0.5f - (capTop + lastBaseline) * 0.5f;
-          auto emit = [&](glm::vec2 offset, const glm::vec4* override) {
-            for (const GlyphQuad& q : layout.quads) {
-              const glm::vec2 a = CanvasToPixel(fit, glm::vec2(x, y) + offset + q.p0);
-              const glm::vec2 b = CanvasToPixel(fit, glm::vec2(x, y) + offset + q.p1);
-              glm::vec4 col = q.color;
-              if (override) col = glm::vec4(glm::vec3(*override), override->w * q.color.w);
-              quad(a, b, q.uv0, q.uv1, col, {}, {}, 0.f);
-            }
-          };
-          if (it.shadowColor.w > 0.f) emit({it.fontSize * 0.05f, -it.fontSize * 0.06f}, &it.shadowColor);
-          emit({0.f, 0.f}, nullptr);
-          break;
-        }
-      }
-    }
-    if (!d.uiVerts.empty()) {
-      gl::Disable(GL_DEPTH_TEST);
-      gl::Enable(GL_BLEND);
-      gl::UseProgram(d.ui.id);
-      gl::Uniform2f(d.ui.Loc("uScreen"), static_cast<float>(width), static_cast<float>(height));
-      gl::Uniform1i(d.ui.Loc("uTex"), 0);
-      gl::BindVertexArray(d.uiVao);
-      StreamBuffer(GL_ARRAY_BUFFER, d.uiVbo, d.uiCap, d.uiVerts.data(), d.uiVerts.size() * sizeof(UiVertex));
-      for (const Range& r : ranges) {
-        if (r.count == 0) continue;
-        gl::BindTexture(GL_TEXTURE_2D, r.tex);
-        gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
-        stats_.drawCalls++;
-      }
-      stats_.triangles += d.uiVerts.size() / 3;
-    }
-  }
+  d.DrawLabels(list, v, stats_);
+  d.DrawUi(list, width, height, stats_);
 
   gl::DepthMask(GL_TRUE);
   gl::Disable(GL_BLEND);

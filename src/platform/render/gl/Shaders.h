@@ -1,77 +1,128 @@
 #pragma once
-// GLSL bodies shared by desktop GL 3.3 and WebGL2; the renderer prepends the version line.
+// GLSL bodies shared by desktop GL 3.3 and WebGL2; the renderer prepends the version line and
+// the variant defines.
+//
+// Software GL (and phone GPUs) pay per pixel, so the pixel shaders stay tiny: faces are flat, so
+// sun and ambient light are the same at all three corners of a triangle and are worked out per
+// vertex.
 namespace vx::gl::shaders {
 
+// Fog factor from the offset to the camera: linear from start to end, scaled by the material.
+// uFog = start, 1 / (end - start), amount.
+inline constexpr const char* kFogFn = R"(
+float FogFactor(vec3 toCamera, vec3 fog) {
+  return clamp((length(toCamera) - fog.x) * fog.y, 0.0, 1.0) * fog.z;
+}
+)";
+
+// Variants by define: DOUBLE_SIDED lights back faces with the flipped normal; PIXEL_FOG fogs per
+// pixel, for instances big enough that fog changes visibly across one face. Everything else gets
+// its fog per vertex, which is exact for things wholly inside or beyond the fog band and within a
+// level of colour for small things.
 inline constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 iM0;
-layout(location = 4) in vec4 iM1;
-layout(location = 5) in vec4 iM2;
-layout(location = 6) in vec4 iM3;
-layout(location = 7) in vec4 iTint;
+// The instance's world transform as its top three rows (world transforms are affine).
+layout(location = 3) in vec4 iRow0;
+layout(location = 4) in vec4 iRow1;
+layout(location = 5) in vec4 iRow2;
+layout(location = 6) in vec4 iTint;
 uniform mat4 uViewProj;
+uniform vec3 uCamPos;
 uniform vec4 uBase;
-out vec3 vNormal;
-out vec4 vColor;
-out vec3 vWorld;
-void main() {
-  mat4 m = mat4(iM0, iM1, iM2, iM3);
-  vec4 w = m * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(m) * aNormal;
-  vColor = aColor * iTint * uBase;
-  gl_Position = uViewProj * w;
-}
-)";
-
-inline constexpr const char* kMeshFs = R"(
-in vec3 vNormal;
-in vec4 vColor;
-in vec3 vWorld;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
-uniform vec3 uFogColor;
-uniform vec3 uCamPos;
 uniform vec3 uEmissive;
-uniform vec3 uFog;    // start, end, how much this material fogs
 uniform vec2 uShade;  // diffuse amount, unlit
-out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+out vec4 vColor;
+#ifdef DOUBLE_SIDED
+out vec3 vBackColor;
+#endif
+#ifdef PIXEL_FOG
+out vec3 vToCamera;
+#endif
+vec3 Lit(vec3 n, vec3 base) {
   float ndl = max(dot(n, uToSun), 0.0);
   // Sky light from above, a little bounce from below: soft, readable faces.
   vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
   vec3 light = ambient + uSunColor * ndl * uShade.x;
-  vec3 col = vColor.rgb * mix(light, vec3(1.0), uShade.y) + uEmissive;
-  float f = clamp((length(vWorld - uCamPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * uFog.z;
-  fragColor = vec4(mix(col, uFogColor, f), vColor.a);
+  return base * mix(light, vec3(1.0), uShade.y) + uEmissive;
+}
+void main() {
+  vec4 p = vec4(aPos, 1.0);
+  vec3 w = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+  vec3 n = normalize(vec3(dot(iRow0.xyz, aNormal), dot(iRow1.xyz, aNormal), dot(iRow2.xyz, aNormal)));
+  vec4 base = aColor * iTint * uBase;
+  vec3 front = Lit(n, base.rgb);
+#ifdef DOUBLE_SIDED
+  vec3 back = Lit(-n, base.rgb);
+#endif
+#ifdef PIXEL_FOG
+  vToCamera = w - uCamPos;
+#else
+  float f = FogFactor(w - uCamPos, uFog);
+  front = mix(front, uFogColor, f);
+#ifdef DOUBLE_SIDED
+  back = mix(back, uFogColor, f);
+#endif
+#endif
+  vColor = vec4(front, base.a);
+#ifdef DOUBLE_SIDED
+  vBackColor = back;
+#endif
+  gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
+inline constexpr const char* kMeshFs = R"(
+in vec4 vColor;
+#ifdef DOUBLE_SIDED
+in vec3 vBackColor;
+#endif
+#ifdef PIXEL_FOG
+in vec3 vToCamera;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+#endif
+out vec4 fragColor;
+void main() {
+#ifdef DOUBLE_SIDED
+  vec3 col = gl_FrontFacing ? vColor.rgb : vBackColor;
+#else
+  vec3 col = vColor.rgb;
+#endif
+#ifdef PIXEL_FOG
+  col = mix(col, uFogColor, FogFactor(vToCamera, uFog));
+#endif
+  fragColor = vec4(col, vColor.a);
+}
+)";
+
+// Drawn after the opaque pass at the far plane, so it only shades the pixels nothing covers.
 inline constexpr const char* kSkyVs = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  // The view ray changes linearly across the screen, so it can be interpolated unnormalised.
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = b.xyz / b.w - a.xyz / a.w;
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFs = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  float t = clamp(dir.y * 2.2, 0.0, 1.0);
+  float t = clamp(normalize(vDir).y * 2.2, 0.0, 1.0);
   fragColor = vec4(mix(uHorizon, uTop, sqrt(t)), 1.0);
 }
 )";
@@ -81,14 +132,15 @@ layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iDisc;   // centre xyz, radius
 layout(location = 2) in float iOpacity;
 uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uFog;
 out vec2 vLocal;
 out float vOpacity;
-out vec3 vWorld;
 void main() {
   vLocal = aCorner;
-  vOpacity = iOpacity;
   vec3 w = iDisc.xyz + vec3(aCorner.x * iDisc.w, 0.02, aCorner.y * iDisc.w);
-  vWorld = w;
+  // Discs are small: fog per corner is as good as per pixel.
+  vOpacity = iOpacity * (1.0 - FogFactor(w - uCamPos, uFog));
   gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
@@ -96,14 +148,9 @@ void main() {
 inline constexpr const char* kShadowFs = R"(
 in vec2 vLocal;
 in float vOpacity;
-in vec3 vWorld;
-uniform vec3 uCamPos;
-uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
-  float d = length(vLocal);
-  float f = clamp((length(vWorld - uCamPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  float a = vOpacity * (1.0 - smoothstep(0.45, 1.0, d)) * (1.0 - f);
+  float a = vOpacity * (1.0 - smoothstep(0.45, 1.0, length(vLocal)));
   fragColor = vec4(0.08, 0.1, 0.22, a);
 }
 )";
@@ -113,13 +160,14 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec3 uCamPos;
 out vec2 vUv;
 out vec4 vColor;
-out vec3 vWorld;
+out vec3 vToCamera;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  vWorld = aPos;
+  vToCamera = aPos - uCamPos;
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -127,16 +175,14 @@ void main() {
 inline constexpr const char* kTextFs = R"(
 in vec2 vUv;
 in vec4 vColor;
-in vec3 vWorld;
+in vec3 vToCamera;
 uniform sampler2D uAtlas;
-uniform vec3 uCamPos;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
+uniform vec3 uFog;
 out vec4 fragColor;
 void main() {
   vec4 c = texture(uAtlas, vUv) * vColor;
-  float f = clamp((length(vWorld - uCamPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  fragColor = vec4(mix(c.rgb, uFogColor, f), c.a);
+  fragColor = vec4(mix(c.rgb, uFogColor, FogFactor(vToCamera, uFog)), c.a);
 }
 )";
 
