@@ -25,6 +25,7 @@ struct PlayArgs {
   int attempts = 3;
   double maxSeconds = 600.0;
   bool json = false;
+  bool verbose = false;
 };
 
 [[noreturn]] void Fail(const std::string& message, int code = 2) {
@@ -64,6 +65,7 @@ void Run(const PlayArgs& a) {
     session.Frame();
   }
   bot::Pilot pilot(session, *bot);
+  pilot.verbose = a.verbose;
 
   nlohmann::json runs = nlohmann::json::array();
   int won = 0, lost = 0, skipped = 0, failedAttempts = 0;
@@ -130,6 +132,7 @@ void RegisterPlay(CLI::App& app) {
   cmd->add_option("--attempts", args->attempts, "attempts per level before moving on (default 3)");
   cmd->add_option("--max-seconds", args->maxSeconds, "game seconds a level may take (default 600)");
   cmd->add_flag("--json", args->json, "one JSON object on stdout instead of a table");
+  cmd->add_flag("--verbose", args->verbose, "each death, where it happened and what stood near, on stderr");
   cmd->callback([args] { Run(*args); });
 }
 

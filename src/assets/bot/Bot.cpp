@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace vexa::bot {
@@ -22,6 +23,8 @@ constexpr float kHorizonSeconds = 6.f;
 constexpr float kSample = 0.02f;
 constexpr int kMaxRunners = 16;
 constexpr float kCommit = 2.f;       // how much better a new plan must look to switch to it
+constexpr float kGateReach = 12.f;   // how far ahead gates count
+constexpr float kSafety = 0.2f;      // seconds an obstacle should be gone before a runner gets there
 constexpr float kNever = std::numeric_limits<float>::infinity();
 
 // Near things matter more: the bot plans again every time it looks.
@@ -40,6 +43,11 @@ struct Plan {
   float weight = 1.f;                     // real runners per representative
   float range = 20.f;
   std::vector<Obstacle> obstacles;        // nearest first
+  struct Shot {
+    float t;
+    std::size_t runner;
+  };
+  std::vector<Shot> shots;
   struct Track {
     const BotView::Hazard* h;
     std::vector<vx::Vec3> at;  // slider: ball; pendulum: head; spinner: (hub x, angle, hub z)
@@ -68,6 +76,14 @@ struct Plan {
                            false, t.occupied, t.enemy});
     }
     std::sort(obstacles.begin(), obstacles.end(), [](const Obstacle& a, const Obstacle& b) { return a.zFront < b.zFront; });
+    // Every shot the crowd will fire while it passes what is in view, in time order; a
+    // representative runner fires for the runners it stands for.
+    const float speed = std::max(v.speed, 0.1f);
+    const float interval = std::max(v.fireInterval, 0.05f) / std::max(weight, 1.f);
+    const float horizon = obstacles.empty() ? 0.f : (obstacles.back().zBack - v.centre.z + 2.f) / speed;
+    for (std::size_t i = 0; i < runners.size(); ++i)
+      for (float t = runners[i].fireTimer; t < horizon; t += interval) shots.push_back({t, i});
+    std::sort(shots.begin(), shots.end(), [](const Shot& a, const Shot& b) { return a.t < b.t; });
     for (const auto& h : v.hazards) tracks.push_back(Predict(h));
   }
 
@@ -141,19 +157,16 @@ struct Plan {
   };
   Outcome Simulate(float x) const {
     const float speed = std::max(v.speed, 0.1f);
-    const float interval = std::max(v.fireInterval, 0.05f) / std::max(weight, 1.f);
-    const float horizon = obstacles.empty() ? 0.f : (obstacles.back().zBack - v.centre.z + 2.f) / speed;
     Outcome out;
     out.death.assign(runners.size(), kNever);
     out.killer.assign(runners.size(), -1);
-    struct Shot {
-      float t;
-      std::size_t runner;
-    };
-    std::vector<Shot> shots;
-    for (std::size_t i = 0; i < runners.size(); ++i)
-      for (float t = runners[i].fireTimer; t < horizon; t += interval) shots.push_back({t, i});
-    std::sort(shots.begin(), shots.end(), [](const Shot& a, const Shot& b) { return a.t < b.t; });
+    // What each runner's line of fire crosses, nearest first.
+    std::vector<std::vector<std::size_t>> inLine(runners.size());
+    for (std::size_t i = 0; i < runners.size(); ++i) {
+      const float line = x + runners[i].offset.x + kMuzzleX;
+      for (std::size_t k = 0; k < obstacles.size(); ++k)
+        if (std::fabs(obstacles[k].x - line) < obstacles[k].halfWidth + kShotHalf) inLine[i].push_back(k);
+    }
     for (int round = 0; round < 2; ++round) {
       std::vector<int> left(obstacles.size());
       out.gone.assign(obstacles.size(), kNever);
@@ -161,13 +174,11 @@ struct Plan {
       for (const Shot& s : shots) {
         if (s.t >= out.death[s.runner]) continue;
         const BotView::Runner& r = runners[s.runner];
-        const float line = x + r.offset.x + kMuzzleX;
         const float muzzle = v.centre.z + r.offset.y + speed * s.t + kMuzzleZ;
-        for (std::size_t k = 0; k < obstacles.size(); ++k) {
+        for (std::size_t k : inLine[s.runner]) {
           const Obstacle& o = obstacles[k];
           if (o.zBack < muzzle) continue;
           if (o.zFront > muzzle + range) break;
-          if (std::fabs(o.x - line) >= o.halfWidth + kShotHalf) continue;
           const float arrive = s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed;
           if (arrive >= out.gone[k]) continue;  // already gone by then: flies on
           if (left[k] <= 0) break;               // broken, still standing: soaks the shot up
@@ -184,7 +195,7 @@ struct Plan {
           if (std::fabs(o.x - rx) >= o.halfWidth + kBody + kMargin) continue;
           const float contact = (o.zFront - kBody - rz) / speed;
           if (o.zBack + kBody < rz) continue;  // behind it already
-          if (out.gone[k] > std::max(contact, 0.f) && std::max(contact, 0.f) < out.death[i]) {
+          if (out.gone[k] + kSafety > std::max(contact, 0.f) && std::max(contact, 0.f) < out.death[i]) {
             out.death[i] = std::max(contact, 0.f);
             out.killer[i] = static_cast<int>(k);
           }
@@ -222,6 +233,8 @@ struct Plan {
     }
     // Gates: the first runner to touch a plane decides for everyone (the worse plane on a tie).
     for (const auto& g : v.gates) {
+      // A gate only asks for a sideways step, so it need not pull the crowd about from afar.
+      if (g.z - v.centre.z > kGateReach) continue;
       float lead = -1e9f;
       int delta = 0;
       for (const auto& r : runners) {
@@ -239,12 +252,14 @@ struct Plan {
       }
       if (lead < -1e8f) continue;
       if (v.crowd + delta <= 0) score -= 1000.f;
-      score += 12.f * static_cast<float>(delta) * Nearness(g.z - v.centre.z);
+      score += 12.f * static_cast<float>(delta);
     }
     // Traps: each runner's pass is checked against where the moving part will be.
-    for (const auto& t : tracks)
+    for (const auto& t : tracks) {
+      if (t.h->part.z - v.centre.z > kGateReach) continue;
       for (const auto& r : runners)
-        if (HazardHits(t, x, r.offset)) score -= weight * 80.f * Nearness(t.h->part.z - v.centre.z);
+        if (HazardHits(t, x, r.offset)) score -= weight * 80.f;
+    }
     return score;
   }
 };
@@ -290,6 +305,25 @@ class StraightBot final : public Bot {
 }  // namespace
 
 float ScorePosition(const BotView& view, float x) { return Plan(view).Score(x); }
+
+std::string ExplainPosition(const BotView& view, float x) {
+  const Plan plan(view);
+  const Plan::Outcome sim = plan.Simulate(x);
+  std::string out;
+  char line[200];
+  for (std::size_t k = 0; k < plan.obstacles.size(); ++k) {
+    const Obstacle& o = plan.obstacles[k];
+    std::snprintf(line, sizeof line, "%s x %.2f z %.2f hits %d gone %.2f\n", o.box ? "box" : "target", o.x, o.zFront,
+                  o.hits, sim.gone[k]);
+    out += line;
+  }
+  for (std::size_t i = 0; i < plan.runners.size(); ++i) {
+    std::snprintf(line, sizeof line, "runner %+.2f %+.2f timer %.2f: death %.2f by %d\n", plan.runners[i].offset.x,
+                  plan.runners[i].offset.y, plan.runners[i].fireTimer, sim.death[i], sim.killer[i]);
+    out += line;
+  }
+  return out;
+}
 
 std::unique_ptr<Bot> MakeBot(std::string_view name) {
   if (name == "steer") return std::make_unique<SteerBot>();

@@ -80,10 +80,15 @@ void Pilot::SteerFrame() {
     if (const auto p = s_.RoadPressPoint()) s_.Press(*p);
     return;
   }
-  // Thinking every other frame is plenty at 60 frames a second.
-  if (frame_++ % 2 == 0) {
+  // Thinking every third frame is plenty at 60 frames a second.
+  if (frame_++ % 3 == 0) {
     BotView view = Observe(s_.scene());
+    const float before = target_;
     target_ = bot_.TargetX(view);
+    if (verbose && std::fabs(target_ - before) > 0.25f)
+      std::fprintf(stderr, "z %.1f crowd %d centre %.2f: target %.2f -> %.2f (score %.1f, here %.1f)\n", view.centre.z,
+                   view.crowd, view.centre.x, before, target_, ScorePosition(view, target_),
+                   ScorePosition(view, view.centre.x));
     if (verbose) lastView_ = std::move(view);
   }
   const float sens = 9.6f / s_.screen().x;
