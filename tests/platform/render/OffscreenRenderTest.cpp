@@ -405,5 +405,35 @@ TEST(OffscreenRenderOptions, MultisampledTargetStillResolvesTheImage) {
   EXPECT_GT(c[0], c[1] + 80);
 }
 
+TEST(OffscreenRenderOptions, DrawingInChunksGivesTheSameImage) {
+  // Hand-overs every few triangles split batches mid-way; each piece must pick up its own instances.
+  std::string why;
+  RendererOptions whole, chunked;
+  whole.flushTriangles = 0;
+  chunked.flushTriangles = 50;
+  auto a = OffscreenContext::Create(96, 160, whole, &why);
+  if (!a) GTEST_SKIP() << "EGL surfaceless GL 3.3 unavailable: " << why;
+  auto b = OffscreenContext::Create(96, 160, chunked, &why);
+  ASSERT_TRUE(b) << why;
+  const Mesh cube = meshes::Box();
+  const Material mats[3] = {Material({0.95f, 0.1f, 0.1f, 1.f}), Material({0.1f, 0.9f, 0.2f, 1.f}),
+                            Material({0.2f, 0.3f, 1.f, 0.6f})};
+  RenderList l;
+  for (int i = 0; i < 120; ++i)
+    l.Add(cube, mats[i % 3], glm::translate(glm::mat4(1.f), {static_cast<float>(i % 12) * 0.5f - 3.f, 0.5f + static_cast<float>(i / 12 % 3),
+                                                              12.f + static_cast<float>(i / 36) * 2.f}));
+  std::vector<uint8_t> pa, pb;
+  ASSERT_TRUE(a->MakeCurrent());
+  a->Render(l);
+  ASSERT_TRUE(a->ReadPixels(pa));
+  ASSERT_TRUE(b->MakeCurrent());
+  b->Render(l);
+  ASSERT_TRUE(b->ReadPixels(pb));
+  EXPECT_GT(b->Stats().drawCalls, a->Stats().drawCalls);
+  EXPECT_EQ(b->Stats().instances, a->Stats().instances);
+  EXPECT_EQ(b->Stats().triangles, a->Stats().triangles);
+  EXPECT_TRUE(pa == pb);
+}
+
 }  // namespace
 }  // namespace vx

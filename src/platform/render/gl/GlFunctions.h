@@ -78,7 +78,8 @@ namespace vx::gl {
   X(PFNGLREADPIXELSPROC, ReadPixels)                                    \
   X(PFNGLREADBUFFERPROC, ReadBuffer)                                    \
   X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                  \
-  X(PFNGLFINISHPROC, Finish)
+  X(PFNGLFINISHPROC, Finish)                                            \
+  X(PFNGLFLUSHPROC, Flush)
 
 #define VX_GL_DECLARE(type, name) extern type name;
 VX_GL_FUNCTIONS(VX_GL_DECLARE)

@@ -59,6 +59,9 @@ const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); 
 constexpr float kVertexFogSize = 0.02f;
 // The box stand-in replaces a bevelled mesh once its bevels are narrower than this on screen.
 constexpr float kStandInPixels = 0.5f;
+// Chunk size for software rasterisers (RendererOptions::flushTriangles): on two cores 10-20
+// thousand kept both busy in the benchmark scene; smaller chunks pay more per hand-over.
+constexpr int kSoftwareFlushTriangles = 16000;
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -291,7 +294,10 @@ struct Renderer::Impl {
   std::vector<ShadowData> shadowData;
   std::vector<TextVertex> textVerts;
   std::vector<UiVertex> uiVerts;
-  std::vector<uint8_t> vertexScratch;
+  // Software rasterisers bin the whole frame before any thread draws a pixel; handing over the
+  // work every so many triangles lets them rasterise one part while the next is transformed.
+  size_t flushTriangles = 0;
+  size_t sinceFlush = 0;
 
   explicit Impl(const std::string& fontPath) : font(fontPath) {}
   ~Impl() {
@@ -613,15 +619,29 @@ struct Renderer::Impl {
       const GpuMesh& g = *first.gpu;
       gl::BindVertexArray(g.vao);
       gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-      const size_t base = batch.first * sizeof(InstanceData);
-      for (GLuint c = 0; c < 4; ++c)
-        gl::VertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), Offset(base + c * sizeof(glm::vec4)));
-      const auto count = static_cast<GLsizei>(batch.end - batch.first);
-      gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, g.indexType, nullptr, count);
-      stats.drawCalls++;
+      const auto perInstance = static_cast<size_t>(g.indexCount / 3);
       stats.batches++;
-      stats.instances += static_cast<size_t>(count);
-      stats.triangles += static_cast<size_t>(g.indexCount / 3) * static_cast<size_t>(count);
+      // Big batches go in pieces so the work can be handed over at the chunk size.
+      for (size_t at = batch.first; at < batch.end;) {
+        size_t count = batch.end - at;
+        if (flushTriangles > 0) {
+          const size_t room = flushTriangles > sinceFlush ? flushTriangles - sinceFlush : 1;
+          count = std::min(count, std::max<size_t>(1, (room + perInstance - 1) / perInstance));
+        }
+        const size_t base = at * sizeof(InstanceData);
+        for (GLuint c = 0; c < 4; ++c)
+          gl::VertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), Offset(base + c * sizeof(glm::vec4)));
+        gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, g.indexType, nullptr, static_cast<GLsizei>(count));
+        stats.drawCalls++;
+        stats.instances += count;
+        stats.triangles += perInstance * count;
+        sinceFlush += perInstance * count;
+        if (flushTriangles > 0 && sinceFlush >= flushTriangles) {
+          gl::Flush();
+          sinceFlush = 0;
+        }
+        at += count;
+      }
     }
   }
 
@@ -841,6 +861,14 @@ bool Renderer::Init(gl::ProcLoader loader, std::string* error) {
     impl_.reset();
     return false;
   }
+  if (options_.flushTriangles >= 0) {
+    d.flushTriangles = static_cast<size_t>(options_.flushTriangles);
+  } else {
+    const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    const bool software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+    d.flushTriangles = software ? kSoftwareFlushTriangles : 0;
+  }
   gl::GenBuffers(1, &d.instanceVbo);
   gl::GenVertexArrays(1, &d.emptyVao);
 
@@ -946,6 +974,7 @@ void Renderer::Render(const RenderList& list, int width, int height) {
   v.forward = glm::normalize(glm::vec3(camToWorld[2]));  // left-handed view: the camera looks along +z
 
   d.Prepare(list, v);
+  d.sinceFlush = 0;
   const auto firstBlended = static_cast<size_t>(
       std::find_if(d.batches.begin(), d.batches.end(),
                    [&](const Impl::Batch& b) { return (d.items[b.first].key >> 63) != 0; }) -

@@ -18,6 +18,10 @@ struct RendererOptions {
   std::string fontPath;                            // empty: DefaultFontPath()
   // Multisampling costs a lot under software GL; 0 keeps it off.
   int msaaSamples = 0;
+  // Hands queued work to the driver (glFlush) every this many triangles, so a software
+  // rasteriser draws one part of the frame while the next is set up. -1 turns it on for
+  // software rasterisers only; 0 never.
+  int flushTriangles = -1;
 };
 
 struct FrameStats {
