@@ -114,7 +114,11 @@ void GameApp::Frame(double realDt) {
 
 void GameApp::RunFor(double gameSeconds) {
   const double end = scene_->time().time + gameSeconds;
-  while (scene_->time().time + 1e-9 < end) Frame();
+  while (scene_->time().time + 1e-9 < end) {
+    const double before = scene_->time().time;
+    Frame();
+    if (scene_->time().time <= before) break;  // time scale 0: game time would never get there
+  }
 }
 
 void GameApp::RunForRealtime(double realSeconds) {
