@@ -42,7 +42,8 @@ json EncodeFloat(float f) {
   const auto r = std::to_chars(buf, buf + sizeof buf, f);
   double d = 0.0;
   const auto back = std::from_chars(buf, r.ptr, d);
-  if (back.ec == std::errc{} && std::bit_cast<std::uint32_t>(static_cast<float>(d)) == std::bit_cast<std::uint32_t>(f))
+  if (back.ec == std::errc{} &&
+      std::bit_cast<std::uint32_t>(static_cast<float>(d)) == std::bit_cast<std::uint32_t>(f))
     return d;
   return static_cast<double>(f);  // exact, if longer
 }
@@ -69,8 +70,10 @@ std::string Stamp(DateTime t) {
   std::string s = FormatDateTime(t);  // yyyy-MM-dd HH:mm:ss
   std::string out;
   for (char c : s) {
-    if (c == ' ') out += 'T';
-    else if (c != '-' && c != ':') out += c;
+    if (c == ' ')
+      out += 'T';
+    else if (c != '-' && c != ':')
+      out += c;
   }
   return out + "Z";
 }
@@ -130,9 +133,9 @@ void PrefStore::Put(const std::string& key, Entry e) {
   if (it != entries_.end()) {
     // Compare floats by bits so that NaN and -0 count as the same value written again.
     const bool same = it->second.kind == e.kind &&
-                      (e.kind == PrefKind::Float ? std::bit_cast<std::uint32_t>(it->second.f) ==
-                                                       std::bit_cast<std::uint32_t>(e.f)
-                                                 : it->second == e);
+                      (e.kind == PrefKind::Float
+                           ? std::bit_cast<std::uint32_t>(it->second.f) == std::bit_cast<std::uint32_t>(e.f)
+                           : it->second == e);
     if (same) return;
     it->second = std::move(e);
   } else {
@@ -216,7 +219,8 @@ void PrefStore::Load() {
     reason = "unknown format " + doc["format"].dump();
   } else {
     for (const auto& [key, item] : doc["entries"].items()) {
-      if (!item.is_object() || !item.contains("kind") || !item["kind"].is_string() || !item.contains("value")) {
+      if (!item.is_object() || !item.contains("kind") || !item["kind"].is_string() ||
+          !item.contains("value")) {
         reason = "entry without kind and value";
         break;
       }
@@ -225,10 +229,11 @@ void PrefStore::Load() {
       Entry e;
       if (kind == "int") {
         e.kind = PrefKind::Int;
-        const bool fits = v.is_number_integer() &&
-                          (v.is_number_unsigned() ? v.get<std::uint64_t>() <= 0x7fffffffu
-                                                  : v.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-                                                        v.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max());
+        const bool fits =
+            v.is_number_integer() &&
+            (v.is_number_unsigned() ? v.get<std::uint64_t>() <= 0x7fffffffu
+                                    : v.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                                          v.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max());
         if (!fits) {
           reason = "int entry with a value that is not a 32-bit integer";
           break;
@@ -320,7 +325,8 @@ bool PrefStore::WriteFile(const std::string& text) {
   const fs::path file = filePath();
   const fs::path temp = file.string() + kTempSuffix;
   auto fail = [&](const char* step, std::error_code ec) {
-    Log(std::string("Prefs: saving failed at ") + step + " (" + ec.message() + "); keeping changes for a later try");
+    Log(std::string("Prefs: saving failed at ") + step + " (" + ec.message() +
+        "); keeping changes for a later try");
     return false;
   };
   if (const std::error_code ec = fs_->CreateFolders(*folder_)) return fail("creating the folder", ec);

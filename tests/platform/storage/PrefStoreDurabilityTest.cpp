@@ -25,8 +25,10 @@ void Fill(PrefStore& s, int generation) {
   s.SetString("lastGivenGiftDate", "2026-01-0" + std::to_string(1 + generation) + " 10:00:00");
   for (int i = 1; i <= 22; ++i)
     s.SetString("charCostumeStatus" + std::to_string(i), (i + generation) % 2 ? "True" : "False");
-  if (generation) s.DeleteKey("rc_fel");
-  else s.SetInt("rc_fel", 100);
+  if (generation)
+    s.DeleteKey("rc_fel");
+  else
+    s.SetInt("rc_fel", 100);
 }
 
 Profile Snapshot(const PrefStore& s) {
@@ -104,7 +106,8 @@ TEST(PrefStoreDurability, StopAtEveryStepLeavesOldOrNew) {
       EXPECT_FALSE(back.setAsidePath().has_value()) << "the file on disk was broken";
       EXPECT_TRUE(log.lines.empty());
       const Profile got = Snapshot(back);
-      const bool renamed = stop > static_cast<int>(std::find(steps.begin(), steps.end(), "rename") - steps.begin());
+      const bool renamed =
+          stop > static_cast<int>(std::find(steps.begin(), steps.end(), "rename") - steps.begin());
       EXPECT_EQ(got, renamed ? newP : oldP);
       EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.json.tmp"));
     }

@@ -8,9 +8,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Clock.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
-#include "platform/core/Clock.h"
 #include "platform/storage/StorageTestSupport.h"
 
 namespace {
@@ -101,8 +101,10 @@ TEST(PrefStoreFolder, DefaultFolderFollowsXdgThenHome) {
   ::unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(PrefStore::DefaultFolder(), std::filesystem::path("/home/player/.local/share/vexa"));
   if (oldXdg) ::setenv("XDG_DATA_HOME", keepXdg.c_str(), 1);
-  if (oldHome) ::setenv("HOME", keepHome.c_str(), 1);
-  else ::unsetenv("HOME");
+  if (oldHome)
+    ::setenv("HOME", keepHome.c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
 
 TEST(PrefStoreDisk, CreatesMissingFolderAndReloads) {
@@ -126,7 +128,8 @@ TEST(PrefStoreDisk, CreatesMissingFolderAndReloads) {
   EXPECT_FALSE(back.dirty());
   EXPECT_FALSE(back.setAsidePath().has_value());
   // Only the file itself is left: no temporary or set-aside files.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST(PrefStoreDisk, FileIsReadableJsonWithKindsAndShortFloats) {
@@ -303,15 +306,17 @@ TEST_P(PrefStoreDamaged, IsSetAsideLoggedOnceAndNeverOverwritten) {
   EXPECT_EQ(PrefStore(dir.path()).GetInt("GemCount"), 310);
 }
 
-const std::string kGood = R"({"format":1,"entries":{"GemCount":{"kind":"int","value":300},"rc_ts":{"kind":"float","value":1.2}}})";
+const std::string kGood =
+    R"({"format":1,"entries":{"GemCount":{"kind":"int","value":300},"rc_ts":{"kind":"float","value":1.2}}})";
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PrefStoreDamaged,
     ::testing::Values(
-        DamagedCase{"empty", ""}, DamagedCase{"spaces", "  \n"}, DamagedCase{"truncated", kGood.substr(0, kGood.size() / 2)},
-        DamagedCase{"not_json", "GemCount=300"}, DamagedCase{"binary", std::string("\x00\xff\xfe\x01", 4)},
-        DamagedCase{"array", "[1,2,3]"}, DamagedCase{"number", "42"},
-        DamagedCase{"no_entries", R"({"format":1})"}, DamagedCase{"no_format", R"({"entries":{}})"},
+        DamagedCase{"empty", ""}, DamagedCase{"spaces", "  \n"},
+        DamagedCase{"truncated", kGood.substr(0, kGood.size() / 2)}, DamagedCase{"not_json", "GemCount=300"},
+        DamagedCase{"binary", std::string("\x00\xff\xfe\x01", 4)}, DamagedCase{"array", "[1,2,3]"},
+        DamagedCase{"number", "42"}, DamagedCase{"no_entries", R"({"format":1})"},
+        DamagedCase{"no_format", R"({"entries":{}})"},
         DamagedCase{"newer_format", R"({"format":2,"entries":{}})"},
         DamagedCase{"entries_array", R"({"format":1,"entries":[]})"},
         DamagedCase{"entry_bare_value", R"({"format":1,"entries":{"GemCount":300}})"},
@@ -319,12 +324,16 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"unknown_kind", R"({"format":1,"entries":{"adsDisabled":{"kind":"bool","value":true}}})"},
         DamagedCase{"int_as_text", R"({"format":1,"entries":{"GemCount":{"kind":"int","value":"300"}}})"},
         DamagedCase{"int_fraction", R"({"format":1,"entries":{"GemCount":{"kind":"int","value":1.5}}})"},
-        DamagedCase{"int_too_big", R"({"format":1,"entries":{"GemCount":{"kind":"int","value":2147483648}}})"},
-        DamagedCase{"int_too_small", R"({"format":1,"entries":{"GemCount":{"kind":"int","value":-2147483649}}})"},
+        DamagedCase{"int_too_big",
+                    R"({"format":1,"entries":{"GemCount":{"kind":"int","value":2147483648}}})"},
+        DamagedCase{"int_too_small",
+                    R"({"format":1,"entries":{"GemCount":{"kind":"int","value":-2147483649}}})"},
         DamagedCase{"float_as_text", R"({"format":1,"entries":{"rc_ts":{"kind":"float","value":"fast"}}})"},
-        DamagedCase{"float_out_of_range", R"({"format":1,"entries":{"rc_ts":{"kind":"float","value":1e300}}})"},
+        DamagedCase{"float_out_of_range",
+                    R"({"format":1,"entries":{"rc_ts":{"kind":"float","value":1e300}}})"},
         DamagedCase{"string_as_number", R"({"format":1,"entries":{"name":{"kind":"string","value":5}}})"},
-        DamagedCase{"good_then_bad", R"({"format":1,"entries":{"a":{"kind":"int","value":1},"b":{"kind":"x","value":1}}})"}),
+        DamagedCase{"good_then_bad",
+                    R"({"format":1,"entries":{"a":{"kind":"int","value":1},"b":{"kind":"x","value":1}}})"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(PrefStoreDamagedAgain, SecondSetAsideGetsItsOwnName) {

@@ -126,7 +126,8 @@ class FaultyFileSystem final : public vx::PrefFileSystem {
 
  private:
   template <class Torn = void (*)()>
-  std::optional<std::error_code> Step(const char* name, Torn torn = [] {}) {
+  std::optional<std::error_code> Step(
+      const char* name, Torn torn = [] {}) {
     if (!armed) return std::nullopt;
     if (!only.empty() && only != name) {
       steps.emplace_back(name);
