@@ -60,14 +60,15 @@ void Pilot::Trace(const Player& p, const char* cause) {
 
 bool Pilot::StartLevel() {
   GameManager& gm = s_.game();
-  for (int attempt = 0; attempt < 5 && gm.status == GameStatus::Waiting; ++attempt) {
+  // The camera comes back to the start with the first physics step after a reset, so a press
+  // point may take a frame or two to appear.
+  for (int attempt = 0; attempt < 30 && gm.status == GameStatus::Waiting; ++attempt) {
     if (s_.pointerDown()) {
       s_.Release();
       s_.Frame();
     }
     const auto p = s_.RoadPressPoint();
-    if (!p) return false;
-    s_.Press(*p);
+    if (p) s_.Press(*p);
     s_.Frame();
   }
   return gm.status == GameStatus::Playing;
@@ -136,6 +137,7 @@ bool Pilot::FinishGameOver(LevelReport& report, double timeoutGameSeconds) {
       }
     s_.Frame();
   }
+  s_.Frame();  // the new level's first step
   return true;
 }
 

@@ -1,0 +1,100 @@
+// A whole level simulated headless with a crowd of 20: how many times faster than real time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "assets/bot/Bot.h"
+#include "assets/bot/Pilot.h"
+#include "assets/bot/Session.h"
+#include "crowd/PlayerManager.h"
+#include "game/GameManager.h"
+#include "progression/LevelManager.h"
+
+namespace {
+
+using namespace vexa;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLevel = 5;
+constexpr int kCrowd = 20;
+
+std::unique_ptr<bot::Session> Level(std::uint64_t seed) {
+  GameOptions o;
+  o.seed = seed;
+  auto s = std::make_unique<bot::Session>(o);
+  LevelManager& lm = *s->game().levelManager;
+  lm.SetCurrentGameLevel(kLevel);
+  lm.SetHealthLevel(kCrowd);
+  s->game().ResetScene();
+  s->Frame();
+  return s;
+}
+
+// Real seconds of play per second of computer time, as a counter; the level is played from the
+// start to its end (a win or the last runner lost).
+void Report(benchmark::State& state, double played, double wall, double levels, double won) {
+  state.counters["x_realtime"] = wall > 0 ? played / wall : 0;
+  state.counters["level_s"] = levels > 0 ? played / levels : 0;
+  state.counters["won"] = levels > 0 ? won / levels : 0;
+}
+
+// Hands off: the crowd runs down the middle and fires on its own.
+void BM_Level5_Crowd20_HandsOff(benchmark::State& state) {
+  double played = 0, wall = 0, levels = 0, won = 0;
+  std::uint64_t seed = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<bot::Session> s;
+    s = Level(seed++);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    GameManager& gm = s->game();
+    gm.Play();
+    const double start = s->scene().clock().RealSeconds();
+    s->RunUntil([&] { return gm.status != GameStatus::Playing; }, 600.0);
+    const auto t1 = Clock::now();
+    played += s->scene().clock().RealSeconds() - start;
+    wall += std::chrono::duration<double>(t1 - t0).count();
+    levels += 1;
+    won += gm.status == GameStatus::Win;
+    state.PauseTiming();
+    s.reset();
+    state.ResumeTiming();
+  }
+  Report(state, played, wall, levels, won);
+}
+BENCHMARK(BM_Level5_Crowd20_HandsOff)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The steering bot plays through the pointer, its thinking included.
+void BM_Level5_Crowd20_SteerBot(benchmark::State& state) {
+  double played = 0, wall = 0, levels = 0, won = 0;
+  std::uint64_t seed = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<bot::Session> s = Level(seed++);
+    auto bot = bot::MakeBot("steer");
+    bot::Pilot pilot(*s, *bot);
+    GameManager& gm = s->game();
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    gm.Play();
+    const double start = s->scene().clock().RealSeconds();
+    while (gm.status == GameStatus::Playing && s->scene().clock().RealSeconds() - start < 500.0) {
+      pilot.SteerFrame();
+      s->Frame();
+    }
+    const auto t1 = Clock::now();
+    played += s->scene().clock().RealSeconds() - start;
+    wall += std::chrono::duration<double>(t1 - t0).count();
+    levels += 1;
+    won += gm.status == GameStatus::Win;
+    state.PauseTiming();
+    s.reset();
+    state.ResumeTiming();
+  }
+  Report(state, played, wall, levels, won);
+}
+BENCHMARK(BM_Level5_Crowd20_SteerBot)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace

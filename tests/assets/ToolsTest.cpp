@@ -1,0 +1,154 @@
+// vexa-sim as a user runs it: the script protocol, layouts and play reports.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vexa::test {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// The tool is built next to the tests: <build>/apps/vexa-sim beside <build>/tests/.
+fs::path Tool() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self.parent_path().parent_path() / "apps" / "vexa-sim";
+}
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+};
+
+Outcome Exec(const std::string& args, const std::string& input = "") {
+  std::string name = "vexa-tools-";
+  name.append(std::to_string(::getpid()));
+  const fs::path dir = fs::temp_directory_path() / name;
+  fs::create_directories(dir);
+  const fs::path in = dir / "in.txt";
+  std::ofstream(in) << input;
+  std::string cmd;
+  for (const std::string& part : {std::string("'"), Tool().string(), std::string("' "), args, std::string(" < '"),
+                                  in.string(), std::string("' 2>/dev/null")})
+    cmd.append(part);
+  Outcome r;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  fs::remove_all(dir);
+  return r;
+}
+
+std::vector<json> Lines(const std::string& out) {
+  std::vector<json> v;
+  std::istringstream s(out);
+  for (std::string line; std::getline(s, line);)
+    if (!line.empty()) v.push_back(json::parse(line));
+  return v;
+}
+
+class Tools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(Tool())) GTEST_SKIP() << "vexa-sim is not built next to the tests";
+  }
+};
+
+TEST_F(Tools, ScriptAnswersEveryLineAndBadLinesDoNotStopIt) {
+  const std::string script =
+      "{\"cmd\":\"state\",\"id\":1}\n"
+      "not json\n"
+      "\n"
+      "{\"cmd\":\"warp\"}\n"
+      "{\"cmd\":\"press\",\"x\":1.5,\"y\":0.1}\n"
+      "{\"cmd\":\"step\"}\n"
+      "{\"cmd\":\"press_widget\",\"name\":\"NoSuchButton\"}\n"
+      "{\"cmd\":\"set_pref\",\"key\":\"HealthLevel\",\"value\":3}\n"
+      "{\"cmd\":\"set_pref\",\"key\":\"HealthLevel\",\"value\":99999999999}\n"
+      "{\"cmd\":\"reset\"}\n"
+      "{\"cmd\":\"objects\",\"container\":\"Polices\"}\n"
+      "{\"cmd\":\"objects\",\"container\":\"Nowhere\"}\n"
+      "{\"cmd\":\"press\",\"x\":0.5,\"y\":0.05}\n"
+      "{\"cmd\":\"step\",\"frames\":2}\n"
+      "{\"cmd\":\"move\",\"x\":0.6,\"y\":0.05}\n"
+      "{\"cmd\":\"step\",\"frames\":1}\n"
+      "{\"cmd\":\"state\"}\n"
+      "{\"cmd\":\"get_pref\",\"key\":\"HealthLevel\"}\n"
+      "{\"cmd\":\"get_pref\",\"key\":\"Missing\"}\n";
+  const Outcome r = Exec("script --seed 4", script);
+  ASSERT_EQ(r.code, 0);
+  const auto replies = Lines(r.out);
+  ASSERT_EQ(replies.size(), 18u);  // the blank line gets none
+  std::vector<bool> ok;
+  for (const auto& j : replies) ok.push_back(j.at("ok").get<bool>());
+  EXPECT_EQ(ok, (std::vector<bool>{true, false, false, false, false, false, true, false, true, true, false, true,
+                                   true, true, true, true, true, true}));
+  for (std::size_t i : {1u, 2u, 3u, 4u, 5u, 7u, 10u}) EXPECT_FALSE(replies[i].at("error").get<std::string>().empty());
+  EXPECT_EQ(replies[0].at("id"), 1);
+  const json& first = replies[0].at("state");
+  EXPECT_EQ(first.at("status"), "Waiting");
+  EXPECT_EQ(first.at("level"), 1);
+  EXPECT_EQ(replies[9].at("objects").size(), 3u);  // three idle runners after the reset
+  for (const auto& o : replies[9].at("objects")) EXPECT_EQ(o.at("kind"), "Player");
+  const json& playing = replies[15].at("state");
+  EXPECT_EQ(playing.at("status"), "Playing");
+  EXPECT_EQ(playing.at("crowd").at("count"), 3);
+  EXPECT_NEAR(playing.at("crowd").at("centre")[0].get<double>(), 108.0 * 9.6 / 1080.0, 1e-3);
+  EXPECT_EQ(replies[16].at("value"), 3);
+  EXPECT_TRUE(replies[17].at("value").is_null());
+}
+
+TEST_F(Tools, LayoutIsTheSameForTheSameSeedAndShowsEveryKind) {
+  const Outcome a = Exec("layout --level 9 --seed 5 --json");
+  const Outcome b = Exec("layout --level 9 --seed 5 --json");
+  const Outcome c = Exec("layout --level 9 --seed 6 --json");
+  ASSERT_EQ(a.code, 0);
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_NE(a.out, c.out);
+  const json j = json::parse(a.out);
+  std::map<std::string, int> kinds;
+  for (const auto& o : j.at("objects")) {
+    ++kinds[o.at("kind").get<std::string>()];
+    for (const char* k : {"name", "tag", "active", "parent", "position"}) EXPECT_TRUE(o.contains(k)) << o.dump();
+    if (o.at("kind") == "Counter") {
+      // A gate never offers two bad planes.
+      const auto& p = o.at("planes");
+      EXPECT_FALSE(p.at("left").at("value").get<int>() < 0 && p.at("right").at("value").get<int>() < 0);
+    }
+  }
+  for (const char* k : {"Stack", "Bin", "DynamicBox", "Counter", "Trap", "FinishTrigger", "roadTile", "BuildingBlock",
+                        "Player"})
+    EXPECT_GT(kinds[k], 0) << k;
+  EXPECT_EQ(kinds["FinishTrigger"], 1);
+  EXPECT_EQ(Exec("layout --level 0 --json").code, 2);
+}
+
+TEST_F(Tools, PlayReportsEachLevel) {
+  const Outcome r = Exec("play --levels 1-2 --seed 2 --json");
+  ASSERT_EQ(r.code, 0);
+  const json j = json::parse(r.out);
+  const auto& runs = j.at("runs");
+  ASSERT_GE(runs.size(), 2u);
+  EXPECT_EQ(runs[0].at("level"), 1);
+  for (const auto& run : runs)
+    for (const char* k : {"won", "seconds", "runnersAtFinish", "deaths", "gems", "purpleBoxes"})
+      EXPECT_TRUE(run.contains(k)) << k;
+  EXPECT_EQ(j.at("summary").at("completed"), true);
+  EXPECT_EQ(Exec("play --levels 3-1").code, 2);
+  EXPECT_EQ(Exec("play --levels 1-1 --bot nobody").code, 2);
+}
+
+}  // namespace
+}  // namespace vexa::test
