@@ -22,7 +22,9 @@ struct Rgb {
 class OffscreenRender : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ctx_ = OffscreenContext::Create(kW, kH, {}, &why_);
+    RendererOptions options;
+    options.flushTriangles = 0;  // one draw per batch, so draw counts are exact
+    ctx_ = OffscreenContext::Create(kW, kH, options, &why_);
   }
   static void TearDownTestSuite() { ctx_.reset(); }
 

@@ -298,6 +298,7 @@ struct Renderer::Impl {
   // work every so many triangles lets them rasterise one part while the next is transformed.
   size_t flushTriangles = 0;
   size_t sinceFlush = 0;
+  int flushes = 0;
 
   explicit Impl(const std::string& fontPath) : font(fontPath) {}
   ~Impl() {
@@ -624,8 +625,10 @@ struct Renderer::Impl {
       // Big batches go in pieces so the work can be handed over at the chunk size.
       for (size_t at = batch.first; at < batch.end;) {
         size_t count = batch.end - at;
+        // The first chunks are smaller so the rasteriser starts early in the frame.
+        const size_t limit = flushTriangles >> (flushes < 2 ? 2 - flushes : 0);
         if (flushTriangles > 0) {
-          const size_t room = flushTriangles > sinceFlush ? flushTriangles - sinceFlush : 1;
+          const size_t room = limit > sinceFlush ? limit - sinceFlush : 1;
           count = std::min(count, std::max<size_t>(1, (room + perInstance - 1) / perInstance));
         }
         const size_t base = at * sizeof(InstanceData);
@@ -636,9 +639,10 @@ struct Renderer::Impl {
         stats.instances += count;
         stats.triangles += perInstance * count;
         sinceFlush += perInstance * count;
-        if (flushTriangles > 0 && sinceFlush >= flushTriangles) {
+        if (flushTriangles > 0 && sinceFlush >= limit) {
           gl::Flush();
           sinceFlush = 0;
+          ++flushes;
         }
         at += count;
       }
@@ -975,6 +979,7 @@ void Renderer::Render(const RenderList& list, int width, int height) {
 
   d.Prepare(list, v);
   d.sinceFlush = 0;
+  d.flushes = 0;
   const auto firstBlended = static_cast<size_t>(
       std::find_if(d.batches.begin(), d.batches.end(),
                    [&](const Impl::Batch& b) { return (d.items[b.first].key >> 63) != 0; }) -
