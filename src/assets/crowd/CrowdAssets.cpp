@@ -128,6 +128,13 @@ struct Materials {
   vx::Material enemyShot{vec4(1.f, 0.2f, 0.15f, 1.f), glm::vec3(0.7f, 0.1f, 0.05f)};
   vx::Material bonusShot{vec4(0.6f, 0.3f, 1.f, 1.f), glm::vec3(0.4f, 0.15f, 0.7f)};
   vx::Material gun{vec4(0.12f, 0.12f, 0.13f, 1.f)};
+  vx::Material halo = [] {
+    vx::Material m{vec4(1.f, 0.78f, 0.12f, 0.8f), glm::vec3(1.f, 0.75f, 0.15f)};
+    m.unlit = true;
+    m.doubleSided = true;
+    m.fog = 0.5f;
+    return m;
+  }();
 };
 const Materials& Mats() {
   static const Materials m;
@@ -139,8 +146,27 @@ const vx::Mesh& ShotMesh() {
   static const vx::Mesh m = vx::meshes::Box({0.012f, 0.012f, 0.045f});
   return m;
 }
+const vx::Mesh& HaloMesh() {
+  static const vx::Mesh m = [] {
+    vx::Mesh h;
+    h.Append(vx::meshes::Ring(0.42f, 0.72f, 20), glm::translate(glm::mat4(1.f), {0.f, 0.04f, 0.f}));
+    h.Append(vx::meshes::Ring(0.78f, 0.86f, 20), glm::translate(glm::mat4(1.f), {0.f, 0.04f, 0.f}));
+    return h;
+  }();
+  return m;
+}
 const vx::Mesh& GunMesh() {
-  static const vx::Mesh m = vx::meshes::Box({0.08f, 0.1f, 0.45f});
+  // A rifle held forward: stock, body with a magazine, and a long barrel out past the muzzle.
+  static const vx::Mesh m = [] {
+    namespace ms = vx::meshes;
+    auto at = [](float x, float y, float z) { return glm::translate(glm::mat4(1.f), {x, y, z}); };
+    vx::Mesh g;
+    g.Append(ms::Box({0.1f, 0.14f, 0.42f}), at(0.f, 0.f, 0.f));
+    g.Append(ms::Box({0.08f, 0.12f, 0.22f}, vec4(0.55f, 0.36f, 0.2f, 1.f)), at(0.f, -0.03f, -0.3f));
+    g.Append(ms::Box({0.07f, 0.16f, 0.08f}), at(0.f, -0.13f, 0.06f));
+    g.Append(ms::Box({0.045f, 0.045f, 0.36f}), at(0.f, 0.03f, 0.38f));
+    return g;
+  }();
   return m;
 }
 
@@ -212,7 +238,12 @@ vx::GameObject* BuildRunner(vx::Scene& s) {
   aura.burst.gravity = {0.f, 1.5f, 0.f};
   aura.burst.lifetime = 0.7f;
   aura.burst.colors = {vec4(1.f, 0.9f, 0.3f, 1.f), vec4(1.f, 1.f, 0.8f, 1.f)};
-  aura.repeatSeconds = 0.25f;
+  aura.burst.count = 4;
+  aura.burst.sizeMin = 0.09f;
+  aura.burst.sizeMax = 0.16f;
+  aura.repeatSeconds = 0.2f;
+  // A glowing halo on the ground round the runner's feet.
+  divine.AddComponent<vx::MeshRenderer>(&HaloMesh(), &Mats().halo);
   return &root;
 }
 

@@ -1,8 +1,11 @@
 #include "assets/screens/ScreenLayout.h"
 
+#include <cmath>
 #include <string>
 
+#include "assets/look/Pictures.h"
 #include "game/GameManager.h"
+#include "platform/render/collect/PictureSet.h"
 #include "platform/ui/Canvas.h"
 #include "screens/CostumeManager.h"
 #include "screens/GiftManager.h"
@@ -18,15 +21,25 @@ using vx::Vec4;
 constexpr Vec2 kTop{0.5f, 1.f};
 constexpr Vec2 kBottom{0.5f, 0.f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
+constexpr Vec2 kLeft{0.f, 0.5f};
+constexpr Vec2 kRight{1.f, 0.5f};
 constexpr Vec2 kTopLeft{0.f, 1.f};
 constexpr Vec2 kTopRight{1.f, 1.f};
+constexpr Vec2 kBottomRight{1.f, 0.f};
 
 constexpr Vec4 kWhite{1.f, 1.f, 1.f, 1.f};
+constexpr Vec4 kInk{0.14f, 0.16f, 0.32f, 1.f};
+constexpr Vec4 kInkSoft{0.42f, 0.45f, 0.6f, 1.f};
 constexpr Vec4 kYellow{1.f, 0.86f, 0.2f, 1.f};
-constexpr Vec4 kButtonBlue{0.2f, 0.55f, 0.95f, 1.f};
-constexpr Vec4 kButtonGreen{0.3f, 0.8f, 0.3f, 1.f};
-constexpr Vec4 kButtonPurple{0.6f, 0.35f, 0.9f, 1.f};
-constexpr Vec4 kCard{0.12f, 0.16f, 0.3f, 0.92f};
+constexpr Vec4 kGreen{0.26f, 0.78f, 0.36f, 1.f};
+constexpr Vec4 kPurple{0.6f, 0.36f, 0.95f, 1.f};
+constexpr Vec4 kRed{0.92f, 0.3f, 0.32f, 1.f};
+constexpr Vec4 kCard{0.99f, 0.99f, 1.f, 1.f};
+constexpr Vec4 kPill{0.06f, 0.08f, 0.2f, 0.5f};
+constexpr Vec4 kSlate{0.22f, 0.27f, 0.46f, 1.f};
+
+// A press low on the screen over the road starts the level: the bottom 2/7 of the canvas.
+constexpr float kStartBand = 1920.f / 3.5f;
 
 // Runs a press handler on the live game; the screens never outlive their GameManager.
 template <class F>
@@ -35,6 +48,32 @@ std::function<void()> Bind(F f) {
     if (GameManager::Current) f(*GameManager::Current);
   };
 }
+
+// Sways a widget from side to side and bobs it, in real time: the hint's hand and arrows.
+class Sway : public vx::Behaviour {
+ public:
+  vx::Widget* widget = nullptr;
+  Vec2 base{0.f};
+  Vec2 amplitude{0.f};
+  float speed = 2.f;
+  void Update() override {
+    if (!widget) return;
+    const float t = static_cast<float>(scene().clock().RealSeconds()) * speed;
+    widget->anchoredPosition = base + Vec2(amplitude.x * std::sin(t), amplitude.y * std::abs(std::cos(t)));
+  }
+};
+
+// Breathes a label's size in real time, so the eye finds it.
+class Pulse : public vx::Behaviour {
+ public:
+  vx::Label* label = nullptr;
+  float size = 60.f;
+  void Update() override {
+    if (!label) return;
+    const float t = static_cast<float>(scene().clock().RealSeconds());
+    label->fontSize = size * (1.f + 0.05f * std::sin(t * 4.f));
+  }
+};
 
 class Builder {
  public:
@@ -48,6 +87,15 @@ class Builder {
     auto& p = Object(parent, name).AddComponent<vx::Panel>();
     p.Stretch();
     p.color = color;
+    return p;
+  }
+
+  vx::Panel& Box(vx::GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, Vec4 color,
+                 float radius) {
+    auto& p = Object(parent, name).AddComponent<vx::Panel>();
+    p.Place(anchor, pos, size);
+    p.color = color;
+    p.cornerRadius = radius;
     return p;
   }
 
@@ -70,9 +118,18 @@ class Builder {
     return i;
   }
 
+  // A round badge: a white rim round a coloured disc.
+  vx::Image& Disc(vx::GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, float size, Vec4 color) {
+    vx::Image& rim = Image(parent, name + "Rim", anchor, pos, {size + 14.f, size + 14.f}, "", kWhite);
+    rim.cornerRadius = (size + 14.f) * 0.5f;
+    vx::Image& disc = Image(parent, name, anchor, pos, {size, size}, "", color);
+    disc.cornerRadius = size * 0.5f;
+    return disc;
+  }
+
   // A button with its own image (the one tints apply to).
   vx::Button& Button(vx::GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
-                     std::function<void()> onClick, Vec4 color = kButtonBlue) {
+                     std::function<void()> onClick, Vec4 color, float radius = 36.f) {
     vx::GameObject& o = Object(parent, name);
     auto& b = o.AddComponent<vx::Button>();
     b.Place(anchor, pos, size);
@@ -80,9 +137,11 @@ class Builder {
     auto& img = o.AddComponent<vx::Image>();
     img.Stretch();
     img.color = color;
-    img.cornerRadius = 24.f;
+    img.cornerRadius = radius;
     return b;
   }
+
+  vx::Scene& scene() { return scene_; }
 
  private:
   vx::Scene& scene_;
@@ -92,30 +151,53 @@ void BuildMaster(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   vx::Panel& master = b.Panel(canvas, "MasterPanel");
   pm.MasterPanel = &master.gameObject();
   vx::GameObject& m = master.gameObject();
+
+  // Level progress: this level's badge, the bar, the next level's badge.
+  constexpr float kBarY = -150.f;
+  b.Box(m, "LevelSliderRim", kTop, {0.f, kBarY}, {536.f, 60.f}, Vec4(1.f, 1.f, 1.f, 0.9f), 30.f);
   vx::GameObject& bar = b.Object(m, "LevelSlider");
   pm.levelSlider = &bar.AddComponent<vx::Slider>();
-  pm.levelSlider->Place(kTop, {0.f, -170.f}, {560.f, 44.f});
-  pm.levelFromText = &b.Label(m, "LevelFromText", kTop, {-350.f, -170.f}, {110.f, 110.f}, "1", 64.f);
-  pm.levelToText = &b.Label(m, "LevelToText", kTop, {350.f, -170.f}, {110.f, 110.f}, "2", 64.f);
-  pm.gemCountText = &b.Label(m, "GemCountText", kTopRight, {-40.f, -60.f}, {360.f, 80.f}, "<sprite=0>0", 56.f);
-  pm.gemCountText->pivot = {1.f, 1.f};
-  pm.gemCountText->align = vx::TextAlign::Right;
-  pm.BonusLevelText = &b.Label(m, "BonusLevelText", kTop, {0.f, -260.f}, {700.f, 90.f}, "BONUS LEVEL", 70.f, kYellow);
+  pm.levelSlider->Place(kTop, {0.f, kBarY}, {520.f, 44.f});
+  pm.levelSlider->backColor = {0.16f, 0.2f, 0.38f, 1.f};
+  pm.levelSlider->fillColor = {1.f, 0.8f, 0.18f, 1.f};
+  b.Disc(m, "LevelFromBadge", kTop, {-320.f, kBarY}, 112.f, kGreen);
+  b.Disc(m, "LevelToBadge", kTop, {320.f, kBarY}, 112.f, kSlate);
+  pm.levelFromText = &b.Label(m, "LevelFromText", kTop, {-320.f, kBarY}, {112.f, 112.f}, "1", 60.f);
+  pm.levelToText = &b.Label(m, "LevelToText", kTop, {320.f, kBarY}, {112.f, 112.f}, "2", 60.f);
+
+  vx::Panel& gems = b.Box(m, "GemCounter", kTopRight, {-28.f, -36.f}, {270.f, 84.f}, kPill, 42.f);
+  gems.pivot = {1.f, 1.f};
+  pm.gemCountText = &b.Label(gems.gameObject(), "GemCountText", kCentre, {0.f, 0.f}, {250.f, 84.f}, "<sprite=0>0", 56.f);
+
+  // The caption sits on a ribbon drawn by the same object, so they show and hide together.
+  vx::GameObject& bonus = b.Object(m, "BonusLevelText");
+  auto& ribbon = bonus.AddComponent<vx::Image>();
+  ribbon.Place(kTop, {0.f, -290.f}, {700.f, 140.f});
+  ribbon.picture = "banner_win";
+  ribbon.color = kPurple;
+  pm.BonusLevelText = &bonus.AddComponent<vx::Label>();
+  pm.BonusLevelText->Place(kCentre, {0.f, 10.f}, {600.f, 100.f});
+  pm.BonusLevelText->text = "BONUS LEVEL";
+  pm.BonusLevelText->fontSize = 64.f;
+  pm.BonusLevelText->color = kYellow;
   pm.BonusLevelText->SetActive(false);
 }
 
 void BuildUpgradeButton(Builder& b, vx::GameObject& home, const char* name, float x, const char* caption,
-                        std::function<void()> onClick, vx::Button*& button, vx::Label*& levelText,
+                        const char* icon, std::function<void()> onClick, vx::Button*& button, vx::Label*& levelText,
                         vx::Label*& costText, vx::Image*& inner, vx::Image** freeBadge) {
-  button = &b.Button(home, name, kBottom, {x, 330.f}, {300.f, 340.f}, std::move(onClick), kCard);
+  button = &b.Button(home, name, kBottom, {x, kStartBand + 60.f}, {300.f, 330.f}, std::move(onClick), kCard, 44.f);
   vx::GameObject& o = button->gameObject();
-  inner = &b.Image(o, "InnerImage", kCentre, {0.f, 20.f}, {260.f, 260.f}, "", PanelManager::kAffordable);
-  inner->cornerRadius = 20.f;
-  b.Label(o, "Caption", kTop, {0.f, -45.f}, {280.f, 60.f}, caption, 46.f);
-  levelText = &b.Label(o, "LevelText", kCentre, {0.f, 10.f}, {280.f, 90.f}, "1", 80.f);
-  costText = &b.Label(o, "UpgradeCostText", kBottom, {0.f, 50.f}, {280.f, 70.f}, "0 <sprite=0>", 50.f);
+  b.Label(o, "Caption", kTop, {0.f, -44.f}, {280.f, 56.f}, caption, 44.f, kInk);
+  b.Image(o, "Icon", kCentre, {-58.f, 22.f}, {130.f, 130.f}, icon);
+  b.Label(o, "LevelCaption", kCentre, {58.f, 52.f}, {120.f, 44.f}, "LEVEL", 32.f, kInkSoft);
+  levelText = &b.Label(o, "LevelText", kCentre, {58.f, 6.f}, {120.f, 80.f}, "1", 76.f, kInk);
+  // The cost sits on the image the game tints by whether the gems suffice.
+  inner = &b.Image(o, "InnerImage", kBottom, {0.f, 22.f}, {256.f, 84.f}, "", PanelManager::kAffordable);
+  inner->cornerRadius = 42.f;
+  costText = &b.Label(o, "UpgradeCostText", kBottom, {0.f, 22.f}, {256.f, 84.f}, "0 <sprite=0>", 50.f);
   if (freeBadge) {
-    *freeBadge = &b.Image(o, "InnerFreeImage", kTopRight, {-10.f, -10.f}, {110.f, 110.f}, "free_ad_badge");
+    *freeBadge = &b.Image(o, "InnerFreeImage", kTopRight, {24.f, 24.f}, {110.f, 110.f}, "free_ad_badge");
     (*freeBadge)->pivot = {1.f, 1.f};
     (*freeBadge)->SetActive(false);
   }
@@ -125,91 +207,129 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   vx::GameObject& home = b.Panel(canvas, "HomePanel").gameObject();
   pm.HomePanel = &home;
 
-  pm.continueButton = &b.Button(home, "ContinueButton", kCentre, {0.f, -260.f}, {760.f, 110.f}, nullptr, Vec4(0.f));
-  pm.continueButton->interactable = false;  // a caption: the press over the road starts the level
-  b.Label(pm.continueButton->gameObject(), "Text", kCentre, {0.f, 0.f}, {760.f, 110.f}, "HOLD & DRAG TO PLAY", 64.f);
+  // The hint sits where the press that starts the level has to land. It is a caption, not a
+  // button one can press: the press goes through to the road.
+  pm.continueButton = &b.Button(home, "ContinueButton", kBottom, {0.f, 40.f}, {900.f, kStartBand - 60.f}, nullptr,
+                                Vec4(0.f));
+  pm.continueButton->interactable = false;
+  vx::GameObject& hint = pm.continueButton->gameObject();
+  vx::Label& tap = b.Label(hint, "Text", kTop, {0.f, -40.f}, {900.f, 110.f}, "TAP TO PLAY", 88.f);
+  auto& pulse = hint.AddComponent<Pulse>();
+  pulse.label = &tap;
+  pulse.size = tap.fontSize;
+  vx::Image& arrows = b.Image(hint, "Swipe", kBottom, {0.f, 190.f}, {560.f, 110.f}, "swipe", Vec4(1.f, 1.f, 1.f, 0.85f));
+  (void)arrows;
+  vx::Image& hand = b.Image(hint, "Hand", kBottom, {0.f, 20.f}, {200.f, 200.f}, "hand");
+  auto& sway = hint.AddComponent<Sway>();
+  sway.widget = &hand;
+  sway.base = hand.anchoredPosition;
+  sway.amplitude = {170.f, 18.f};
+  sway.speed = 2.2f;
 
-  pm.shopButton = &b.Button(home, "ShopButton", kTopLeft, {40.f, -300.f}, {220.f, 220.f},
-                            Bind([](GameManager& g) { g.panelManager->OpenShopPanel(); }), kButtonPurple);
+  constexpr float kSideY = -270.f;
+  pm.shopButton = &b.Button(home, "ShopButton", kTopLeft, {36.f, kSideY}, {170.f, 170.f},
+                            Bind([](GameManager& g) { g.panelManager->OpenShopPanel(); }), kPurple, 40.f);
   pm.shopButton->pivot = {0.f, 1.f};
-  b.Label(pm.shopButton->gameObject(), "Text", kBottom, {0.f, 40.f}, {220.f, 60.f}, "SHOP", 50.f);
+  b.Image(pm.shopButton->gameObject(), "ShopIcon", kCentre, {0.f, 4.f}, {126.f, 126.f}, "shop");
+  b.Label(pm.shopButton->gameObject(), "Text", kBottom, {0.f, -46.f}, {220.f, 56.f}, "SHOP", 42.f);
   pm.shopButton->SetActive(false);
 
-  pm.freeGiftButton = &b.Button(home, "FreeGiftButton", kTopRight, {-40.f, -300.f}, {220.f, 220.f},
-                                Bind([](GameManager& g) { g.panelManager->OpenGiftPanel(); }), kButtonGreen);
+  pm.freeGiftButton = &b.Button(home, "FreeGiftButton", kTopRight, {-36.f, kSideY}, {170.f, 170.f},
+                                Bind([](GameManager& g) { g.panelManager->OpenGiftPanel(); }), kGreen, 40.f);
   pm.freeGiftButton->pivot = {1.f, 1.f};
   vx::GameObject& gift = pm.freeGiftButton->gameObject();
-  b.Image(gift, "GiftIcon", kCentre, {0.f, 20.f}, {130.f, 130.f}, "gift");
-  pm.freeGiftText = &b.Label(gift, "FreeGiftText", kBottom, {0.f, 35.f}, {220.f, 60.f}, "FREE!", 50.f, kYellow);
-  pm.freeGiftTimerText = &b.Label(gift, "FreeGiftTimerText", kBottom, {0.f, 35.f}, {220.f, 60.f}, "00:05:00", 46.f);
+  b.Image(gift, "GiftIcon", kCentre, {0.f, 6.f}, {130.f, 130.f}, "gift");
+  pm.freeGiftText = &b.Label(gift, "FreeGiftText", kBottom, {0.f, -46.f}, {240.f, 56.f}, "FREE!", 46.f, kYellow);
+  pm.freeGiftTimerText = &b.Label(gift, "FreeGiftTimerText", kBottom, {0.f, -46.f}, {240.f, 56.f}, "00:05:00", 40.f);
   pm.freeGiftText->SetActive(false);
   pm.freeGiftButton->SetActive(false);
 
   pm.earnPurpleBoxButton =
-      &b.Button(home, "EarnPurpleBoxButton", kTopLeft, {40.f, -560.f}, {220.f, 160.f},
-                Bind([](GameManager& g) { g.panelManager->EarnPurpleBoxButtonClick(); }), kButtonPurple);
+      &b.Button(home, "EarnPurpleBoxButton", kTopLeft, {36.f, kSideY - 260.f}, {170.f, 170.f},
+                Bind([](GameManager& g) { g.panelManager->EarnPurpleBoxButtonClick(); }), kPurple, 40.f);
   pm.earnPurpleBoxButton->pivot = {0.f, 1.f};
-  b.Label(pm.earnPurpleBoxButton->gameObject(), "Text", kCentre, {0.f, 0.f}, {220.f, 160.f}, "+100\nBOXES", 44.f);
+  vx::GameObject& earn = pm.earnPurpleBoxButton->gameObject();
+  b.Image(earn, "BoxIcon", kCentre, {-12.f, 12.f}, {110.f, 110.f}, "purple_box");
+  b.Image(earn, "VideoIcon", kBottomRight, {-8.f, 8.f}, {70.f, 70.f}, "video").pivot = {1.f, 0.f};
+  b.Label(earn, "Text", kBottom, {0.f, -46.f}, {240.f, 56.f}, "+100", 42.f);
   pm.earnPurpleBoxButton->SetActive(false);
 
-  BuildUpgradeButton(b, home, "PowerButton", -360.f, "POWER",
+  // Shown by the first refresh, which gives them their real levels and prices.
+  BuildUpgradeButton(b, home, "PowerButton", -170.f, "POWER", "icon_power",
                      Bind([](GameManager& g) { g.panelManager->UpgradePowerLevelButtonClick(); }), pm.powerButton,
                      pm.powerButtonLevelText, pm.powerButtonUpgradeCostText, pm.powerButtonInnerImage,
                      &pm.powerButtonInnerFreeImage);
-  BuildUpgradeButton(b, home, "FireRateButton", 0.f, "FIRE RATE",
-                     Bind([](GameManager& g) { g.panelManager->UpgradeFireRateLevelButtonClick(); }),
-                     pm.firerateButton, pm.firerateButtonLevelText, pm.firerateButtonUpgradeCostText,
-                     pm.firerateButtonInnerImage, nullptr);
-  BuildUpgradeButton(b, home, "HealthButton", 360.f, "HEALTH",
+  BuildUpgradeButton(b, home, "HealthButton", 170.f, "HEALTH", "icon_health",
                      Bind([](GameManager& g) { g.panelManager->UpgradeHealthLevelButtonClick(); }), pm.healthButton,
                      pm.healthButtonLevelText, pm.healthButtonUpgradeCostText, pm.healthButtonInnerImage,
                      &pm.healthButtonInnerFreeImage);
+  // Nothing ever writes this button's level and price, so it stays out of sight rather than
+  // show a price that is not the real one.
+  BuildUpgradeButton(b, home, "FireRateButton", 0.f, "FIRE RATE", "icon_firerate",
+                     Bind([](GameManager& g) { g.panelManager->UpgradeFireRateLevelButtonClick(); }),
+                     pm.firerateButton, pm.firerateButtonLevelText, pm.firerateButtonUpgradeCostText,
+                     pm.firerateButtonInnerImage, nullptr);
+  pm.powerButton->SetActive(false);
+  pm.healthButton->SetActive(false);
+  pm.firerateButton->SetActive(false);
 }
 
 void BuildShop(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   vx::GameObject& shop = b.Panel(canvas, "ShopPanel").gameObject();
   pm.ShopPanel = &shop;
-  b.Image(shop, "PurpleBoxIcon", kTop, {-90.f, -150.f}, {100.f, 100.f}, "purple_box");
-  pm.PurpleBoxCountText = &b.Label(shop, "PurpleBoxCountText", kTop, {60.f, -150.f}, {240.f, 100.f}, "0", 70.f);
-  b.Label(shop, "Title", kTop, {0.f, -270.f}, {800.f, 100.f}, "COSTUMES", 80.f, kYellow);
+  b.Label(shop, "Title", kTop, {0.f, -120.f}, {800.f, 110.f}, "COSTUMES", 92.f, kYellow);
+  vx::Panel& boxes = b.Box(shop, "PurpleBoxCounter", kTop, {0.f, -240.f}, {330.f, 96.f}, kPill, 48.f);
+  b.Image(boxes.gameObject(), "PurpleBoxIcon", kLeft, {56.f, 0.f}, {84.f, 84.f}, "purple_box");
+  pm.PurpleBoxCountText =
+      &b.Label(boxes.gameObject(), "PurpleBoxCountText", kCentre, {36.f, 0.f}, {220.f, 90.f}, "0", 60.f);
+  b.Label(shop, "Price", kTop, {0.f, -330.f}, {900.f, 60.f}, "EACH NEW LOOK: 200", 40.f, Vec4(1.f, 1.f, 1.f, 0.85f));
+
+  // Only the costume buttons may be children of the content: the shop collects them by position.
   auto& content = b.Object(shop, "ShopContent").AddComponent<vx::Panel>();
-  content.Place(kTop, {0.f, -340.f}, {960.f, 1380.f});
+  content.Place(kTop, {0.f, -370.f}, {940.f, 1310.f});
   content.pivot = {0.5f, 1.f};
+  content.color = {1.f, 1.f, 1.f, 0.12f};
+  content.cornerRadius = 48.f;
   pm.shopContentBoxObject = &content.gameObject();
   constexpr int kColumns = 4;
-  constexpr float kCell = 240.f;
+  constexpr float kCell = 214.f;
   for (int i = 0; i < PanelManager::kCostumeButtons; ++i) {
     const int id = i + 1;
     const float x = (static_cast<float>(i % kColumns) - 1.5f) * kCell;
-    const float y = -kCell * 0.5f - static_cast<float>(i / kColumns) * kCell;
-    vx::Button& btn = b.Button(content.gameObject(), "CharButton" + std::to_string(id), kTop, {x, y}, {220.f, 220.f},
+    const float y = -kCell * 0.5f - 20.f - static_cast<float>(i / kColumns) * kCell;
+    vx::Button& btn = b.Button(content.gameObject(), "CharButton" + std::to_string(id), kTop, {x, y}, {190.f, 190.f},
                                Bind([id](GameManager& g) { g.panelManager->UnlockChar(id); }),
-                               PanelManager::kCostumeNormal);
+                               PanelManager::kCostumeNormal, 36.f);
     vx::GameObject& o = btn.gameObject();
-    b.Image(o, "InnerImageGreen", kCentre, {0.f, 0.f}, {190.f, 190.f}, "", PanelManager::kAffordable);
-    b.Image(o, "InnerImageGray", kCentre, {0.f, 0.f}, {190.f, 190.f}, "", PanelManager::kUnaffordable);
-    b.Image(o, "LockImage", kCentre, {0.f, 0.f}, {100.f, 100.f}, "lock");
-    b.Image(o, "CharImage", kCentre, {0.f, 0.f}, {190.f, 190.f}, "costume_" + std::to_string(id));
+    b.Image(o, "InnerImageGreen", kCentre, {0.f, 0.f}, {160.f, 160.f}, "", PanelManager::kAffordable).cornerRadius = 28.f;
+    b.Image(o, "InnerImageGray", kCentre, {0.f, 0.f}, {160.f, 160.f}, "", PanelManager::kUnaffordable).cornerRadius =
+        28.f;
+    b.Image(o, "LockImage", kCentre, {0.f, 0.f}, {104.f, 104.f}, "lock");
+    b.Image(o, "CharImage", kCentre, {0.f, 6.f}, {172.f, 172.f}, "costume_" + std::to_string(id));
   }
   // Leaving the shop rebuilds the level, which brings the master panel back.
-  vx::Button& back = b.Button(shop, "ShopCloseButton", kBottom, {0.f, 130.f}, {420.f, 130.f},
-                              Bind([](GameManager& g) { g.ResetScene(); }), kButtonGreen);
+  vx::Button& back = b.Button(shop, "ShopCloseButton", kBottom, {0.f, 70.f}, {420.f, 130.f},
+                              Bind([](GameManager& g) { g.ResetScene(); }), kGreen, 44.f);
   b.Label(back.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, 130.f}, "BACK", 64.f);
 }
 
 void BuildGift(Builder& b, vx::GameObject& canvas, PanelManager& pm, GiftManager& gm) {
   vx::GameObject& panel = b.Panel(canvas, "GiftPanel").gameObject();
   pm.GiftPanel = &panel;
-  gm.openText = &b.Label(panel, "OpenText", kCentre, {0.f, -420.f}, {800.f, 100.f}, "TAP TO OPEN!", 72.f, kYellow);
+  b.Label(panel, "Title", kTop, {0.f, -300.f}, {900.f, 120.f}, "FREE GIFT!", 100.f, kYellow);
+  vx::Image& glow = b.Image(panel, "Glow", kCentre, {0.f, 100.f}, {620.f, 620.f}, "", Vec4(1.f, 0.95f, 0.6f, 0.16f));
+  glow.cornerRadius = 310.f;
+  gm.openText = &b.Label(panel, "OpenText", kCentre, {0.f, -380.f}, {900.f, 100.f}, "TAP TO OPEN!", 76.f, kWhite);
   gm.continueText =
-      &b.Label(panel, "ContinueText", kCentre, {0.f, -420.f}, {800.f, 100.f}, "TAP TO CONTINUE", 72.f, kYellow);
+      &b.Label(panel, "ContinueText", kCentre, {0.f, -380.f}, {900.f, 100.f}, "TAP TO CONTINUE", 76.f, kWhite);
   vx::GameObject& holder = b.Image(panel, "Gifts", kCentre, {0.f, 100.f}, {400.f, 400.f}, "").gameObject();
   holder.GetComponent<vx::Image>()->color = Vec4(0.f);
   gm.GiftList.clear();
   const int prices[4] = {100, 150, 200, 250};
   for (int i = 0; i < 4; ++i) {
-    vx::Image& g = b.Image(holder, "Gift" + std::to_string(i), kCentre, {0.f, 0.f}, {300.f, 300.f}, "purple_box");
-    b.Label(g.gameObject(), "Amount", kBottom, {0.f, -40.f}, {300.f, 80.f}, std::string("+").append(std::to_string(prices[i])), 64.f);
+    vx::Image& g = b.Image(holder, "Gift" + std::to_string(i), kCentre, {0.f, 0.f}, {340.f, 340.f}, "purple_box");
+    b.Label(g.gameObject(), "Amount", kBottom, {0.f, -70.f}, {400.f, 100.f}, std::string("+").append(std::to_string(prices[i])),
+            90.f, kYellow);
     g.SetActive(false);
     gm.GiftList.push_back(&g.gameObject());
   }
@@ -219,52 +339,66 @@ void BuildGameOver(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   vx::GameObject& go = b.Panel(canvas, "GameOverPanel").gameObject();
   pm.GameOverPanel = &go;
 
-  vx::Image& win = b.Image(go, "WinBanner", kTop, {0.f, -330.f}, {900.f, 180.f}, "banner_win", kButtonGreen);
-  pm.levelCompleteText =
-      &b.Label(win.gameObject(), "LevelCompleteText", kCentre, {0.f, 0.f}, {880.f, 160.f}, "", 80.f);
-  vx::Image& lose = b.Image(go, "LoseBanner", kTop, {0.f, -330.f}, {900.f, 180.f}, "banner_lose",
-                            Vec4(0.85f, 0.25f, 0.25f, 1.f));
-  pm.levelFailedText = &b.Label(lose.gameObject(), "LevelFailedText", kCentre, {0.f, 0.f}, {880.f, 160.f}, "", 80.f);
-  pm.GameOverWinFXObject = &b.Image(go, "WinFX", kTop, {0.f, -330.f}, {1080.f, 500.f}, "confetti").gameObject();
+  // The confetti lies behind the title so it never covers the words.
+  pm.GameOverWinFXObject = &b.Image(go, "WinFX", kTop, {0.f, -80.f}, {1080.f, 500.f}, "confetti").gameObject();
+  vx::Image& win = b.Image(go, "WinBanner", kTop, {0.f, -250.f}, {1020.f, 204.f}, "banner_win", kGreen);
+  pm.levelCompleteText = &b.Label(win.gameObject(), "LevelCompleteText", kCentre, {0.f, 16.f}, {780.f, 120.f}, "", 64.f);
+  vx::Image& lose = b.Image(go, "LoseBanner", kTop, {0.f, -250.f}, {1020.f, 204.f}, "banner_lose", kRed);
+  pm.levelFailedText = &b.Label(lose.gameObject(), "LevelFailedText", kCentre, {0.f, 16.f}, {780.f, 120.f}, "", 72.f);
 
+  // What the level brought in, one row a source.
+  vx::Panel& card = b.Box(go, "RewardCard", kTop, {0.f, -490.f}, {900.f, 780.f}, kCard, 48.f);
+  card.pivot = {0.5f, 1.f};
+  vx::GameObject& c = card.gameObject();
+  b.Label(c, "Title", kTop, {0.f, -62.f}, {800.f, 70.f}, "REWARDS", 54.f, kInk);
   struct Row {
     const char* name;
+    const char* caption;
     const char* picture;
     vx::Label** count;
     vx::Label** gems;
   };
   const Row rows[] = {
-      {"Police", "police", &pm.policeEarnedCountText, &pm.policeEarnedGemText},
-      {"Enemy", "enemy", &pm.enemyEarnedCountText, &pm.enemyEarnedGemText},
-      {"Bin", "bin", &pm.binEarnedCountText, &pm.binEarnedGemText},
-      {"Box", "box", &pm.boxEarnedCountText, &pm.boxEarnedGemText},
-      {"PurpleBox", "purple_box", &pm.purpleBoxEarnedCountText, &pm.purpleBoxEarnedBoxText},
+      {"Police", "RUNNERS", "police", &pm.policeEarnedCountText, &pm.policeEarnedGemText},
+      {"Enemy", "ENEMIES", "enemy", &pm.enemyEarnedCountText, &pm.enemyEarnedGemText},
+      {"Bin", "BINS", "bin", &pm.binEarnedCountText, &pm.binEarnedGemText},
+      {"Box", "BOXES", "box", &pm.boxEarnedCountText, &pm.boxEarnedGemText},
+      {"PurpleBox", "PURPLE BOXES", "purple_box", &pm.purpleBoxEarnedCountText, &pm.purpleBoxEarnedBoxText},
   };
-  float y = -560.f;
+  float y = -170.f;
+  int n = 0;
   for (const Row& r : rows) {
-    vx::Panel& row = b.Object(go, std::string(r.name) + "Row").AddComponent<vx::Panel>();
-    row.Place(kTop, {0.f, y}, {860.f, 130.f});
-    row.color = kCard;
-    row.cornerRadius = 20.f;
-    b.Image(row.gameObject(), "Icon", {0.f, 0.5f}, {80.f, 0.f}, {100.f, 100.f}, r.picture);
-    *r.count = &b.Label(row.gameObject(), std::string(r.name) + "EarnedCountText", kCentre, {-80.f, 0.f},
-                        {220.f, 100.f}, "x0", 60.f);
-    *r.gems = &b.Label(row.gameObject(), std::string(r.name) + "EarnedGemText", {1.f, 0.5f}, {-40.f, 0.f},
-                       {300.f, 100.f}, "0", 60.f);
+    vx::Panel& row = b.Box(c, std::string(r.name) + "Row", kTop, {0.f, y}, {840.f, 112.f},
+                           n % 2 ? Vec4(0.f) : Vec4(0.93f, 0.95f, 1.f, 1.f), 30.f);
+    vx::GameObject& ro = row.gameObject();
+    b.Image(ro, "Icon", kLeft, {22.f, 0.f}, {96.f, 96.f}, r.picture);
+    vx::Label& name = b.Label(ro, "Caption", kLeft, {138.f, 0.f}, {330.f, 80.f}, r.caption, 38.f, kInk);
+    name.pivot = {0.f, 0.5f};
+    name.align = vx::TextAlign::Left;
+    *r.count = &b.Label(ro, std::string(r.name) + "EarnedCountText", kCentre, {110.f, 0.f}, {160.f, 80.f}, "x0", 44.f,
+                        kInkSoft);
+    const bool purple = r.picture == std::string("purple_box");
+    *r.gems = &b.Label(ro, std::string(r.name) + (purple ? "EarnedBoxText" : "EarnedGemText"), kRight,
+                       {purple ? -100.f : -34.f, 0.f}, {240.f, 80.f}, "0", 50.f, kInk);
     (*r.gems)->pivot = {1.f, 0.5f};
     (*r.gems)->align = vx::TextAlign::Right;
-    y -= 150.f;
+    if (purple) b.Image(ro, "BoxIcon", kRight, {-34.f, 0.f}, {60.f, 60.f}, "purple_box");
+    y -= 118.f;
+    ++n;
   }
 
-  pm.take3GemButton = &b.Button(go, "Take3GemButton", kBottom, {0.f, 420.f}, {640.f, 160.f},
-                                Bind([](GameManager& g) { g.panelManager->TakeGemsButtonClick(3); }), kButtonPurple);
-  b.Label(pm.take3GemButton->gameObject(), "Caption", kTop, {0.f, -35.f}, {600.f, 60.f}, "WATCH AD x3", 44.f);
-  pm.takex3GemsButtonText = &b.Label(pm.take3GemButton->gameObject(), "Takex3GemsButtonText", kBottom, {0.f, 50.f},
-                                     {600.f, 80.f}, "<sprite=0> 0", 64.f);
-  pm.takeGemButton = &b.Button(go, "TakeGemButton", kBottom, {0.f, 220.f}, {520.f, 140.f},
-                               Bind([](GameManager& g) { g.panelManager->TakeGemsButtonClick(1); }), kButtonGreen);
-  pm.takeGemsButtonText = &b.Label(pm.takeGemButton->gameObject(), "TakeGemsButtonText", kCentre, {0.f, 0.f},
-                                   {500.f, 120.f}, "<sprite=0> 0", 64.f);
+  pm.take3GemButton = &b.Button(go, "Take3GemButton", kBottom, {0.f, 440.f}, {660.f, 180.f},
+                                Bind([](GameManager& g) { g.panelManager->TakeGemsButtonClick(3); }), kPurple, 52.f);
+  vx::GameObject& x3 = pm.take3GemButton->gameObject();
+  b.Image(x3, "VideoIcon", kLeft, {80.f, 0.f}, {100.f, 100.f}, "video");
+  b.Label(x3, "Caption", kCentre, {50.f, 38.f}, {480.f, 60.f}, "GET x3", 48.f, kYellow);
+  pm.takex3GemsButtonText =
+      &b.Label(x3, "Takex3GemsButtonText", kCentre, {50.f, -30.f}, {480.f, 80.f}, "<sprite=0> 0", 66.f);
+  pm.takeGemButton = &b.Button(go, "TakeGemButton", kBottom, {0.f, 200.f}, {560.f, 170.f},
+                               Bind([](GameManager& g) { g.panelManager->TakeGemsButtonClick(1); }), kGreen, 52.f);
+  vx::GameObject& take = pm.takeGemButton->gameObject();
+  b.Label(take, "Caption", kCentre, {0.f, 40.f}, {500.f, 56.f}, "COLLECT", 44.f);
+  pm.takeGemsButtonText = &b.Label(take, "TakeGemsButtonText", kCentre, {0.f, -24.f}, {500.f, 90.f}, "<sprite=0> 0", 70.f);
 }
 
 }  // namespace
@@ -274,13 +408,14 @@ vx::Canvas& BuildScreens(vx::Scene& scene, PanelManager& pm, GiftManager& gift) 
   vx::GameObject& root = scene.CreateObject("Canvas");
   root.AddComponent<vx::Panel>().Stretch();
   auto& canvas = root.AddComponent<vx::Canvas>();
+  look::UsePictures(root.AddComponent<vx::PictureSet>());
 
   // Children in drawing order: later ones lie on top.
   BuildMaster(b, root, pm);
   BuildHome(b, root, pm);
   vx::Panel& upgrade = b.Panel(root, "UpgradePanel");
   pm.UpgradePanel = &upgrade.gameObject();
-  vx::Panel& fade = b.Panel(root, "FadePanel", Vec4(0.f, 0.f, 0.f, 0.6f));
+  vx::Panel& fade = b.Panel(root, "FadePanel", Vec4(0.04f, 0.06f, 0.18f, 0.72f));
   pm.FadePanel = &fade.gameObject();
   BuildShop(b, root, pm);
   BuildGift(b, root, pm, gift);

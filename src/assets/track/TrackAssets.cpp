@@ -1,6 +1,8 @@
 #include "assets/track/TrackAssets.h"
 
 #include "assets/crowd/CrowdAssets.h"
+#include "assets/look/Scenery.h"
+#include "assets/look/TargetLook.h"
 #include "assets/track/PhysicsLayers.h"
 #include "assets/track/TrackLook.h"
 #include "assets/track/TrackPhysics.h"
@@ -118,6 +120,7 @@ vx::Template DynamicBoxTemplate() {
     auto& box = root.AddComponent<DynamicBox>();
     box.purpleBoxMaterial = &look::PurpleCrate();
     AddDestroyFX(root, Vec3(0.f), {{0.8f, 0.56f, 0.3f, 1.f}, {0.55f, 0.36f, 0.18f, 1.f}}, 10);
+    look::DressBox(root, look::PurpleCrate());
     return &root;
   };
 }
@@ -137,6 +140,7 @@ vx::Template BinTemplate() {
     bin.pointText->transform().SetLocalEulerAngles({0.f, 180.f, 0.f});
     bin.pointText->gameObject().SetActive(false);
     AddDestroyFX(root, {0.f, 1.f, 0.f}, {{0.32f, 0.62f, 0.48f, 1.f}, {0.75f, 0.75f, 0.75f, 1.f}}, 16);
+    look::DressBin(root);
     return &root;
   };
 }
@@ -255,6 +259,7 @@ void WireTrack(GroundManager& ground) {
   // The level's road begins at z = 10, ahead of the crowd: without this the press that starts
   // a level, low on the screen, would find no road under it.
   ground.scene().Instantiate(StartGroundTemplate());
+  look::AddScenery(ground.scene());
 }
 
 }  // namespace vexa::assets

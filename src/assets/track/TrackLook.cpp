@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace vexa::assets::look {
 
@@ -16,12 +17,55 @@ glm::mat4 AtZ(const vec3& p, float rollDegrees) {
   return glm::rotate(At(p), glm::radians(rollDegrees), vec3(0.f, 0.f, 1.f));
 }
 
-constexpr vec4 kAsphalt{0.27f, 0.28f, 0.31f, 1.f};
-constexpr vec4 kMarking{0.95f, 0.95f, 0.9f, 1.f};
-constexpr vec4 kKerb{0.78f, 0.78f, 0.74f, 1.f};
-constexpr vec4 kGrass{0.45f, 0.74f, 0.36f, 1.f};
+constexpr vec4 kAsphalt{0.34f, 0.36f, 0.43f, 1.f};
+constexpr vec4 kAsphaltWorn{0.37f, 0.39f, 0.46f, 1.f};
+constexpr vec4 kMarking{0.97f, 0.97f, 0.94f, 1.f};
+constexpr vec4 kKerb{0.62f, 0.63f, 0.67f, 1.f};
+constexpr vec4 kKerbTop{0.82f, 0.82f, 0.85f, 1.f};
+constexpr vec4 kPavement{0.78f, 0.75f, 0.72f, 1.f};
+constexpr vec4 kPavementSeam{0.66f, 0.63f, 0.6f, 1.f};
+// Metal parts carry their own colours: the shared metal material is white.
+constexpr vec4 kSteel{0.66f, 0.69f, 0.74f, 1.f};
+constexpr vec4 kHazardYellow{1.f, 0.8f, 0.1f, 1.f};
+constexpr vec4 kHazardDark{0.16f, 0.16f, 0.2f, 1.f};
+constexpr vec4 kGrass{0.47f, 0.8f, 0.38f, 1.f};
+constexpr vec4 kGlass{0.55f, 0.78f, 0.97f, 1.f};
+constexpr float kKerbWidth = 0.45f, kKerbHeight = 0.22f;
 
 vx::Material Make(vec4 base, vec3 emissive = vec3(0.f)) { return vx::Material(base, emissive); }
+
+// A post of yellow and dark bands, standing on y = 0 (bands along y).
+vx::Mesh HazardPost(vec3 size, float band) {
+  vx::Mesh r;
+  int n = 0;
+  for (float y = 0.f; y < size.y - 1e-3f; y += band, ++n) {
+    const float h = std::min(band, size.y - y);
+    r.Append(m::Box({size.x, h, size.z}, n % 2 ? kHazardDark : kHazardYellow), At({0.f, y + h / 2.f, 0.f}));
+  }
+  return r;
+}
+
+}  // namespace
+
+namespace {
+
+// The street beside the road, on one side: kerb, pavement with its seams, then the front lawns
+// out under the buildings. `side` is +1 for the +x side; x0 is the road's edge there.
+void AddRoadside(vx::Mesh& r, float x0, float side) {
+  auto at = [&](float dx, float y, float z) { return At({x0 + side * dx, y, z}); };
+  r.Append(m::Box({kKerbWidth, kKerbHeight, 10.f}, kKerb), at(kKerbWidth / 2.f, kKerbHeight / 2.f, 5.f));
+  // The kerb's road-side edge catches the light: a thin bright strip along its top.
+  r.Append(m::Box({0.08f, 0.02f, 10.f}, kKerbTop), at(0.04f, kKerbHeight + 0.01f, 5.f));
+  constexpr float kWalk = 4.6f;
+  const float walkMid = kKerbWidth + kWalk / 2.f;
+  r.Append(m::Box({kWalk, kKerbHeight - 0.02f, 10.f}, kPavement), at(walkMid, (kKerbHeight - 0.02f) / 2.f, 5.f));
+  for (float z = 0.f; z < 10.f; z += 2.5f)
+    r.Append(m::Plane(kWalk, 0.07f, kPavementSeam), at(walkMid, kKerbHeight - 0.015f, z + 0.035f));
+  r.Append(m::Plane(0.07f, 10.f, kPavementSeam), at(walkMid, kKerbHeight - 0.015f, 5.f));
+  // Lawns reach in under the buildings so no gap shows at their feet.
+  constexpr float kLawn = 8.f;
+  r.Append(m::Plane(kLawn, 10.f, kGrass), at(kKerbWidth + kWalk + kLawn / 2.f, 0.01f, 5.f));
+}
 
 }  // namespace
 
@@ -29,13 +73,13 @@ const vx::Mesh& RoadTile() {
   static const vx::Mesh mesh = [] {
     vx::Mesh r;
     r.Append(m::Plane(10.f, 10.f, kAsphalt), At({-5.f, 0.f, 5.f}));
-    for (float z : {1.f, 6.f}) r.Append(m::Plane(0.18f, 3.f, kMarking), At({-5.f, 0.01f, z + 1.5f}));
-    for (float x : {-10.f, 0.f}) r.Append(m::Plane(0.14f, 10.f, kMarking), At({x + (x < 0.f ? 0.3f : -0.3f), 0.01f, 5.f}));
-    // Kerbs, then grass out to the buildings.
-    r.Append(m::Box({1.2f, 0.25f, 10.f}, kKerb), At({-10.6f, 0.125f, 5.f}));
-    r.Append(m::Box({1.2f, 0.25f, 10.f}, kKerb), At({0.6f, 0.125f, 5.f}));
-    r.Append(m::Plane(9.f, 10.f, kGrass), At({-15.7f, -0.01f, 5.f}));
-    r.Append(m::Plane(9.f, 10.f, kGrass), At({5.7f, -0.01f, 5.f}));
+    // A faint lighter lane in each half, worn in by traffic.
+    for (float x : {-7.5f, -2.5f}) r.Append(m::Plane(2.6f, 10.f, kAsphaltWorn), At({x, 0.004f, 5.f}));
+    // Centre dashes and solid edge lines.
+    for (float z : {1.f, 6.f}) r.Append(m::Plane(0.24f, 3.f, kMarking), At({-5.f, 0.01f, z + 1.5f}));
+    for (float x : {-9.55f, -0.45f}) r.Append(m::Plane(0.2f, 10.f, kMarking), At({x, 0.01f, 5.f}));
+    AddRoadside(r, 0.f, 1.f);
+    AddRoadside(r, -10.f, -1.f);
     return r;
   }();
   return mesh;
@@ -50,30 +94,105 @@ const vx::Mesh& StartGround() {
   return mesh;
 }
 
+namespace {
+
+// One building along z from z0, w long (a one-unit alley follows it), its street face at x = +5.
+void AddBuilding(vx::Mesh& r, int n, float z0, float w, float h) {
+  constexpr float kDepth = 10.f, kFront = kDepth / 2.f, kBase = -1.f;
+  const std::array<vec4, 8> walls{vec4(0.98f, 0.74f, 0.5f, 1.f), vec4(0.55f, 0.78f, 0.96f, 1.f),
+                                  vec4(0.98f, 0.58f, 0.56f, 1.f), vec4(0.76f, 0.88f, 0.62f, 1.f),
+                                  vec4(1.f, 0.87f, 0.45f, 1.f),   vec4(0.82f, 0.7f, 0.95f, 1.f),
+                                  vec4(0.95f, 0.95f, 0.9f, 1.f),  vec4(0.56f, 0.86f, 0.84f, 1.f)};
+  const std::array<vec4, 5> awnings{vec4(0.92f, 0.25f, 0.28f, 1.f), vec4(0.2f, 0.6f, 0.9f, 1.f),
+                                    vec4(0.25f, 0.72f, 0.4f, 1.f), vec4(1.f, 0.6f, 0.15f, 1.f),
+                                    vec4(0.6f, 0.35f, 0.85f, 1.f)};
+  const vec4 wall = walls[static_cast<std::size_t>(n * 3) % walls.size()];
+  const vec4 trim = glm::mix(wall, vec4(1.f), 0.55f);
+  const vec4 dark = glm::mix(wall, vec4(0.f, 0.f, 0.f, 1.f), 0.25f);
+  const vec4 awning = awnings[static_cast<std::size_t>(n) % awnings.size()];
+  const float body = w - 1.f, zc = z0 + w / 2.f;
+  r.Append(m::Box({kDepth, h - kBase, body}, wall), At({0.f, (h + kBase) / 2.f, zc}));
+  // A parapet round the roof, and something on most roofs.
+  r.Append(m::Box({kDepth + 0.3f, 0.6f, body + 0.3f}, trim), At({0.f, h + 0.3f, zc}));
+  r.Append(m::Box({kDepth - 0.6f, 0.1f, body - 0.6f}, dark), At({0.f, h + 0.62f, zc}));
+  if (n % 3 == 0)
+    r.Append(m::Cylinder(1.1f, 2.f, 8, vec4(0.62f, 0.5f, 0.42f, 1.f)), At({-1.5f, h + 1.6f, zc}));
+  else if (n % 3 == 1)
+    r.Append(m::Box({2.f, 1.f, 1.6f}, vec4(0.85f, 0.86f, 0.88f, 1.f)), At({0.5f, h + 1.1f, zc - body * 0.2f}));
+  // The shop floor: a darker band with a door, a shop window and a striped awning.
+  r.Append(m::Box({0.25f, 3.2f - kBase, body}, dark), At({kFront + 0.12f, (3.2f + kBase) / 2.f, zc}));
+  r.Append(m::Box({0.12f, 2.2f, 1.3f}, vec4(0.35f, 0.22f, 0.14f, 1.f)), At({kFront + 0.3f, 1.1f, z0 + 1.4f}));
+  if (body > 4.f)
+    r.Append(m::Box({0.1f, 1.6f, body - 4.f}, kGlass), At({kFront + 0.3f, 1.5f, zc + 0.9f}));
+  for (float s = 0.f; s + 0.1f < body; s += 1.f) {
+    const vec4 c = static_cast<int>(s) % 2 == 0 ? awning : vec4(0.98f, 0.98f, 0.96f, 1.f);
+    glm::mat4 t = glm::rotate(At({kFront + 0.8f, 3.f, z0 + s + 0.5f}), glm::radians(-20.f), vec3(0.f, 0.f, 1.f));
+    r.Append(m::Box({1.4f, 0.08f, std::min(1.f, body - s)}, c), t);
+  }
+  // Windows with light frames, floor by floor.
+  for (float wy = 4.f; wy + 1.8f < h; wy += 3.f)
+    for (float wz = z0 + 1.2f; wz + 1.3f < z0 + body; wz += 2.4f) {
+      r.Append(m::Box({0.08f, 1.7f, 1.4f}, trim), At({kFront + 0.02f, wy + 0.7f, wz + 0.6f}));
+      r.Append(m::Box({0.1f, 1.4f, 1.1f}, kGlass), At({kFront + 0.04f, wy + 0.7f, wz + 0.6f}));
+    }
+}
+
+// A round low-poly tree on the lawn, its foot below ground (rows stand a little off the road).
+void AddTree(vx::Mesh& r, float x, float z, int n) {
+  r.Append(m::Cylinder(0.22f, 2.6f, 6, vec4(0.5f, 0.33f, 0.2f, 1.f)), At({x, 0.f, z}));
+  const vec4 leaves = n % 2 ? vec4(0.3f, 0.7f, 0.32f, 1.f) : vec4(0.42f, 0.78f, 0.3f, 1.f);
+  r.Append(m::Icosphere(1.35f, 0, leaves), At({x, 2.6f, z}));
+  r.Append(m::Icosphere(0.9f, 0, glm::mix(leaves, vec4(1.f), 0.15f)), At({x - 0.3f, 3.5f, z + 0.2f}));
+}
+
+// A street lamp on the outer edge of the pavement, its arm over the kerb.
+void AddLamp(vx::Mesh& r, float x, float z) {
+  const vec4 pole{0.3f, 0.33f, 0.4f, 1.f};
+  r.Append(m::Cylinder(0.09f, 5.5f, 6, pole), At({x, 2.f, z}));
+  r.Append(m::Box({1.3f, 0.1f, 0.1f}, pole), At({x + 0.6f, 4.7f, z}));
+  r.Append(m::Box({0.5f, 0.14f, 0.3f}, vec4(1.f, 0.95f, 0.7f, 1.f)), At({x + 1.2f, 4.6f, z}));
+}
+
+}  // namespace
+
 const vx::Mesh& BuildingRow() {
   static const vx::Mesh mesh = [] {
     // A fixed pattern, not the shared generator: the look must not shift the level's draws.
     constexpr std::array<float, 7> widths{12.f, 9.f, 14.f, 10.f, 11.f, 8.f, 13.f};
     constexpr std::array<float, 8> heights{14.f, 22.f, 10.f, 18.f, 26.f, 12.f, 16.f, 20.f};
-    const std::array<vec4, 5> colours{vec4(0.93f, 0.75f, 0.55f, 1.f), vec4(0.62f, 0.78f, 0.92f, 1.f),
-                                      vec4(0.95f, 0.6f, 0.55f, 1.f), vec4(0.8f, 0.8f, 0.86f, 1.f),
-                                      vec4(0.98f, 0.88f, 0.5f, 1.f)};
-    constexpr vec4 kWindow{0.2f, 0.3f, 0.45f, 1.f};
     constexpr float kHalf = 173.5f / 2.f;
-    constexpr float kDepth = 10.f;
     vx::Mesh r;
     float z = -kHalf;
     for (int n = 0; z < kHalf - 4.f; ++n) {
       const float w = std::min(widths[n % widths.size()], kHalf - z);
-      const float h = heights[(n * 3) % heights.size()];
-      const float zc = z + w / 2.f;
-      r.Append(m::Box({kDepth, h, w - 1.f}, colours[n % colours.size()]), At({0.f, h / 2.f, zc}));
-      r.Append(m::Box({kDepth + 0.4f, 0.5f, w - 0.6f}, vec4(0.5f, 0.5f, 0.55f, 1.f)), At({0.f, h + 0.25f, zc}));
-      for (float wy = 2.f; wy + 1.5f < h; wy += 3.f)
-        for (float wz = z + 2.f; wz + 1.5f < z + w - 1.f; wz += 2.5f)
-          r.Append(m::Box({0.1f, 1.4f, 1.2f}, kWindow), At({kDepth / 2.f + 0.02f, wy + 0.7f, wz + 0.6f}));
+      AddBuilding(r, n, z, w, heights[(n * 3) % heights.size()]);
       z += w;
     }
+    // The street side: trees on the lawns, lamps along the pavement. The row's x = +5 is its
+    // street face; the pavement's outer edge lies about 5 further toward the road.
+    int n = 0;
+    for (float tz = -kHalf + 3.f; tz < kHalf; tz += 9.f, ++n) AddTree(r, 7.7f, tz, n);
+    for (float lz = -kHalf + 7.5f; lz < kHalf; lz += 18.f) AddLamp(r, 10.4f, lz);
+    return r;
+  }();
+  return mesh;
+}
+
+const vx::Mesh& StartBuildings() {
+  static const vx::Mesh mesh = [] {
+    constexpr std::array<float, 6> widths{10.f, 13.f, 9.f, 12.f, 8.f, 11.f};
+    constexpr std::array<float, 6> heights{16.f, 11.f, 20.f, 13.f, 24.f, 15.f};
+    constexpr float kLength = 60.f;
+    vx::Mesh r;
+    float z = -kLength / 2.f;
+    for (int n = 0; z < kLength / 2.f - 4.f; ++n) {
+      const float w = std::min(widths[static_cast<std::size_t>(n) % widths.size()], kLength / 2.f - z);
+      AddBuilding(r, n + 5, z, w, heights[static_cast<std::size_t>(n) % heights.size()]);
+      z += w;
+    }
+    int n = 0;
+    for (float tz = -kLength / 2.f + 3.f; tz < kLength / 2.f; tz += 9.f, ++n) AddTree(r, 7.7f, tz, n);
+    for (float lz = -kLength / 2.f + 7.5f; lz < kLength / 2.f; lz += 18.f) AddLamp(r, 10.4f, lz);
     return r;
   }();
   return mesh;
@@ -81,10 +200,18 @@ const vx::Mesh& BuildingRow() {
 
 const vx::Mesh& Box() {
   static const vx::Mesh mesh = [] {
-    vx::Mesh r = m::BevelBox({0.98f, 0.98f, 0.98f}, 0.08f);
-    // Darker planks across the front and back faces.
-    for (float z : {-0.5f, 0.5f})
-      r.Append(m::Box({0.9f, 0.16f, 0.04f}, vec4(0.7f, 0.7f, 0.7f, 1.f)), AtZ({0.f, 0.f, z}, 45.f));
+    // A crate: a lighter panel on each side inside a darker frame, with a brace across the
+    // front and back. White and greys only: the material gives the wood or purple colour.
+    vx::Mesh r = m::BevelBox({0.98f, 0.98f, 0.98f}, 0.07f, vec4(0.78f, 0.78f, 0.78f, 1.f));
+    const vec4 panel(1.f, 1.f, 1.f, 1.f), brace(0.66f, 0.66f, 0.66f, 1.f);
+    for (float s : {-1.f, 1.f}) {
+      r.Append(m::Box({0.78f, 0.78f, 0.02f}, panel), At({0.f, 0.f, s * 0.495f}));
+      r.Append(m::Box({0.02f, 0.78f, 0.78f}, panel), At({s * 0.495f, 0.f, 0.f}));
+      r.Append(m::Box({0.78f, 0.02f, 0.78f}, panel), At({0.f, s * 0.495f, 0.f}));
+      r.Append(m::Box({0.98f, 0.15f, 0.03f}, brace), AtZ({0.f, 0.f, s * 0.5f}, 45.f));
+      r.Append(m::Box({0.03f, 0.15f, 0.98f}, brace),
+               glm::rotate(At({s * 0.5f, 0.f, 0.f}), glm::radians(45.f), vec3(1.f, 0.f, 0.f)));
+    }
     return r;
   }();
   return mesh;
@@ -94,15 +221,47 @@ const vx::Mesh& Bin() {
   static const vx::Mesh mesh = [] {
     vx::Mesh r;
     r.Append(m::Cylinder(0.8f, 1.9f, 12), At({0.f, 0.95f, 0.f}));
-    r.Append(m::Cylinder(0.86f, 0.2f, 12, vec4(0.75f, 0.75f, 0.75f, 1.f)), At({0.f, 2.f, 0.f}));
-    for (float y : {0.5f, 1.4f}) r.Append(m::Cylinder(0.83f, 0.08f, 12, vec4(0.8f, 0.8f, 0.8f, 1.f)), At({0.f, y, 0.f}));
+    // Ribs, a rolled rim and a lid with a handle.
+    for (float y : {0.45f, 1.4f}) r.Append(m::Cylinder(0.84f, 0.1f, 12, vec4(0.82f, 0.82f, 0.82f, 1.f)), At({0.f, y, 0.f}));
+    r.Append(m::Cylinder(0.88f, 0.16f, 12, vec4(0.7f, 0.7f, 0.7f, 1.f)), At({0.f, 1.95f, 0.f}));
+    r.Append(m::Cylinder(0.82f, 0.1f, 12, vec4(0.9f, 0.9f, 0.9f, 1.f)), At({0.f, 2.07f, 0.f}));
+    for (float x : {-0.87f, 0.87f}) r.Append(m::Box({0.1f, 0.3f, 0.4f}, vec4(0.6f, 0.6f, 0.6f, 1.f)), At({x, 1.65f, 0.f}));
+    return r;
+  }();
+  return mesh;
+}
+
+const vx::Mesh& BinCage() {
+  static const vx::Mesh mesh = [] {
+    // Bars round the runner who stands on the lid, under a domed cap.
+    vx::Mesh r;
+    constexpr int kBars = 10;
+    constexpr float kRadius = 0.74f, kBottom = 2.1f, kTop = 4.2f;
+    for (int i = 0; i < kBars; ++i) {
+      const float a = glm::two_pi<float>() * (static_cast<float>(i) + 0.5f) / static_cast<float>(kBars);
+      r.Append(m::Cylinder(0.045f, kTop - kBottom, 5), At({kRadius * std::cos(a), (kTop + kBottom) / 2.f, kRadius * std::sin(a)}));
+    }
+    for (float y : {kBottom + 0.05f, kTop}) r.Append(m::Torus(kRadius, 0.06f, 14, 4), At({0.f, y, 0.f}));
+
     return r;
   }();
   return mesh;
 }
 
 const vx::Mesh& BlockBody() {
-  static const vx::Mesh mesh = m::BevelBox({1.8f, 1.f, 0.35f}, 0.05f);
+  static const vx::Mesh mesh = [] {
+    // Boards stacked between two posts, a little uneven, in three tones of the wood colour.
+    vx::Mesh r;
+    const std::array<vec4, 3> tones{vec4(1.f), vec4(0.86f, 0.86f, 0.86f, 1.f), vec4(0.93f, 0.93f, 0.93f, 1.f)};
+    for (int i = 0; i < 3; ++i) {
+      const float y = -0.37f + 0.33f * static_cast<float>(i);
+      r.Append(m::BevelBox({1.8f, 0.28f, 0.3f}, 0.04f, tones[static_cast<std::size_t>(i)]),
+               AtZ({0.03f * static_cast<float>(i % 2 ? 1 : -1), y, 0.f}, i == 1 ? 2.f : -1.5f));
+    }
+    for (float x : {-0.82f, 0.82f})
+      r.Append(m::Box({0.16f, 1.12f, 0.36f}, vec4(0.72f, 0.72f, 0.72f, 1.f)), At({x, -0.1f, 0.02f}));
+    return r;
+  }();
   return mesh;
 }
 const vx::Mesh& WoodVertical() {
@@ -125,7 +284,9 @@ const vx::Mesh& GatePlane() {
 const vx::Mesh& GatePost() {
   static const vx::Mesh mesh = [] {
     vx::Mesh r;
-    r.Append(m::Cylinder(0.15f, 3.4f, 8), At({0.f, 1.7f, 0.f}));
+    r.Append(m::Cylinder(0.15f, 3.4f, 8, kSteel), At({0.f, 1.7f, 0.f}));
+    r.Append(m::Cylinder(0.26f, 0.2f, 8, kHazardDark), At({0.f, 0.1f, 0.f}));
+    r.Append(m::Icosphere(0.22f, 0, vec4(0.95f, 0.95f, 0.97f, 1.f)), At({0.f, 3.45f, 0.f}));
     return r;
   }();
   return mesh;
@@ -152,8 +313,8 @@ const vx::Mesh& SliderBall() {
 const vx::Mesh& SliderRail() {
   static const vx::Mesh mesh = [] {
     vx::Mesh r;
-    r.Append(m::Box({9.f, 0.12f, 0.4f}), At({0.f, 0.06f, 0.f}));
-    for (float x : {-4.6f, 4.6f}) r.Append(m::Box({0.3f, 0.6f, 0.6f}), At({x, 0.3f, 0.f}));
+    r.Append(m::Box({9.f, 0.12f, 0.4f}, kSteel), At({0.f, 0.06f, 0.f}));
+    for (float x : {-4.6f, 4.6f}) r.Append(HazardPost({0.4f, 0.7f, 0.7f}, 0.175f), At({x, 0.f, 0.f}));
     return r;
   }();
   return mesh;
@@ -162,20 +323,20 @@ const vx::Mesh& SliderRail() {
 const vx::Mesh& PendulumFrame() {
   static const vx::Mesh mesh = [] {
     vx::Mesh r;
-    for (float x : {-5.f, 5.f}) r.Append(m::Box({0.4f, 8.f, 0.4f}), At({x, 4.f, 0.f}));
-    r.Append(m::Box({10.4f, 0.4f, 0.4f}), At({0.f, 8.f, 0.f}));
+    for (float x : {-5.f, 5.f}) r.Append(HazardPost({0.4f, 8.f, 0.4f}, 0.8f), At({x, 0.f, 0.f}));
+    r.Append(m::Box({10.4f, 0.4f, 0.4f}, kSteel), At({0.f, 8.f, 0.f}));
     return r;
   }();
   return mesh;
 }
 const vx::Mesh& PendulumPivot() {
-  static const vx::Mesh mesh = m::Icosphere(0.35f, 0);
+  static const vx::Mesh mesh = m::Icosphere(0.35f, 0, kHazardDark);
   return mesh;
 }
 const vx::Mesh& PendulumArm() {
   static const vx::Mesh mesh = [] {
     vx::Mesh r;
-    r.Append(m::Box({0.15f, 6.4f, 0.15f}), At({0.f, -3.2f, 0.f}));
+    r.Append(m::Box({0.15f, 6.4f, 0.15f}, kSteel), At({0.f, -3.2f, 0.f}));
     return r;
   }();
   return mesh;
@@ -186,11 +347,23 @@ const vx::Mesh& PendulumHead() {
 }
 
 const vx::Mesh& SpinnerHub() {
-  static const vx::Mesh mesh = m::Cylinder(0.5f, 1.2f, 10);
+  static const vx::Mesh mesh = [] {
+    vx::Mesh r = HazardPost({0.9f, 1.2f, 0.9f}, 0.3f);
+    r.Append(m::Cylinder(0.62f, 0.12f, 10, kHazardDark), At({0.f, 0.06f, 0.f}));
+    // HazardPost stands on 0; the hub is centred on its origin.
+    vx::Mesh centred;
+    centred.Append(r, At({0.f, -0.6f, 0.f}));
+    return centred;
+  }();
   return mesh;
 }
 const vx::Mesh& SpinnerBar() {
-  static const vx::Mesh mesh = m::BevelBox({8.f, 0.5f, 0.5f}, 0.06f);
+  static const vx::Mesh mesh = [] {
+    vx::Mesh r = m::BevelBox({8.f, 0.5f, 0.5f}, 0.06f);
+    // Light ends so the sweep of the bar shows.
+    for (float x : {-3.7f, 3.7f}) r.Append(m::BevelBox({0.62f, 0.56f, 0.56f}, 0.06f, vec4(1.f, 0.85f, 0.8f, 1.f)), At({x, 0.f, 0.f}));
+    return r;
+  }();
   return mesh;
 }
 
@@ -218,16 +391,17 @@ const vx::Mesh& FinishArch() {
   }
 
 VEXA_MATERIAL(Plain, vec4(1.f))
-VEXA_MATERIAL(Crate, vec4(0.8f, 0.56f, 0.3f, 1.f))
-VEXA_MATERIAL(PurpleCrate, vec4(0.62f, 0.28f, 0.9f, 1.f), vec3(0.12f, 0.03f, 0.2f))
-VEXA_MATERIAL(BinNormal, vec4(0.32f, 0.62f, 0.48f, 1.f))
+VEXA_MATERIAL(Crate, vec4(0.93f, 0.64f, 0.33f, 1.f))
+VEXA_MATERIAL(PurpleCrate, vec4(0.55f, 0.27f, 0.98f, 1.f), vec3(0.07f, 0.02f, 0.16f))
+VEXA_MATERIAL(BinNormal, vec4(0.24f, 0.66f, 0.5f, 1.f))
+VEXA_MATERIAL(CageBars, vec4(1.f, 0.8f, 0.25f, 1.f), vec3(0.12f, 0.08f, 0.f))
 VEXA_MATERIAL(HitFlash, vec4(1.f, 1.f, 1.f, 1.f), vec3(0.7f, 0.7f, 0.7f))
 VEXA_MATERIAL(Wood, vec4(0.62f, 0.41f, 0.22f, 1.f))
 VEXA_MATERIAL(WoodDark, vec4(0.45f, 0.28f, 0.15f, 1.f))
 VEXA_MATERIAL(WoodLight, vec4(0.78f, 0.57f, 0.32f, 1.f))
 VEXA_MATERIAL(GateBlue, vec4(0.2f, 0.52f, 1.f, 0.72f), vec3(0.05f, 0.12f, 0.25f))
 VEXA_MATERIAL(GateRed, vec4(1.f, 0.26f, 0.26f, 0.72f), vec3(0.25f, 0.05f, 0.05f))
-VEXA_MATERIAL(Metal, vec4(0.62f, 0.64f, 0.68f, 1.f))
+VEXA_MATERIAL(Metal, vec4(1.f))
 VEXA_MATERIAL(TrapRed, vec4(0.9f, 0.2f, 0.16f, 1.f))
 
 #undef VEXA_MATERIAL

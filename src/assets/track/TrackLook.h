@@ -10,8 +10,10 @@ namespace vexa::assets::look {
 const vx::Mesh& RoadTile();      // 10 x 10 of road spanning x -10..0, z 0..10, with kerbs
 const vx::Mesh& StartGround();   // the road behind the first segment, z -50..10 centred on x 0
 const vx::Mesh& BuildingRow();   // one 173.5 long row of buildings along z, road side at +x
+const vx::Mesh& StartBuildings();  // the same street, 60 long: fills the left side at the start
 const vx::Mesh& Box();           // unit crate centred on its origin
 const vx::Mesh& Bin();           // standing on its origin, 1.6 wide, 2.1 high
+const vx::Mesh& BinCage();       // bars round a runner trapped on the bin's lid
 const vx::Mesh& BlockBody();     // enemy block barricade, origin 0.35 above the road
 const vx::Mesh& WoodVertical();
 const vx::Mesh& WoodHorizontal();
@@ -32,6 +34,7 @@ const vx::Material& Plain();  // white: the look comes from vertex colours
 const vx::Material& Crate();
 const vx::Material& PurpleCrate();
 const vx::Material& BinNormal();
+const vx::Material& CageBars();
 const vx::Material& HitFlash();  // bins and blocks while hit
 const vx::Material& Wood();
 const vx::Material& WoodDark();

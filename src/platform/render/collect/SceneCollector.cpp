@@ -1,5 +1,8 @@
 #include "platform/render/collect/SceneCollector.h"
 
+#include <algorithm>
+#include <array>
+
 #include "platform/render/components/Animator.h"
 #include "platform/render/components/Label3D.h"
 #include "platform/render/components/ParticleEffect.h"
@@ -29,11 +32,35 @@ const Mesh& DebrisCube() {
   return m;
 }
 const Material& DebrisMaterial() {
-  static const Material m{glm::vec4(1.f)};
+  // Debris glows a little so that dark pieces still read against the road.
+  static const Material m{glm::vec4(1.f), glm::vec3(0.12f)};
   return m;
 }
 
+// The z range a box of local bounds covers once moved by `world`.
+std::pair<float, float> WorldZRange(const Mat4& world, const Vec3& lo, const Vec3& hi) {
+  float zMin = 1e30f, zMax = -1e30f;
+  for (int i = 0; i < 8; ++i) {
+    const Vec4 corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1.f};
+    const float z = (world * corner).z;
+    zMin = std::min(zMin, z);
+    zMax = std::max(zMax, z);
+  }
+  return {zMin, zMax};
+}
+
 }  // namespace
+
+const SceneCollector::Bounds& SceneCollector::BoundsOf(const Mesh& mesh) const {
+  Bounds& b = bounds_[&mesh];
+  if (b.version != mesh.version || b.vertices != mesh.VertexCount() || b.vertices == 0) {
+    b.min = mesh.Empty() ? Vec3(0.f) : mesh.BoundsMin();
+    b.max = mesh.Empty() ? Vec3(0.f) : mesh.BoundsMax();
+    b.version = mesh.version;
+    b.vertices = mesh.VertexCount();
+  }
+  return b;
+}
 
 CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const {
   CollectStats stats;
@@ -41,6 +68,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
   out.shadows.clear();
   out.labels.clear();
   float camZ = 0.f;
+  Vec3 camRight{1.f, 0.f, 0.f}, camUp{0.f, 1.f, 0.f};
   if (const SceneCamera* cam = scene.mainCamera()) {
     const Transform& t = cam->transform();
     out.camera.position = t.position();
@@ -51,22 +79,30 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
     out.camera.zFar = cam->farClip;
     out.camera.useMatrices = false;
     camZ = out.camera.position.z;
+    camRight = t.right();
+    camUp = t.up();
   }
+  const float nearZ = camZ - viewBehind, farZ = camZ + viewAhead;
   scene.ForEachObject([&](const GameObject& o) {
     if (!o.activeInHierarchy()) return;
     const auto& comps = o.components();
     if (comps.empty()) return;
     const Vec3 p = o.transform().position();
-    const bool visibleZ = p.z <= camZ + viewAhead && p.z >= camZ - viewBehind;
+    const bool visibleZ = p.z <= farZ && p.z >= nearZ;
     for (const auto& c : comps) {
       if (!c->enabled()) continue;
       if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
         if (!mr->mesh || !mr->material) continue;
+        const Mat4 world = o.transform().localToWorld();
         if (!visibleZ) {
-          ++stats.culled;
-          continue;
+          const Bounds& b = BoundsOf(*mr->mesh);
+          const auto [zMin, zMax] = WorldZRange(world, b.min, b.max);
+          if (zMax < nearZ || zMin > farZ) {
+            ++stats.culled;
+            continue;
+          }
         }
-        out.instances.push_back({mr->mesh, mr->material, o.transform().localToWorld(), mr->tint, mr->castsShadow});
+        out.instances.push_back({mr->mesh, mr->material, world, mr->tint, mr->castsShadow});
         ++stats.meshes;
       } else if (auto* cr = dynamic_cast<const CharacterRenderer*>(c.get())) {
         if (!cr->look) continue;
@@ -96,6 +132,22 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
         t.color = l->color;
         t.billboard = l->billboard;
         t.orientation = o.transform().rotation();
+        if (l->outline.w > 0.f && labelOutline > 0.f) {
+          // Drawn first, the copies ring the letters so they read over any background.
+          const Vec3 right = t.billboard ? camRight : t.orientation * Vec3(1.f, 0.f, 0.f);
+          const Vec3 up = t.billboard ? camUp : t.orientation * Vec3(0.f, 1.f, 0.f);
+          const float d = t.size * labelOutline;
+          static constexpr std::array<std::array<float, 2>, 8> kRing{
+              {{1.f, 0.f}, {-1.f, 0.f}, {0.f, 1.f}, {0.f, -1.f}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}}};
+          TextLabel3D ring = t;
+          // Plain copies: the outline ignores the text's own colour tags.
+          ring.color = l->outline;
+          ring.text = l->text;
+          for (const auto& k : kRing) {
+            ring.position = p + (right * k[0] + up * k[1]) * d;
+            out.labels.push_back(ring);
+          }
+        }
         out.labels.push_back(std::move(t));
         ++stats.labels;
       } else if (auto* fx = dynamic_cast<const ParticleEffect*>(c.get())) {

@@ -1,6 +1,8 @@
 #pragma once
 // Walks the scene once a frame and turns its renderers, characters, labels and effects into the
 // plain RenderList the GL renderer draws. Knows nothing of the game.
+#include <unordered_map>
+
 #include "platform/core/Scene.h"
 #include "platform/render/scene/RenderList.h"
 
@@ -15,12 +17,26 @@ struct CollectStats {
 
 class SceneCollector {
  public:
-  // Things further than this ahead of the camera along z, or behind it, are not drawn.
+  // Things that lie wholly further than this ahead of the camera along z, or behind it, are not
+  // drawn. Meshes are judged by their bounds (a long row of buildings stays while any of it is in
+  // view), characters, labels and effects by their position.
   float viewAhead = 170.f;
   float viewBehind = 4.f;
+  // Copies of a 3D label drawn behind it in its outline colour, this fraction of its size out.
+  float labelOutline = 0.07f;
 
   // Fills the world part of `out` (camera, instances, shadows, labels); leaves `out.ui` alone.
   CollectStats Collect(const Scene& scene, RenderList& out) const;
+
+ private:
+  struct Bounds {
+    Vec3 min{0.f}, max{0.f};
+    uint32_t version = 0;
+    std::size_t vertices = 0;
+  };
+  const Bounds& BoundsOf(const Mesh& mesh) const;
+  // Meshes are shared and rarely change; their bounds are worked out once per version.
+  mutable std::unordered_map<const Mesh*, Bounds> bounds_;
 };
 
 }  // namespace vx

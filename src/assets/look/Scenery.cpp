@@ -1,0 +1,56 @@
+#include "assets/look/Scenery.h"
+
+#include "assets/track/TrackLook.h"
+#include "platform/render/components/Renderer.h"
+
+namespace vexa::assets::look {
+
+namespace {
+
+constexpr float kGroundWidth = 700.f, kGroundDepth = 700.f;
+// The ground reaches this far behind the camera; the rest lies ahead of it.
+constexpr float kGroundBehind = 60.f;
+
+// Keeps the ground under the camera wherever the level has got to. It is one flat colour, so
+// sliding it along shows no movement.
+class FollowCamera : public vx::Behaviour {
+ public:
+  void Update() override { Follow(); }
+  void Start() override { Follow(); }
+
+ private:
+  void Follow() {
+    const vx::SceneCamera* cam = scene().mainCamera();
+    if (!cam) return;
+    const vx::Vec3 p = transform().position();
+    transform().SetPosition({p.x, p.y, cam->transform().position().z});
+  }
+};
+
+const vx::Mesh& WideGround() {
+  static const vx::Mesh mesh = [] {
+    vx::Mesh m;
+    m.Append(vx::meshes::Plane(kGroundWidth, kGroundDepth, {0.45f, 0.76f, 0.37f, 1.f}),
+             glm::translate(glm::mat4(1.f), {0.f, 0.f, kGroundDepth / 2.f - kGroundBehind}));
+    return m;
+  }();
+  return mesh;
+}
+
+}  // namespace
+
+vx::GameObject& AddScenery(vx::Scene& scene) {
+  vx::GameObject& root = scene.CreateObject("Scenery");
+  vx::GameObject& ground = scene.CreateObject("WideGround", &root.transform());
+  // Just under the lawns of the road tiles, which lie at 0.01.
+  ground.transform().SetLocalPosition({0.f, -0.03f, 0.f});
+  ground.AddComponent<vx::MeshRenderer>(&WideGround(), &Plain());
+  ground.AddComponent<FollowCamera>();
+  // The building rows on the left begin at z = 18.25; these fill the street before them.
+  vx::GameObject& street = scene.CreateObject("StartStreet", &root.transform());
+  street.transform().SetLocalPosition({-20.5f, 0.f, 18.25f - 30.f});
+  street.AddComponent<vx::MeshRenderer>(&StartBuildings(), &Plain());
+  return root;
+}
+
+}  // namespace vexa::assets::look

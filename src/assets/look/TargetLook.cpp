@@ -1,0 +1,57 @@
+#include "assets/look/TargetLook.h"
+
+#include "assets/track/TrackLook.h"
+#include "platform/core/Scene.h"
+#include "platform/render/components/ParticleEffect.h"
+#include "platform/render/components/Renderer.h"
+
+namespace vexa::assets::look {
+
+namespace {
+
+// Shows the cage exactly while the bin holds a runner: the bin takes its trapped runner as a
+// child and lets go of it when it breaks.
+class CageWhenOccupied : public vx::Behaviour {
+ public:
+  vx::MeshRenderer* cage = nullptr;
+  void Update() override {
+    if (!cage) return;
+    bool occupied = false;
+    for (const vx::Transform* t : transform().children())
+      if (t->gameObject().activeSelf() && t->gameObject().CompareTag("Player")) occupied = true;
+    if (cage->enabled() != occupied) cage->SetEnabled(occupied);
+  }
+};
+
+// The game makes a box purple when it starts; the debris follows on the first update after.
+class BurstLikeBox : public vx::Behaviour {
+ public:
+  const vx::Material* purple = nullptr;
+  void Update() override {
+    const auto* r = gameObject().GetComponent<vx::Renderer>();
+    if (r && r->material == purple) {
+      if (vx::Transform* fx = transform().Find("DestroyFX"))
+        if (auto* effect = fx->gameObject().GetComponent<vx::ParticleEffect>())
+          effect->burst.colors = {{0.55f, 0.27f, 0.98f, 1.f}, {0.78f, 0.6f, 1.f, 1.f}, {0.35f, 0.15f, 0.7f, 1.f}};
+      SetEnabled(false);
+    } else if (++looks_ >= 3) {  // the pick is made at the box's start, which is long past by now
+      SetEnabled(false);
+    }
+  }
+
+ private:
+  int looks_ = 0;
+};
+
+}  // namespace
+
+void DressBox(vx::GameObject& box, const vx::Material& purple) { box.AddComponent<BurstLikeBox>().purple = &purple; }
+
+void DressBin(vx::GameObject& bin) {
+  vx::GameObject& cage = bin.scene().CreateObject("Cage", &bin.transform());
+  auto& r = cage.AddComponent<vx::MeshRenderer>(&BinCage(), &CageBars());
+  r.SetEnabled(false);
+  bin.AddComponent<CageWhenOccupied>().cage = &r;
+}
+
+}  // namespace vexa::assets::look
