@@ -24,6 +24,7 @@ constexpr float kSample = 0.02f;
 constexpr int kMaxRunners = 16;
 constexpr float kCommit = 2.f;       // how much better a new plan must look to switch to it
 constexpr float kGateReach = 12.f;   // how far ahead gates count
+constexpr float kGateLast = 5.f;     // closer than this a gate's choice is final
 constexpr float kSafety = 0.2f;      // seconds an obstacle should be gone before a runner gets there
 constexpr float kNever = std::numeric_limits<float>::infinity();
 
@@ -251,7 +252,9 @@ struct Plan {
         }
       }
       if (lead < -1e8f) continue;
-      if (v.crowd + delta <= 0) score -= 1000.f;
+      // Emptying the crowd loses the level, but while the gate is still a few steps off there is
+      // time to step across later, once whatever stands in the way has been passed.
+      if (v.crowd + delta <= 0) score -= g.z - v.centre.z < kGateLast ? 1000.f : 2.f * kDeath;
       score += 12.f * static_cast<float>(delta);
     }
     // Traps: each runner's pass is checked against where the moving part will be.

@@ -52,6 +52,10 @@ void Pilot::Trace(const Player& p, const char* cause) {
   for (const auto& b : v.boxes)
     if (std::fabs(b.position.x - at.x) < 1.5f && b.position.z - at.z < 4.f && b.position.z - at.z > -1.5f)
       std::fprintf(stderr, "  box (%.2f, %.2f, %.2f)\n", b.position.x, b.position.y, b.position.z);
+  for (const auto& h : v.hazards)
+    if (std::fabs(h.part.z - at.z) < 8.f)
+      std::fprintf(stderr, "  trap %d part (%.2f, %.2f, %.2f) rate %.1f angle %.1f radius %.2f half %.2f\n", h.kind,
+                   h.part.x, h.part.y, h.part.z, h.rate, h.angle, h.radius, h.halfSize);
   for (const auto& t : v.targets)
     if (std::fabs(t.position.x - at.x) < 2.f && std::fabs(t.position.z - at.z) < 3.f)
       std::fprintf(stderr, "  %s (%.2f, %.2f) point %.1f\n", t.enemy ? "block" : "bin", t.position.x, t.position.z,
