@@ -180,6 +180,24 @@ TEST(GameFlow, OnlyWinningLevelFourSendsTheLevelAchievedEventOnce) {
   EXPECT_EQ(app.services().social->activations(), 1);
 }
 
+TEST(GameFlow, AnUpgradeOnTheHomeScreenRebuildsTheLevelWithTheNewCrowd) {
+  GameApp app;
+  GameManager& gm = app.game();
+  app.Frame();
+  ASSERT_EQ(gm.playerManager->controlledPlayersList.size(), 1u);
+  vx::GameObject* stacks = app.scene().Find("Stacks");
+  ASSERT_FALSE(stacks->transform().children().empty());
+  stacks->transform().children().front()->gameObject().name = "BuiltBeforeTheUpgrade";
+  gm.levelManager->UpgradeHealthLevel();  // 300 gems buy health level 2 for 100
+  app.Frame();
+  EXPECT_EQ(gm.status, GameStatus::Waiting);
+  EXPECT_EQ(gm.levelManager->HealthLevel(), 2);
+  EXPECT_EQ(gm.playerManager->controlledPlayersList.size(), 2u);
+  EXPECT_FALSE(stacks->transform().children().empty());
+  EXPECT_EQ(stacks->transform().Find("BuiltBeforeTheUpgrade"), nullptr) << "the old track is gone";
+  EXPECT_FLOAT_EQ(gm.gameZPosition, 0.f);
+}
+
 TEST(GameFlow, ResetSceneWithDelayWaitsGameTime) {
   GameApp app;
   GameManager& gm = app.game();
