@@ -184,6 +184,39 @@ TEST_F(GameOver, WithAnInterstitialDueTheResetWaitsForItAndTheReviewIsAsked) {
   EXPECT_NE(std::find(log.begin(), log.end(), "HandleOnInterstitialAdClosed"), log.end());
 }
 
+TEST_F(GameOver, AnInterstitialMayFollowAWinOnceTheNewLevelPassesFirstAdLevelAndALossFiveLater) {
+  testing::LoadedAd interstitial;
+  ads.interstitial = &interstitial;
+  struct Case {
+    int played;
+    bool win;
+    int firstAdLevel;  // rc_fal
+    bool shown;
+  };
+  const Case cases[] = {
+      {2, true, 3, false}, {3, true, 3, true},  {7, false, 3, false}, {8, false, 3, true},
+      {3, true, 4, false}, {4, true, 4, true},  {8, false, 4, false}, {9, false, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.played) + (c.win ? " won" : " lost") + ", rc_fal " + std::to_string(c.firstAdLevel));
+    app.prefs().SetInt("rc_fal", c.firstAdLevel);
+    ads.SetLastInterstitialShowTime(app.scene().clock().UtcNow() - std::chrono::seconds(60));
+    SetLevel(c.played);
+    gm.Play();
+    if (c.win) {
+      gm.Win();
+    } else {
+      gm.playerManager->ClearPlayers();
+      gm.Lose();
+    }
+    const int before = interstitial.shows;
+    pm.TakeGemsButtonClick(1);
+    EXPECT_EQ(interstitial.shows - before, c.shown ? 1 : 0);
+    EXPECT_EQ(gm.status, c.shown ? (c.win ? GameStatus::Win : GameStatus::Lose) : GameStatus::Waiting);
+    EXPECT_EQ(lm.CurrentGameLevel(), c.played + (c.win ? 1 : 0));
+  }
+}
+
 TEST_F(GameOver, NoInterstitialNoReview) {
   SetLevel(5);
   gm.Play();

@@ -1,5 +1,8 @@
 // The free gift countdown and screen, and costumes on runners.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "ScreensTestSupport.h"
 #include "crowd/Player.h"
@@ -107,6 +110,36 @@ TEST_F(Gift, TheBoxBobsWithinItsRange) {
   }
   EXPECT_NEAR(hi, 0.325f, 0.01f);
   EXPECT_NEAR(lo, -0.325f, 0.01f);
+}
+
+// One game runs at a time in a process, so this one has no fixture.
+TEST(GiftRestart, EveryStartRestartsTheCountdownAndAnUnopenedGiftIsNotPaid) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vexa-gift-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    {
+      // The stored gift fell due an hour before this start.
+      vx::PrefStore store(dir);
+      store.SetString("lastGivenGiftDate", vx::FormatDateTime(vx::VirtualClock().UtcNow() - std::chrono::hours(1)));
+      ASSERT_TRUE(store.Save());
+    }
+    GameOptions o;
+    o.dataDir = dir;
+    GameApp app(o);
+    GiftManager& gift = *app.game().giftManager;
+    const std::string text = gift.GetNextGiftTimerText();
+    EXPECT_TRUE(text == "00:05:00" || text == "00:04:59") << text;
+    EXPECT_EQ(app.game().levelManager->PurpleBoxCount(), 0);
+    if (start == 0) {
+      // The gift screen is left with the box open but the gift not collected.
+      app.game().panelManager->OpenGiftPanel();
+      app.Tap({540.f, 960.f});
+      app.RunFor(1.0);
+      ASSERT_EQ(gift.stateFlag, 2);
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 class Costumes : public ::testing::Test, public testing::Game {
