@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "platform/storage/PrefStore.h"
+#include "progression/LevelManager.h"
 
 namespace vexa::sim {
 
@@ -49,9 +50,27 @@ std::string FloatText(float f) {
   throw CLI::RuntimeError(code);
 }
 
-// Sets the entry keeping its kind; a new key takes the narrowest kind its text fits.
+// The kind the game reads a key with, for the keys it keeps; an entry of another kind would read
+// as zero (rc_ts=1 stored as an int gives a time scale of 0).
+std::optional<vx::PrefKind> GameKind(const std::string& key) {
+  for (const vexa::TuningValue& v : vexa::LevelManager::TuningTable())
+    if (key == v.prefKey) return v.isFloat ? vx::PrefKind::Float : vx::PrefKind::Int;
+  for (const char* k : {"GemCount", "PurpleBoxCount", "CurrentGameLevel", "PowerLevel", "FireRateLevel",
+                        "HealthLevel", "CostumeID", "givenGiftCount"})
+    if (key == k) return vx::PrefKind::Int;
+  // Booleans and date-times are kept as text.
+  for (const char* k : {"lastGivenGiftDate", "giftCanvasOpened", "lastInterstitialShowTime", "adsDisabled",
+                        "isRateShowned"})
+    if (key == k) return vx::PrefKind::String;
+  if (key.rfind("charCostumeStatus", 0) == 0) return vx::PrefKind::String;
+  return std::nullopt;
+}
+
+// Sets the entry with the kind the game reads it with; any other key keeps its kind, and a new
+// one takes the narrowest kind its text fits.
 void SetEntry(vx::PrefStore& store, const std::string& key, const std::string& value) {
-  std::optional<vx::PrefKind> kind = store.Kind(key);
+  std::optional<vx::PrefKind> kind = GameKind(key);
+  if (!kind) kind = store.Kind(key);
   if (!kind) kind = ParseInt(value) ? vx::PrefKind::Int : ParseFloat(value) ? vx::PrefKind::Float : vx::PrefKind::String;
   switch (*kind) {
     case vx::PrefKind::Int: {
@@ -75,7 +94,7 @@ void RegisterPrefs(CLI::App& app) {
   auto args = std::make_shared<PrefsArgs>();
   CLI::App* cmd = app.add_subcommand("prefs", "Print the stored profile (every key with its kind and value)");
   cmd->add_option("--data-dir", args->dataDir, "Profile folder (default: the player's data folder)");
-  cmd->add_option("--set", args->set, "Change one entry, KEY=VALUE, keeping its kind; then save");
+  cmd->add_option("--set", args->set, "Change one entry, KEY=VALUE, in the kind the game reads it with (other keys keep theirs); then save");
   cmd->callback([args] {
     const std::filesystem::path folder =
         args->dataDir.empty() ? vx::PrefStore::DefaultFolder() : std::filesystem::path(args->dataDir);
