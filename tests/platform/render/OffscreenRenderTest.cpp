@@ -2,6 +2,8 @@
 // something must (or must not) be.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -180,6 +182,40 @@ TEST_F(OffscreenRender, SkyFillsOnlyWhatNothingCovers) {
   EXPECT_LT(top.r, middle.r - 60) << "top of the sky is bluer than the horizon";
   EXPECT_GT(middle.r, 200);
   EXPECT_TRUE(Reddish(AtProjected(l, {0, 2, 10})));
+}
+
+TEST_F(OffscreenRender, SkyGradientFollowsTheViewWhereverTheHorizonIs) {
+  struct Case {
+    const char* name;
+    glm::vec3 target, up;
+  } cases[] = {
+      {"level", {0, 2, 10}, {0, 1, 0}},
+      {"steeply down", {0, -8, 4}, {0, 1, 0}},
+      {"up", {0, 12, 10}, {0, 1, 0}},
+      {"rolled", {0, 3, 10}, {0.6f, 0.8f, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderList l = Base();
+    l.camera.position = {0, 2, 0};
+    l.camera.target = c.target;
+    l.camera.up = c.up;
+    l.lighting.skyTop = {0.f, 0.1f, 0.9f};
+    l.lighting.skyHorizon = {1.f, 0.9f, 0.8f};
+    Draw(l);
+    const glm::mat4 inv = glm::inverse(l.camera.Projection(static_cast<float>(kW) / kH) * l.camera.View());
+    for (int y = 1; y < kH; y += 10)
+      for (int x = 1; x < kW; x += 10) {
+        const glm::vec2 ndc((x + 0.5f) / kW * 2.f - 1.f, (y + 0.5f) / kH * 2.f - 1.f);
+        const glm::vec4 a = inv * glm::vec4(ndc, -1.f, 1.f), b = inv * glm::vec4(ndc, 1.f, 1.f);
+        const glm::vec3 dir = glm::normalize(glm::vec3(b) / b.w - glm::vec3(a) / a.w);
+        const float t = std::sqrt(std::clamp(dir.y * 2.2f, 0.f, 1.f));
+        const glm::vec3 want = glm::mix(l.lighting.skyHorizon, l.lighting.skyTop, t) * 255.f;
+        const Rgb got = At(x, y);
+        ASSERT_TRUE(Near(got, {static_cast<int>(want.x + 0.5f), static_cast<int>(want.y + 0.5f), static_cast<int>(want.z + 0.5f)}, 3))
+            << "pixel " << x << "," << y << " got " << got.r << " " << got.g << " " << got.b;
+      }
+  }
 }
 
 TEST_F(OffscreenRender, BlendedInstancesMixWithWhatIsBehindThem) {

@@ -15,7 +15,7 @@ namespace {
 // Frame order, chosen for software GL where every shaded pixel counts:
 //   1. opaque batches, nearest first and each batch's instances front to back, so hidden
 //      pixels fail the depth test before they are shaded;
-//   2. the sky, at the far plane, so it only fills what nothing covered;
+//   2. the sky, at the far plane, so it only fills what nothing covered, and only above the horizon;
 //   3. blob shadows, one instanced draw of small blended quads without depth writes;
 //   4. blended batches, farthest first;
 //   5. 3D labels, then the UI.
@@ -649,16 +649,52 @@ struct Renderer::Impl {
     }
   }
 
-  void DrawSky(const View& v, const Lighting& L, FrameStats& stats) {
+  // Below the horizon the gradient is the horizon colour, which the clear already left there, so
+  // the sky is only drawn inside the screen rectangle of the part above it. The view ray changes
+  // linearly across the screen, so that part is the screen cut by one straight line.
+  void DrawSky(const View& v, const Lighting& L, int width, int height, FrameStats& stats) {
+    const glm::mat4 inv = glm::inverse(v.viewProj);
+    auto rayUp = [&](glm::vec2 ndc) {
+      const glm::vec4 a = inv * glm::vec4(ndc, -1.f, 1.f), b = inv * glm::vec4(ndc, 1.f, 1.f);
+      return b.y / b.w - a.y / a.w;
+    };
+    const glm::vec2 corners[4] = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
+    float up[4];
+    for (int k = 0; k < 4; ++k) up[k] = rayUp(corners[k]);
+    glm::vec2 lo(2.f), hi(-2.f);
+    for (int k = 0; k < 4; ++k) {
+      const int n = (k + 1) % 4;
+      if (up[k] > 0.f) {
+        lo = glm::min(lo, corners[k]);
+        hi = glm::max(hi, corners[k]);
+      }
+      if ((up[k] > 0.f) != (up[n] > 0.f)) {  // the horizon crosses this edge
+        const glm::vec2 at = glm::mix(corners[k], corners[n], up[k] / (up[k] - up[n]));
+        lo = glm::min(lo, at);
+        hi = glm::max(hi, at);
+      }
+    }
+    const bool finite = std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y);
+    if (finite && (hi.x < lo.x || hi.y < lo.y)) return;  // looking down: no sky on screen
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_BLEND);
     gl::DepthMask(GL_FALSE);
+    if (finite) {
+      const auto px = [](float ndc, int size) { return (ndc * 0.5f + 0.5f) * static_cast<float>(size); };
+      const int x0 = std::max(0, static_cast<int>(std::floor(px(lo.x, width))) - 1);
+      const int y0 = std::max(0, static_cast<int>(std::floor(px(lo.y, height))) - 1);
+      const int x1 = std::min(width, static_cast<int>(std::ceil(px(hi.x, width))) + 1);
+      const int y1 = std::min(height, static_cast<int>(std::ceil(px(hi.y, height))) + 1);
+      gl::Enable(GL_SCISSOR_TEST);
+      gl::Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    }
     gl::UseProgram(sky.id);
-    Uniform(sky.Loc("uInvViewProj"), glm::inverse(v.viewProj));
+    Uniform(sky.Loc("uInvViewProj"), inv);
     Uniform(sky.Loc("uTop"), L.skyTop);
     Uniform(sky.Loc("uHorizon"), L.skyHorizon);
     gl::BindVertexArray(emptyVao);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::Disable(GL_SCISSOR_TEST);
     stats.drawCalls++;
     stats.triangles++;
   }
@@ -994,7 +1030,7 @@ void Renderer::Render(const RenderList& list, int width, int height) {
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   d.DrawBatches(list, 0, firstBlended, stats_);
 
-  d.DrawSky(v, L, stats_);
+  d.DrawSky(v, L, width, height, stats_);
   d.DrawShadows(v, L, stats_);
 
   if (firstBlended < d.batches.size()) {
