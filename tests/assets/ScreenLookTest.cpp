@@ -1,0 +1,118 @@
+// The look's promises that need no GL: the start hint sits where the start press must land and
+// lets it through, upgrade buttons never show unset prices, every named picture exists, and the
+// world collector keeps what is in view.
+#include <gtest/gtest.h>
+
+#include "assets/GameApp.h"
+#include "assets/look/Pictures.h"
+#include "assets/track/TrackLook.h"
+#include "game/GameManager.h"
+#include "platform/render/collect/SceneCollector.h"
+#include "platform/render/collect/UiCollector.h"
+#include "platform/ui/Canvas.h"
+#include "progression/LevelManager.h"
+#include "screens/PanelManager.h"
+
+namespace vexa::testing {
+namespace {
+
+constexpr float kStartBand = 1920.f / 3.5f;  // a press below this starts the level
+
+class ScreenLook : public ::testing::Test {
+ protected:
+  GameApp app;
+  GameManager& gm = app.game();
+  PanelManager& pm = *gm.panelManager;
+};
+
+TEST_F(ScreenLook, TheStartHintLiesInTheStartBandAndAPressOnItStartsTheLevel) {
+  ASSERT_TRUE(pm.HomePanel->activeInHierarchy());
+  const vx::CanvasRect hint = pm.continueButton->rect();
+  EXPECT_LE(hint.y + hint.h, kStartBand);
+  EXPECT_GE(hint.y, 0.f);
+  // Every part of the hint (its words, the hand) is inside the band too.
+  for (const vx::Transform* t : pm.continueButton->transform().children())
+    if (const auto* w = t->gameObject().GetComponent<vx::Widget>()) {
+      SCOPED_TRACE(t->gameObject().name);
+      EXPECT_LE(w->rect().y + w->rect().h, kStartBand);
+    }
+  const vx::Vec2 middle = hint.center();
+  EXPECT_EQ(app.canvas().ButtonAt(middle), nullptr) << "the hint would swallow the start press";
+  app.TapCanvas(middle);
+  EXPECT_EQ(gm.status, GameStatus::Playing);
+}
+
+TEST_F(ScreenLook, UpgradeButtonsShowOnlyOnceTheyHoldRealPrices) {
+  gm.levelManager->SetCurrentGameLevel(3);
+  gm.ResetScene();
+  app.Frame();
+  for (vx::Button* b : {pm.powerButton, pm.healthButton, pm.firerateButton}) {
+    SCOPED_TRACE(b->gameObject().name);
+    EXPECT_FALSE(b->activeInHierarchy()) << "shown before any refresh wrote its price";
+  }
+  pm.RefreshUpgradePanel();
+  app.Frame();
+  EXPECT_TRUE(pm.powerButton->activeInHierarchy());
+  EXPECT_TRUE(pm.healthButton->activeInHierarchy());
+  EXPECT_NE(pm.powerButtonUpgradeCostText->text.rfind("0 ", 0), 0u) << pm.powerButtonUpgradeCostText->text;
+  // Nothing writes the fire-rate button's texts, so it stays hidden for good.
+  EXPECT_FALSE(pm.firerateButton->activeInHierarchy());
+  // Shown, they stay out of the start band, so a press there still reaches the road.
+  for (vx::Button* b : {pm.powerButton, pm.healthButton}) EXPECT_GE(b->rect().y, kStartBand);
+}
+
+// Walks every image of the screens, shown or not.
+void ForEachImage(const vx::GameObject& o, const std::function<void(const vx::Image&)>& f) {
+  if (const auto* img = o.GetComponent<vx::Image>()) f(*img);
+  for (const vx::Transform* t : o.transform().children()) ForEachImage(t->gameObject(), f);
+}
+
+TEST_F(ScreenLook, EveryPictureTheScreensNameIsPainted) {
+  int named = 0;
+  for (const vx::GameObject* root : app.scene().roots())
+    ForEachImage(*root, [&](const vx::Image& img) {
+      if (img.picture.empty() || img.picture == "gem") return;
+      ++named;
+      const auto pic = assets::look::Picture(img.picture);
+      ASSERT_NE(pic, nullptr) << img.gameObject().name << " names an unknown picture \"" << img.picture << "\"";
+      EXPECT_GT(pic->width, 0);
+      EXPECT_EQ(pic->rgba.size(), static_cast<std::size_t>(pic->width * pic->height * 4));
+    });
+  EXPECT_GT(named, 22) << "the costume portraits alone are 22";
+  EXPECT_EQ(assets::look::Picture("no_such_picture"), nullptr);
+  // Painted once: asking again gives the very same picture (the renderer keys on its address).
+  EXPECT_EQ(assets::look::Picture("lock").get(), assets::look::Picture("lock").get());
+}
+
+TEST_F(ScreenLook, NamedPicturesReachTheDrawListAsImages) {
+  gm.levelManager->SetCurrentGameLevel(2);
+  gm.ResetScene();
+  app.Frame();
+  vx::RenderList list;
+  vx::UiCollector().Collect(app.scene(), list);
+  int pictures = 0;
+  for (const vx::UiItem& it : list.ui) pictures += it.kind == vx::UiItem::Kind::Image && it.image != nullptr;
+  // The home screen at level 2 shows the hand, the swipe arrows, the shop and gift icons.
+  EXPECT_GE(pictures, 4);
+}
+
+TEST_F(ScreenLook, ALongBuildingRowStaysDrawnWhileAnyOfItIsInView) {
+  // Play far enough that the camera has passed the first left row's middle (z = 105), which
+  // still reaches to z = 191.75.
+  vx::Transform& cam = app.scene().mainCamera()->transform();
+  cam.SetPosition({0.f, 9.5f, 140.f});
+  vx::RenderList list;
+  const vx::SceneCollector collector;
+  collector.Collect(app.scene(), list);
+  bool rowNear = false;
+  for (const vx::MeshInstance& in : list.instances)
+    if (in.mesh == &assets::look::BuildingRow() && std::abs(in.world[3].z - 105.f) < 1.f) rowNear = true;
+  EXPECT_TRUE(rowNear) << "the row beside the camera was culled by its middle";
+  // Far ahead of everything, no building row is drawn at all.
+  cam.SetPosition({0.f, 9.5f, 2000.f});
+  collector.Collect(app.scene(), list);
+  for (const vx::MeshInstance& in : list.instances) EXPECT_NE(in.mesh, &assets::look::BuildingRow());
+}
+
+}  // namespace
+}  // namespace vexa::testing
