@@ -6,6 +6,7 @@
 #include "track/TrackFixture.h"
 #include "track_objects/Bin.h"
 #include "track_objects/EnemyBlock.h"
+#include "track_objects/Trap.h"
 
 namespace vexa::testing {
 namespace {
@@ -83,6 +84,87 @@ TEST_F(ObstacleLayoutTest, SkippedCellsTakeNoDraw) {
     const auto two = Boxes(Segments(StackType::DynamicBox)[0]);
     EXPECT_EQ(three, two) << "seed " << seed;
   }
+}
+
+TEST_F(ObstacleLayoutTest, BoxGridTakesOneDrawPerTriedCellAndEndsTheColumnAtOrBelowTheThreshold) {
+  // The grid rule replayed on a second generator from the same seed: a cell that is tried
+  // draws 0 ... 100 and ends its column at <= g; excluded cells draw nothing. Afterwards both
+  // generators must stand at the same place, so the build drew exactly as often.
+  struct Case {
+    int element;
+    int bwoel;     // full width from this level on
+    int rle;
+    int relative;  // consecutive losses
+  };
+  SetTuning("rc_bmyc3l", 0);  // three layers
+  SetTuning("rc_bmzc2l", 0);  // four rows
+  for (const Case c : {Case{0, 100, 0, 0}, Case{1, 100, 0, 0}, Case{2, 0, 0, 0}, Case{3, 0, 1, 2},
+                       Case{1, 100, 2, 2}}) {
+    SetTuning("rc_bwoel", c.bwoel);
+    SetTuning("rc_rle", c.rle);
+    Build(6, 11);
+    level().CurrentRelativeLevel = c.relative;
+    const int rows = level().DynamicBoxMaxZIntervalCountByLevel();
+    const int height = level().DynamicBoxMaxYCountByLevel();
+    ASSERT_EQ(rows, 4);
+    ASSERT_EQ(height, 3);
+    const std::uint64_t seed = 100 + static_cast<std::uint64_t>(c.element);
+    scene().random().Seed(seed);
+    ground().CreateDynamicBoxes(c.element);
+    vx::GameObject* grid = Children(stacks()).back();
+    ASSERT_EQ(grid->GetComponent<Stack>()->type, StackType::DynamicBox);
+
+    vx::Random mirror(seed);
+    const int g = c.rle == 1 ? 37 + 10 * c.relative : 37;
+    const bool narrow = c.bwoel > 6;
+    std::vector<vx::Vec3> expected;
+    for (int r = 0; r < rows; ++r) {
+      if (c.element == 0 && r == 2) continue;
+      for (int j = -4; j <= 4; ++j)
+        for (int k = 0; k < height; ++k) {
+          const bool excluded =
+              (narrow && (c.element % 2 == 0 ? j <= -2 : j >= 2)) || (c.element == 0 && k == 2);
+          if (excluded) continue;
+          if (mirror.Range(0, 101) <= g) break;
+          expected.push_back({static_cast<float>(j), static_cast<float>(k) + 0.5f, static_cast<float>(r)});
+        }
+    }
+    EXPECT_EQ(Boxes(grid), expected) << "element " << c.element;
+    EXPECT_EQ(scene().random().NextU32(), mirror.NextU32()) << "element " << c.element << ": draws differ";
+  }
+}
+
+TEST_F(ObstacleLayoutTest, InclusiveDrawsReachBothEnds) {
+  std::set<int> gapLanes, sideOffsets;
+  std::map<float, std::set<int>> trapKinds;  // by the trap's offset in its slot
+  SetTuning("rc_ftl", 0);  // traps on every level, two a slot from level 8 on
+  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    // Up to level 4 every row keeps a gap: the one lane with nothing in it.
+    Build(4, seed);
+    for (vx::GameObject* row : Segments(StackType::Bin)) {
+      std::set<int> filled;
+      for (vx::GameObject* c : Children(*row))
+        filled.insert(static_cast<int>(std::lround(c->transform().position().x / 2.f)));
+      ASSERT_EQ(filled.size(), 4u);
+      for (int lane = -2; lane <= 2; ++lane)
+        if (!filled.count(lane)) gapLanes.insert(lane);
+    }
+    for (const int gameLevel : {5, 9}) {  // one trap a slot, then two drawn apart
+      Build(gameLevel, seed);
+      for (vx::GameObject* t : Named("Trap")) {
+        const Trap* trap = t->GetComponent<Trap>();
+        trapKinds[trap->trapZ].insert(trap->trapIndex);
+      }
+    }
+    Build(7, seed);
+    for (const std::size_t s : {std::size_t{1}, std::size_t{2}})
+      for (const vx::Vec3& p : Boxes(Segments(StackType::BonusBox)[s]))
+        sideOffsets.insert(static_cast<int>(std::lround(std::abs(p.x))));
+  }
+  EXPECT_EQ(gapLanes, (std::set<int>{-2, -1, 0, 1, 2}));
+  ASSERT_EQ(trapKinds.size(), 3u);
+  for (const auto& [offset, kinds] : trapKinds) EXPECT_EQ(kinds, (std::set<int>{0, 1, 2})) << "offset " << offset;
+  EXPECT_EQ(sideOffsets, (std::set<int>{1, 2, 3, 4}));
 }
 
 TEST_F(ObstacleLayoutTest, BoxesSitOnTheGridAndColumnsGrowFromTheGround) {

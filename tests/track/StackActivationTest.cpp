@@ -82,6 +82,30 @@ TEST_F(StackActivationTest, FirstRowShowsAtOnceAndIsScaledByTheCrowdWhenProcesse
   for (auto& [b, before] : bins) EXPECT_FLOAT_EQ(b->point, before + 0.95f * 10.f * before);
 }
 
+TEST_F(StackActivationTest, WithALongPitchTheFirstRowIsProcessedAtTheLevelStart) {
+  // Pitch 50 and no gates: the first row stands at 25 + 20 = 45, within one pitch of G = 0,
+  // so the first frame processes it while the game still waits; the second (95) is not.
+  ground().stackLength = 50.f;
+  SetTuning("rc_fcl", 100);
+  SetTuning("rc_bprbpc", 0.5f);
+  level().SetHealthLevel(3);
+  Build(2);
+  ASSERT_EQ(gm().status, GameStatus::Waiting);
+  vx::GameObject* first = SegmentAt(StackType::Bin, 45.f);
+  vx::GameObject* second = SegmentAt(StackType::Bin, 95.f);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  std::vector<std::pair<Bin*, float>> bins;
+  for (vx::GameObject* c : Children(*first)) bins.push_back({c->GetComponent<Bin>(), c->GetComponent<Bin>()->point});
+  app->Frame();
+  EXPECT_EQ(gm().gameZPosition, 0.f);
+  EXPECT_TRUE(first->GetComponent<Stack>()->isBinsProcessed);
+  EXPECT_FALSE(second->GetComponent<Stack>()->isBinsProcessed);
+  for (auto& [b, before] : bins) EXPECT_FLOAT_EQ(b->point, before + 0.5f * 2.f * before);
+  app->Frame();  // processed once only
+  for (auto& [b, before] : bins) EXPECT_FLOAT_EQ(b->point, 2.f * before);
+}
+
 TEST_F(StackActivationTest, ProcessingTouchesOnlyDirectChildrenTaggedBin) {
   level().SetHealthLevel(5);
   Build(2);

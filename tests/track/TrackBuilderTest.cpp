@@ -164,6 +164,38 @@ TEST_F(TrackBuilderTest, ResetReplacesTheLevelAndPutsTheBuildingsBack) {
   for (vx::GameObject* c : Children(stacks())) EXPECT_GT(c->id(), lastOldId) << "old " << c->name << " kept";
 }
 
+TEST_F(TrackBuilderTest, ResetBeforeTheFirstBuildingsOnlyEmptiesTheStacks) {
+  Build(5);
+  vx::GameObject* row = ground().buildingsLeftOne;
+  ASSERT_NE(row, nullptr);
+  row->transform().SetPosition({-20.5f, 0.3f, 452.f});  // as if it had leapfrogged
+  ASSERT_GT(stacks().transform().childCount(), 0u);
+  const std::size_t objects = [&] {
+    std::size_t n = 0;
+    scene().ForEachObject([&](const vx::GameObject&) { ++n; });
+    return n;
+  }();
+  const std::size_t inStacks = [&] {
+    std::size_t n = 0;
+    scene().ForEachObject([&](const vx::GameObject& o) { n += o.transform().IsChildOf(stacks().transform()); });
+    return n - 1;  // not "Stacks" itself
+  }();
+
+  // A second builder that has not made its rows yet: the reset leaves every row where it is.
+  auto& fresh = scene().CreateObject("FreshGround").AddComponent<GroundManager>();
+  ASSERT_EQ(fresh.Stacks, &stacks());
+  fresh.buildingBlockTemplate = ground().buildingBlockTemplate;
+  fresh.trapStackCount = 3;
+  fresh.ResetMap();
+  EXPECT_EQ(fresh.trapStackCount, 0);
+  EXPECT_EQ(stacks().transform().childCount(), 0u);
+  EXPECT_EQ(fresh.buildingsLeftOne, nullptr);
+  EXPECT_EQ(row->transform().position().z, 452.f);
+  std::size_t after = 0;
+  scene().ForEachObject([&](const vx::GameObject&) { ++after; });
+  EXPECT_EQ(after, objects - inStacks + 1) << "only the track went, and the new builder came";
+}
+
 TEST_F(TrackBuilderTest, ResetInsideAFrameSwitchesTheOldLevelOffAtOnce) {
   Build(5);
   // As when the game-over screen resets from a button press: the old objects are destroyed
