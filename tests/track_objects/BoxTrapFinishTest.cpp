@@ -256,6 +256,15 @@ TEST_F(FinishTest, TheFirstRunnerInWinsOnlyWhilePlaying) {
   EXPECT_EQ(level().policeEarnedCount, 2);
   finish->OnTriggerEnter(ColliderOf(crowd().controlledPlayersList[1]));
   EXPECT_EQ(level().policeEarnedCount, 2) << "only the first runner wins";
+
+  // Nor does a runner that arrives after the level was lost.
+  vx::GameObject& late = scene().CreateObject("Late");
+  late.tag = "Player";
+  auto& lateCollider = late.AddComponent<vx::BoxCollider>();
+  gm().status = GameStatus::Lose;
+  finish->OnTriggerEnter(lateCollider);
+  EXPECT_EQ(gm().status, GameStatus::Lose);
+  EXPECT_EQ(level().policeEarnedCount, 2);
 }
 
 }  // namespace
