@@ -3,6 +3,7 @@
 #include "track_objects/Counter.h"
 #include "track_objects/CounterPlane.h"
 #include "track_objects/ObjectsFixture.h"
+#include "track_objects/Trap.h"
 
 namespace vexa::testing {
 namespace {
@@ -58,6 +59,32 @@ TEST_F(PlayThroughTest, CrowdRunningThroughAGateTakesTheValueOfItsSide) {
   EXPECT_EQ(CrowdSize(), 12u);
   app->RunFor(0.5);
   EXPECT_EQ(CrowdSize(), 12u) << "a gate works once";
+}
+
+TEST_F(PlayThroughTest, TrapPartsAndWallBoxesReachRunnersThroughPhysics) {
+  // Each trap kind's moving part, and a box of a normal level, put in the runner's path: the
+  // contact comes from the physics world and costs the only runner its life.
+  for (int kind = 0; kind <= 3; ++kind) {
+    SetTuning("rc_af", 0);
+    PlayWithCrowd(2, 1);
+    app->Frame();
+    Player* runner = LastRunner();
+    const vx::Vec3 at = runner->transform().position();
+    crowd().playersCenterPoint.x = 0.f;
+    vx::GameObject* box = nullptr;
+    if (kind < 3) {
+      vx::GameObject* trap = Make(ground().trapTemplateList[static_cast<std::size_t>(kind)], {0.f, 0.f, at.z + 1.5f});
+      trap->GetComponent<Trap>()->Init(kind, 0.f, 0.f);
+    } else {
+      box = Make(ground().dynamicBoxTemplate, {0.f, 0.5f, at.z + 2.f});
+    }
+    ASSERT_TRUE(RunUntil([&] { return gm().status != GameStatus::Playing; }, 1.0)) << "kind " << kind;
+    EXPECT_EQ(gm().status, GameStatus::Lose) << "kind " << kind;
+    EXPECT_STREQ(runner->lastHitBy, kind < 3 ? "trap" : "box");
+    if (box) {
+      EXPECT_FALSE(box->activeSelf());
+    }
+  }
 }
 
 TEST_F(PlayThroughTest, BonusLevelIsWonByRunningThroughTheBoxes) {
