@@ -35,13 +35,15 @@ struct Busy {
     vx::Scene& s = app->scene();
     // Three full walls (4 rows x 9 columns x 3 layers) ahead of the crowd, as the densest levels
     // build them, under a segment of their own.
-    vx::GameObject& seg = s.CreateObject("BenchWalls", gm.groundManager->Stacks ? &gm.groundManager->Stacks->transform() : nullptr);
+    vx::GameObject& seg = s.CreateObject(
+        "BenchWalls", gm.groundManager->Stacks ? &gm.groundManager->Stacks->transform() : nullptr);
     for (int w = 0; w < 3; ++w)
       for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 3; ++k)
           for (int j = -4; j <= 4; ++j)
             s.Instantiate(gm.groundManager->dynamicBoxTemplate,
-                          {static_cast<float>(j), k + 0.5f, 30.f + 12.f * static_cast<float>(w) + static_cast<float>(r)},
+                          {static_cast<float>(j), k + 0.5f,
+                           30.f + 12.f * static_cast<float>(w) + static_cast<float>(r)},
                           vx::Identity(), &seg.transform());
     vx::Transform* bullets = gm.playerManager->BulletsContainer();
     for (int i = 0; i < 600; ++i) {

@@ -58,8 +58,8 @@ void Run(const LayoutArgs& a) {
     std::cout << layout.dump() << "\n";
     return;
   }
-  std::printf("level %d, seed %llu, relative %d%s\n", a.level, static_cast<unsigned long long>(a.seed), a.relative,
-              lm.IsBonusLevel() ? ", bonus" : "");
+  std::printf("level %d, seed %llu, relative %d%s\n", a.level, static_cast<unsigned long long>(a.seed),
+              a.relative, lm.IsBonusLevel() ? ", bonus" : "");
   for (const auto& o : layout["objects"]) {
     const auto& p = o["position"];
     std::string extra;
@@ -67,9 +67,9 @@ void Run(const LayoutArgs& a) {
       if (k != "name" && k != "tag" && k != "active" && k != "parent" && k != "position" && k != "kind")
         extra += " " + k + "=" + v.dump();
     std::printf("%-14s %-22s %-8s %8.2f %6.2f %8.2f %s%s\n", o["kind"].get<std::string>().c_str(),
-                o["name"].get<std::string>().c_str(), o["active"].get<bool>() ? "active" : "off", p[0].get<double>(),
-                p[1].get<double>(), p[2].get<double>(), o["parent"].is_null() ? "-" : o["parent"].get<std::string>().c_str(),
-                extra.c_str());
+                o["name"].get<std::string>().c_str(), o["active"].get<bool>() ? "active" : "off",
+                p[0].get<double>(), p[1].get<double>(), p[2].get<double>(),
+                o["parent"].is_null() ? "-" : o["parent"].get<std::string>().c_str(), extra.c_str());
   }
 }
 
@@ -77,7 +77,8 @@ void Run(const LayoutArgs& a) {
 
 void RegisterLayout(CLI::App& app) {
   auto args = std::make_shared<LayoutArgs>();
-  CLI::App* cmd = app.add_subcommand("layout", "the level as the reset builds it: every object and its state");
+  CLI::App* cmd =
+      app.add_subcommand("layout", "the level as the reset builds it: every object and its state");
   cmd->add_option("--level", args->level, "level number (default 1)");
   cmd->add_option("--seed", args->seed, "random seed (default 1)");
   cmd->add_option("--relative", args->relative, "consecutive losses before this attempt, 0 to 2 (default 0)");

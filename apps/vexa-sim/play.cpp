@@ -71,7 +71,8 @@ void Run(const PlayArgs& a) {
   int won = 0, lost = 0, skipped = 0, failedAttempts = 0;
   bool broken = false;
   if (!a.json)
-    std::printf("%-6s %-7s %-5s %8s %6s %6s  %s\n", "level", "attempt", "won", "seconds", "crowd", "gems", "deaths");
+    std::printf("%-6s %-7s %-5s %8s %6s %6s  %s\n", "level", "attempt", "won", "seconds", "crowd", "gems",
+                "deaths");
   for (int level = first; level <= last && !broken; ++level) {
     bool done = false;
     for (int attempt = 1; attempt <= a.attempts && !done; ++attempt) {
@@ -80,9 +81,9 @@ void Run(const PlayArgs& a) {
       j["attempt"] = attempt;
       runs.push_back(j);
       if (!a.json)
-        std::printf("%-6d %-7d %-5s %8.1f %6d %6.1f  %s%s%s\n", r.level, attempt, r.won ? "yes" : "no", r.seconds,
-                    r.runnersAtFinish, r.gems, DeathsText(r.deaths).c_str(), r.error.empty() ? "" : "  ! ",
-                    r.error.c_str());
+        std::printf("%-6d %-7d %-5s %8.1f %6d %6.1f  %s%s%s\n", r.level, attempt, r.won ? "yes" : "no",
+                    r.seconds, r.runnersAtFinish, r.gems, DeathsText(r.deaths).c_str(),
+                    r.error.empty() ? "" : "  ! ", r.error.c_str());
       if (!r.error.empty()) {
         broken = true;
         break;
@@ -113,8 +114,8 @@ void Run(const PlayArgs& a) {
   if (a.json) {
     std::cout << nlohmann::json{{"runs", runs}, {"summary", summary}}.dump() << "\n";
   } else {
-    std::printf("won %d of %d levels (%d lost attempts, %d skipped)%s\n", won, last - first + 1, failedAttempts,
-                skipped, broken ? "; stopped early" : "");
+    std::printf("won %d of %d levels (%d lost attempts, %d skipped)%s\n", won, last - first + 1,
+                failedAttempts, skipped, broken ? "; stopped early" : "");
   }
   if (broken) throw CLI::RuntimeError(1);
   (void)lost;
@@ -124,7 +125,8 @@ void Run(const PlayArgs& a) {
 
 void RegisterPlay(CLI::App& app) {
   auto args = std::make_shared<PlayArgs>();
-  CLI::App* cmd = app.add_subcommand("play", "a bot plays levels through the real input path and reports each");
+  CLI::App* cmd =
+      app.add_subcommand("play", "a bot plays levels through the real input path and reports each");
   cmd->add_option("--levels", args->levels, "levels to play, A-B (default 1-5)");
   cmd->add_option("--seed", args->seed, "random seed of the run (default 1)");
   cmd->add_option("--bot", args->bot, "bot: steer (default) or straight");

@@ -172,7 +172,8 @@ class Runner {
     if (key.empty()) throw Bad{"\"key\" must not be empty"};
     const json& v = Need(cmd, "value");
     std::string kind = cmd.contains("kind") ? Text(cmd, "kind") : "";
-    if (kind.empty()) kind = v.is_number_integer() ? "int" : v.is_number() ? "float" : v.is_string() ? "string" : "";
+    if (kind.empty())
+      kind = v.is_number_integer() ? "int" : v.is_number() ? "float" : v.is_string() ? "string" : "";
     vx::PrefStore& p = s_.app().prefs();
     if (kind == "int") {
       if (!v.is_number_integer()) throw Bad{"an int preference takes a whole number"};

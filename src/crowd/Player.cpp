@@ -82,8 +82,7 @@ void Player::FixedUpdate() {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

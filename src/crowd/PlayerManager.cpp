@@ -74,7 +74,8 @@ void PlayerManager::ClearPlayers() {
 void PlayerManager::RunPlayer() {
   playersCenterPoint.x = 0.f;
   const int health = GameManager::Current->levelManager->HealthLevel();
-  const std::size_t n = std::min<std::size_t>(controlledPlayersList.size(), health > 0 ? std::size_t(health) : 0);
+  const std::size_t n =
+      std::min<std::size_t>(controlledPlayersList.size(), health > 0 ? std::size_t(health) : 0);
   for (std::size_t i = 0; i < n; ++i) {
     Player* p = controlledPlayersList[i];
     p->transform().SetLocalEulerAngles({0.f, kRunYaw, 0.f});

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "assets/bot/Session.h"
-#include "crowd/PlayerManager.h"
 #include "crowd/Player.h"
+#include "crowd/PlayerManager.h"
 #include "crowd/roadTile.h"
 #include "game/GameManager.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -21,7 +21,8 @@ class SteeringInput : public ::testing::Test {
   // The road tile a press at this pixel lands on, if any.
   roadTile* TileAt(vx::Vec2 p) {
     vx::SceneCamera* cam = s.scene().mainCamera();
-    vx::GameObject* hit = vx::PhysicsWorld::Of(s.scene())->Raycast(cam->ScreenPointToRay(p, s.screen()), cam->farClip);
+    vx::GameObject* hit =
+        vx::PhysicsWorld::Of(s.scene())->Raycast(cam->ScreenPointToRay(p, s.screen()), cam->farClip);
     return hit ? hit->GetComponent<roadTile>() : nullptr;
   }
   // A pixel between these heights (fractions of the screen) whose press lands on a road tile of

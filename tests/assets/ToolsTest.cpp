@@ -36,8 +36,8 @@ Outcome Exec(const std::string& args, const std::string& input = "") {
   const fs::path in = dir / "in.txt";
   std::ofstream(in) << input;
   std::string cmd;
-  for (const std::string& part : {std::string("'"), Tool().string(), std::string("' "), args, std::string(" < '"),
-                                  in.string(), std::string("' 2>/dev/null")})
+  for (const std::string& part : {std::string("'"), Tool().string(), std::string("' "), args,
+                                  std::string(" < '"), in.string(), std::string("' 2>/dev/null")})
     cmd.append(part);
   Outcome r;
   if (FILE* p = ::popen(cmd.c_str(), "r")) {
@@ -93,9 +93,10 @@ TEST_F(Tools, ScriptAnswersEveryLineAndBadLinesDoNotStopIt) {
   ASSERT_EQ(replies.size(), 18u);  // the blank line gets none
   std::vector<bool> ok;
   for (const auto& j : replies) ok.push_back(j.at("ok").get<bool>());
-  EXPECT_EQ(ok, (std::vector<bool>{true, false, false, false, false, false, true, false, true, true, false, true,
-                                   true, true, true, true, true, true}));
-  for (std::size_t i : {1u, 2u, 3u, 4u, 5u, 7u, 10u}) EXPECT_FALSE(replies[i].at("error").get<std::string>().empty());
+  EXPECT_EQ(ok, (std::vector<bool>{true, false, false, false, false, false, true, false, true, true, false,
+                                   true, true, true, true, true, true, true}));
+  for (std::size_t i : {1u, 2u, 3u, 4u, 5u, 7u, 10u})
+    EXPECT_FALSE(replies[i].at("error").get<std::string>().empty());
   EXPECT_EQ(replies[0].at("id"), 1);
   const json& first = replies[0].at("state");
   EXPECT_EQ(first.at("status"), "Waiting");
@@ -121,15 +122,16 @@ TEST_F(Tools, LayoutIsTheSameForTheSameSeedAndShowsEveryKind) {
   std::map<std::string, int> kinds;
   for (const auto& o : j.at("objects")) {
     ++kinds[o.at("kind").get<std::string>()];
-    for (const char* k : {"name", "tag", "active", "parent", "position"}) EXPECT_TRUE(o.contains(k)) << o.dump();
+    for (const char* k : {"name", "tag", "active", "parent", "position"})
+      EXPECT_TRUE(o.contains(k)) << o.dump();
     if (o.at("kind") == "Counter") {
       // A gate never offers two bad planes.
       const auto& p = o.at("planes");
       EXPECT_FALSE(p.at("left").at("value").get<int>() < 0 && p.at("right").at("value").get<int>() < 0);
     }
   }
-  for (const char* k : {"Stack", "Bin", "DynamicBox", "Counter", "Trap", "FinishTrigger", "roadTile", "BuildingBlock",
-                        "Player"})
+  for (const char* k : {"Stack", "Bin", "DynamicBox", "Counter", "Trap", "FinishTrigger", "roadTile",
+                        "BuildingBlock", "Player"})
     EXPECT_GT(kinds[k], 0) << k;
   EXPECT_EQ(kinds["FinishTrigger"], 1);
   EXPECT_EQ(Exec("layout --level 0 --json").code, 2);

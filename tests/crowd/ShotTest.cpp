@@ -33,7 +33,8 @@ class ShotTest : public CrowdFixture {
   std::vector<Bullet*> EnemyShots() {
     std::vector<Bullet*> out;
     for (vx::Transform* t : pm().BulletsContainer()->children())
-      if (auto* b = t->gameObject().GetComponent<Bullet>(); b && b->type == BulletType::Enemy) out.push_back(b);
+      if (auto* b = t->gameObject().GetComponent<Bullet>(); b && b->type == BulletType::Enemy)
+        out.push_back(b);
     return out;
   }
   Enemy& Shooter(vx::Vec3 at) {
@@ -80,7 +81,7 @@ TEST_F(ShotTest, EnemyAimLeadsTheCrowdMoreOnLaterLevels) {
     int level;
     int minLead, maxLead;
   };
-  const Case cases[] = {{1, 0, 0}, {7, 0, 0}, {8, 0, 10}, {11, 0, 10}, {12, 3, 10},
+  const Case cases[] = {{1, 0, 0},   {7, 0, 0},   {8, 0, 10},  {11, 0, 10}, {12, 3, 10},
                         {16, 3, 10}, {17, 6, 10}, {21, 6, 10}, {22, 8, 10}, {60, 8, 10}};
   for (const Case& c : cases) {
     Reset(c.level);

@@ -9,23 +9,23 @@ namespace vexa::bot {
 
 namespace {
 
-constexpr float kLimit = 3.8f;       // the steering clamp
-constexpr float kBody = 0.25f;       // runner radius
+constexpr float kLimit = 3.8f;  // the steering clamp
+constexpr float kBody = 0.25f;  // runner radius
 constexpr float kBodyHeight = 1.8f;
 constexpr float kShotHalf = 0.15f;
-constexpr float kMuzzleX = -0.2f;    // shots leave a little left of the runner...
-constexpr float kMuzzleZ = 0.85f;    // ...and a little ahead of it
+constexpr float kMuzzleX = -0.2f;  // shots leave a little left of the runner...
+constexpr float kMuzzleZ = 0.85f;  // ...and a little ahead of it
 constexpr float kShotSpeed = 22.f;
 constexpr float kBoxHalf = 0.5f;
-constexpr float kMargin = 0.04f;     // contact slop of the physics
+constexpr float kMargin = 0.04f;  // contact slop of the physics
 constexpr float kDeath = 60.f;
 constexpr float kHorizonSeconds = 6.f;
 constexpr float kSample = 0.02f;
 constexpr int kMaxRunners = 16;
-constexpr float kCommit = 2.f;       // how much better a new plan must look to switch to it
-constexpr float kGateReach = 12.f;   // how far ahead gates count
-constexpr float kGateLast = 5.f;     // closer than this a gate's choice is final
-constexpr float kSafety = 0.2f;      // seconds an obstacle should be gone before a runner gets there
+constexpr float kCommit = 2.f;      // how much better a new plan must look to switch to it
+constexpr float kGateReach = 12.f;  // how far ahead gates count
+constexpr float kGateLast = 5.f;    // closer than this a gate's choice is final
+constexpr float kSafety = 0.2f;     // seconds an obstacle should be gone before a runner gets there
 constexpr float kNever = std::numeric_limits<float>::infinity();
 
 // Near things matter more: the bot plans again every time it looks.
@@ -34,16 +34,16 @@ float Nearness(float dz) { return dz < 12.f ? 1.f : std::max(0.35f, 1.f - (dz - 
 // Something in the road that shots wear down and runners die against.
 struct Obstacle {
   float x, zFront, zBack, halfWidth;
-  int hits;        // shots it takes
+  int hits;  // shots it takes
   bool box, occupied, enemy;
 };
 
 struct Plan {
   const BotView& v;
   std::vector<BotView::Runner> runners;  // a representative subset
-  float weight = 1.f;                     // real runners per representative
+  float weight = 1.f;                    // real runners per representative
   float range = 20.f;
-  std::vector<Obstacle> obstacles;        // nearest first
+  std::vector<Obstacle> obstacles;  // nearest first
   struct Shot {
     float t;
     std::size_t runner;
@@ -66,17 +66,20 @@ struct Plan {
         pick.push_back(runners[static_cast<std::size_t>(i) * (runners.size() - 1) / (kMaxRunners - 1)]);
       runners = std::move(pick);
     }
-    weight = static_cast<float>(std::max<std::size_t>(v.runners.size(), 1)) / static_cast<float>(runners.size());
+    weight =
+        static_cast<float>(std::max<std::size_t>(v.runners.size(), 1)) / static_cast<float>(runners.size());
     if (v.bonus) range = 15.f;
     for (const auto& b : v.boxes)
-      obstacles.push_back({b.position.x, b.position.z - kBoxHalf, b.position.z + kBoxHalf, kBoxHalf, 1, true, false,
-                           false});
+      obstacles.push_back(
+          {b.position.x, b.position.z - kBoxHalf, b.position.z + kBoxHalf, kBoxHalf, 1, true, false, false});
     for (const auto& t : v.targets) {
-      const int hits = std::max(1, static_cast<int>(std::ceil(t.point / std::max(v.shotDamage, 0.01f) - 1e-4f)));
-      obstacles.push_back({t.position.x, t.position.z - t.halfDepth, t.position.z + t.halfDepth, t.halfWidth, hits,
-                           false, t.occupied, t.enemy});
+      const int hits =
+          std::max(1, static_cast<int>(std::ceil(t.point / std::max(v.shotDamage, 0.01f) - 1e-4f)));
+      obstacles.push_back({t.position.x, t.position.z - t.halfDepth, t.position.z + t.halfDepth, t.halfWidth,
+                           hits, false, t.occupied, t.enemy});
     }
-    std::sort(obstacles.begin(), obstacles.end(), [](const Obstacle& a, const Obstacle& b) { return a.zFront < b.zFront; });
+    std::sort(obstacles.begin(), obstacles.end(),
+              [](const Obstacle& a, const Obstacle& b) { return a.zFront < b.zFront; });
     // Every shot the crowd will fire while it passes what is in view, in time order; a
     // representative runner fires for the runners it stands for.
     const float speed = std::max(v.speed, 0.1f);
@@ -144,7 +147,8 @@ struct Plan {
     const float t0 = (h.part.z - reach - rz0) / speed, t1 = (h.part.z + reach - rz0) / speed;
     if (t1 < 0.f) return false;
     const int n = static_cast<int>(t.at.size());
-    for (int i = std::max(0, static_cast<int>(t0 / kSample)); i < n && static_cast<float>(i) * kSample <= t1; ++i)
+    for (int i = std::max(0, static_cast<int>(t0 / kSample)); i < n && static_cast<float>(i) * kSample <= t1;
+         ++i)
       if (HitsAt(t, i, x + o.x, rz0 + speed * static_cast<float>(i) * kSample)) return true;
     return false;
   }
@@ -182,7 +186,7 @@ struct Plan {
           if (o.zFront > muzzle + range) break;
           const float arrive = s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed;
           if (arrive >= out.gone[k]) continue;  // already gone by then: flies on
-          if (left[k] <= 0) break;               // broken, still standing: soaks the shot up
+          if (left[k] <= 0) break;              // broken, still standing: soaks the shot up
           if (--left[k] == 0) out.gone[k] = arrive + (o.box ? v.boxRemoveSeconds : 0.f);
           break;
         }
@@ -211,7 +215,8 @@ struct Plan {
     const Outcome sim = Simulate(x);
     for (std::size_t i = 0; i < runners.size(); ++i)
       if (sim.killer[i] >= 0)
-        score -= weight * kDeath * Nearness(obstacles[static_cast<std::size_t>(sim.killer[i])].zFront - v.centre.z);
+        score -= weight * kDeath *
+                 Nearness(obstacles[static_cast<std::size_t>(sim.killer[i])].zFront - v.centre.z);
     for (std::size_t k = 0; k < obstacles.size(); ++k) {
       if (sim.gone[k] == kNever) continue;
       const Obstacle& o = obstacles[k];
@@ -316,13 +321,14 @@ std::string ExplainPosition(const BotView& view, float x) {
   char line[200];
   for (std::size_t k = 0; k < plan.obstacles.size(); ++k) {
     const Obstacle& o = plan.obstacles[k];
-    std::snprintf(line, sizeof line, "%s x %.2f z %.2f hits %d gone %.2f\n", o.box ? "box" : "target", o.x, o.zFront,
-                  o.hits, sim.gone[k]);
+    std::snprintf(line, sizeof line, "%s x %.2f z %.2f hits %d gone %.2f\n", o.box ? "box" : "target", o.x,
+                  o.zFront, o.hits, sim.gone[k]);
     out += line;
   }
   for (std::size_t i = 0; i < plan.runners.size(); ++i) {
-    std::snprintf(line, sizeof line, "runner %+.2f %+.2f timer %.2f: death %.2f by %d\n", plan.runners[i].offset.x,
-                  plan.runners[i].offset.y, plan.runners[i].fireTimer, sim.death[i], sim.killer[i]);
+    std::snprintf(line, sizeof line, "runner %+.2f %+.2f timer %.2f: death %.2f by %d\n",
+                  plan.runners[i].offset.x, plan.runners[i].offset.y, plan.runners[i].fireTimer, sim.death[i],
+                  sim.killer[i]);
     out += line;
   }
   return out;

@@ -32,8 +32,8 @@ struct BotView {
   // Bins and enemy blocks: things that break under shots and kill runners that run into them.
   struct Target {
     vx::Vec3 position;
-    float halfWidth;   // across the road
-    float halfDepth;   // along the road
+    float halfWidth;  // across the road
+    float halfDepth;  // along the road
     float point;
     bool occupied;
     bool enemy;
@@ -48,14 +48,14 @@ struct BotView {
   };
   // A trap's moving part and what it takes to predict it.
   struct Hazard {
-    int kind = 0;           // 0 slider, 1 pendulum, 2 spinner
-    vx::Vec3 part{0.f};     // slider ball / pendulum head / spinner hub, world
-    vx::Vec3 pivot{0.f};    // pendulum pivot, world
-    float radius = 0.f;     // slider ball radius; pendulum arm length; spinner bar half length
-    float halfSize = 0.f;   // pendulum head half size; spinner bar half thickness
-    float rate = 0.f;       // slider: x units/s; pendulum and spinner: degrees/s
-    float angle = 0.f;      // pendulum: swing angle; spinner: yaw, degrees
-    float limit = 0.f;      // slider |x| and pendulum head |x| where the motion turns round
+    int kind = 0;          // 0 slider, 1 pendulum, 2 spinner
+    vx::Vec3 part{0.f};    // slider ball / pendulum head / spinner hub, world
+    vx::Vec3 pivot{0.f};   // pendulum pivot, world
+    float radius = 0.f;    // slider ball radius; pendulum arm length; spinner bar half length
+    float halfSize = 0.f;  // pendulum head half size; spinner bar half thickness
+    float rate = 0.f;      // slider: x units/s; pendulum and spinner: degrees/s
+    float angle = 0.f;     // pendulum: swing angle; spinner: yaw, degrees
+    float limit = 0.f;     // slider |x| and pendulum head |x| where the motion turns round
   };
   std::vector<Box> boxes;
   std::vector<Target> targets;

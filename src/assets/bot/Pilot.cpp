@@ -47,19 +47,19 @@ Pilot::~Pilot() {
 void Pilot::Trace(const Player& p, const char* cause) {
   const vx::Vec3 at = p.transform().position();
   const BotView& v = lastView_;
-  std::fprintf(stderr, "death %s at (%.2f, %.2f, %.2f) centre %.2f target %.2f crowd %d\n", cause, at.x, at.y, at.z,
-               v.centre.x, target_, v.crowd);
+  std::fprintf(stderr, "death %s at (%.2f, %.2f, %.2f) centre %.2f target %.2f crowd %d\n", cause, at.x, at.y,
+               at.z, v.centre.x, target_, v.crowd);
   for (const auto& b : v.boxes)
     if (std::fabs(b.position.x - at.x) < 1.5f && b.position.z - at.z < 4.f && b.position.z - at.z > -1.5f)
       std::fprintf(stderr, "  box (%.2f, %.2f, %.2f)\n", b.position.x, b.position.y, b.position.z);
   for (const auto& h : v.hazards)
     if (std::fabs(h.part.z - at.z) < 8.f)
-      std::fprintf(stderr, "  trap %d part (%.2f, %.2f, %.2f) rate %.1f angle %.1f radius %.2f half %.2f\n", h.kind,
-                   h.part.x, h.part.y, h.part.z, h.rate, h.angle, h.radius, h.halfSize);
+      std::fprintf(stderr, "  trap %d part (%.2f, %.2f, %.2f) rate %.1f angle %.1f radius %.2f half %.2f\n",
+                   h.kind, h.part.x, h.part.y, h.part.z, h.rate, h.angle, h.radius, h.halfSize);
   for (const auto& t : v.targets)
     if (std::fabs(t.position.x - at.x) < 2.f && std::fabs(t.position.z - at.z) < 3.f)
-      std::fprintf(stderr, "  %s (%.2f, %.2f) point %.1f\n", t.enemy ? "block" : "bin", t.position.x, t.position.z,
-                   t.point);
+      std::fprintf(stderr, "  %s (%.2f, %.2f) point %.1f\n", t.enemy ? "block" : "bin", t.position.x,
+                   t.position.z, t.point);
 }
 
 bool Pilot::StartLevel() {
@@ -91,8 +91,8 @@ void Pilot::SteerFrame() {
     const float before = target_;
     target_ = bot_.TargetX(view);
     if (verbose && std::fabs(target_ - before) > 0.25f)
-      std::fprintf(stderr, "z %.1f crowd %d centre %.2f: target %.2f -> %.2f (score %.1f, here %.1f)\n", view.centre.z,
-                   view.crowd, view.centre.x, before, target_, ScorePosition(view, target_),
+      std::fprintf(stderr, "z %.1f crowd %d centre %.2f: target %.2f -> %.2f (score %.1f, here %.1f)\n",
+                   view.centre.z, view.crowd, view.centre.x, before, target_, ScorePosition(view, target_),
                    ScorePosition(view, view.centre.x));
     if (verbose) lastView_ = std::move(view);
   }

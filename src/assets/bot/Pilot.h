@@ -19,16 +19,16 @@ struct LevelReport {
   int level = 0;
   bool bonus = false;
   bool won = false;
-  bool finished = false;      // reached a win or a loss before the time-out
-  double seconds = 0.0;       // game seconds from the start press to the end
+  bool finished = false;  // reached a win or a loss before the time-out
+  double seconds = 0.0;   // game seconds from the start press to the end
   int startCrowd = 0;
   int runnersAtFinish = 0;
   int maxCrowd = 0;
   std::map<std::string, int> deaths;  // by cause: enemyShot, trap, box, gate, crash
-  float gems = 0.f;           // the level's tally at its end
+  float gems = 0.f;                   // the level's tally at its end
   float purpleBoxes = 0.f;
-  int gemsBanked = 0;         // what taking the tally added to the balance
-  std::string error;          // why the level could not be played through, if it could not
+  int gemsBanked = 0;  // what taking the tally added to the balance
+  std::string error;   // why the level could not be played through, if it could not
 
   nlohmann::json ToJson() const;
 };

@@ -135,7 +135,8 @@ json Session::State() {
                 {"box", lm.boxEarnedCount},
                 {"purpleBox", lm.purpleBoxEarnedCount}};
   s["balances"] = {{"gems", lm.GemCount()}, {"purpleBoxes", lm.PurpleBoxCount()}};
-  s["upgrades"] = {{"power", lm.PowerLevel()}, {"fireRate", lm.FireRateLevel()}, {"health", lm.HealthLevel()}};
+  s["upgrades"] = {
+      {"power", lm.PowerLevel()}, {"fireRate", lm.FireRateLevel()}, {"health", lm.HealthLevel()}};
   s["relativeLevel"] = lm.CurrentRelativeLevel;
   s["time"] = {{"game", scene().time().time},
                {"real", scene().clock().RealSeconds()},

@@ -65,11 +65,16 @@ CharacterLook MakeLook(const Outfit& o, vec4 skin = {0.98f, 0.78f, 0.62f, 1.f}) 
   l.accessories.push_back({&vx::accessories::Hair(), nullptr, o.hair, CharacterPart::Head, glm::mat4(1.f)});
   if (o.hat) l.accessories.push_back({o.hat, nullptr, o.hatColor, CharacterPart::Head, glm::mat4(1.f)});
   if (o.glasses)
-    l.accessories.push_back({&vx::accessories::Glasses(), nullptr, {0.1f, 0.1f, 0.1f, 1.f}, CharacterPart::Head,
-                             glm::mat4(1.f)});
-  if (o.beard) l.accessories.push_back({&vx::accessories::Beard(), nullptr, o.hair, CharacterPart::Head, glm::mat4(1.f)});
+    l.accessories.push_back(
+        {&vx::accessories::Glasses(), nullptr, {0.1f, 0.1f, 0.1f, 1.f}, CharacterPart::Head, glm::mat4(1.f)});
+  if (o.beard)
+    l.accessories.push_back(
+        {&vx::accessories::Beard(), nullptr, o.hair, CharacterPart::Head, glm::mat4(1.f)});
   if (o.backpack)
-    l.accessories.push_back({&vx::accessories::Backpack(), nullptr, {0.3f, 0.25f, 0.2f, 1.f}, CharacterPart::Torso,
+    l.accessories.push_back({&vx::accessories::Backpack(),
+                             nullptr,
+                             {0.3f, 0.25f, 0.2f, 1.f},
+                             CharacterPart::Torso,
                              glm::mat4(1.f)});
   return l;
 }
@@ -186,7 +191,8 @@ class FacingFix : public vx::Behaviour {
   std::vector<vx::Transform*> visuals;
   float lastYaw = 0.f;
   void Update() override {
-    const bool turned = !player || player->status == PlayerStatus::Running || player->status == PlayerStatus::Joining;
+    const bool turned =
+        !player || player->status == PlayerStatus::Running || player->status == PlayerStatus::Joining;
     const float yaw = turned ? 45.f : 0.f;
     if (yaw == lastYaw) return;
     lastYaw = yaw;
