@@ -30,7 +30,7 @@ class FollowCamera : public vx::Behaviour {
 const vx::Mesh& WideGround() {
   static const vx::Mesh mesh = [] {
     vx::Mesh m;
-    m.Append(vx::meshes::Plane(kGroundWidth, kGroundDepth, {0.45f, 0.76f, 0.37f, 1.f}),
+    m.Append(vx::meshes::Plane(kGroundWidth, kGroundDepth, {0.38f, 0.68f, 0.32f, 1.f}),
              glm::translate(glm::mat4(1.f), {0.f, 0.f, kGroundDepth / 2.f - kGroundBehind}));
     return m;
   }();

@@ -20,15 +20,15 @@ glm::mat4 AtZ(const vec3& p, float rollDegrees) {
 constexpr vec4 kAsphalt{0.34f, 0.36f, 0.43f, 1.f};
 constexpr vec4 kAsphaltWorn{0.37f, 0.39f, 0.46f, 1.f};
 constexpr vec4 kMarking{0.97f, 0.97f, 0.94f, 1.f};
-constexpr vec4 kKerb{0.62f, 0.63f, 0.67f, 1.f};
-constexpr vec4 kKerbTop{0.82f, 0.82f, 0.85f, 1.f};
-constexpr vec4 kPavement{0.78f, 0.75f, 0.72f, 1.f};
-constexpr vec4 kPavementSeam{0.66f, 0.63f, 0.6f, 1.f};
+constexpr vec4 kKerb{0.52f, 0.53f, 0.58f, 1.f};
+constexpr vec4 kKerbTop{0.7f, 0.7f, 0.74f, 1.f};
+constexpr vec4 kPavement{0.6f, 0.57f, 0.56f, 1.f};
+constexpr vec4 kPavementSeam{0.5f, 0.47f, 0.47f, 1.f};
 // Metal parts carry their own colours: the shared metal material is white.
 constexpr vec4 kSteel{0.66f, 0.69f, 0.74f, 1.f};
 constexpr vec4 kHazardYellow{1.f, 0.8f, 0.1f, 1.f};
 constexpr vec4 kHazardDark{0.16f, 0.16f, 0.2f, 1.f};
-constexpr vec4 kGrass{0.47f, 0.8f, 0.38f, 1.f};
+constexpr vec4 kGrass{0.4f, 0.71f, 0.33f, 1.f};
 constexpr vec4 kGlass{0.55f, 0.78f, 0.97f, 1.f};
 constexpr float kKerbWidth = 0.45f, kKerbHeight = 0.22f;
 
@@ -391,7 +391,7 @@ const vx::Mesh& FinishArch() {
   }
 
 VEXA_MATERIAL(Plain, vec4(1.f))
-VEXA_MATERIAL(Crate, vec4(0.93f, 0.64f, 0.33f, 1.f))
+VEXA_MATERIAL(Crate, vec4(0.84f, 0.55f, 0.27f, 1.f))
 VEXA_MATERIAL(PurpleCrate, vec4(0.55f, 0.27f, 0.98f, 1.f), vec3(0.07f, 0.02f, 0.16f))
 VEXA_MATERIAL(BinNormal, vec4(0.24f, 0.66f, 0.5f, 1.f))
 VEXA_MATERIAL(CageBars, vec4(1.f, 0.8f, 0.25f, 1.f), vec3(0.12f, 0.08f, 0.f))
