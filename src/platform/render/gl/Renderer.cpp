@@ -21,10 +21,10 @@ namespace {
 //   5. 3D labels, then the UI.
 // Instances whose bounds miss the view are dropped on the CPU before upload.
 //
-// Antialiasing: none by default. Under llvmpipe on two cores 4x multisampling more than doubles the
-// heavy benchmark frame (about 45 ms against 20 ms), and asking for 2x gets the same 4 samples
-// there. The UI needs no samples anyway: panels have an analytic edge in
-// the pixel shader and glyphs carry coverage in the atlas, so text and buttons stay smooth.
+// Antialiasing: none by default. Under llvmpipe on two cores 4x multisampling more than doubles
+// the heavy benchmark frame (about 40 ms against 15 ms), and asking for 2x gets the same 4 samples
+// there. The UI needs no samples anyway: panels have an analytic edge in the pixel shader and
+// glyphs carry coverage in the atlas, so text and buttons stay smooth.
 // RendererOptions::msaaSamples stays for GPUs where samples are nearly free.
 
 struct MeshVertex {

@@ -24,6 +24,7 @@ struct RendererOptions {
   int flushTriangles = -1;
 };
 
+// What the last frame submitted, after culling and stand-ins.
 struct FrameStats {
   int drawCalls = 0;
   size_t triangles = 0;
