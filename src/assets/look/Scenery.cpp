@@ -30,8 +30,13 @@ class FollowCamera : public vx::Behaviour {
 const vx::Mesh& WideGround() {
   static const vx::Mesh mesh = [] {
     vx::Mesh m;
-    m.Append(vx::meshes::Plane(kGroundWidth, kGroundDepth, {0.38f, 0.68f, 0.32f, 1.f}),
-             glm::translate(glm::mat4(1.f), {0.f, 0.f, kGroundDepth / 2.f - kGroundBehind}));
+    const auto at = [](float x, float y) { return glm::translate(glm::mat4(1.f), {x, y, kGroundDepth / 2.f - kGroundBehind}); };
+    m.Append(vx::meshes::Plane(kGroundWidth, kGroundDepth, {0.38f, 0.68f, 0.32f, 1.f}), at(0.f, 0.f));
+    // The street goes on where the level's road tiles end, past the finish: plain road and
+    // pavements a little lower than the tiles, so the tiles cover them wherever they lie.
+    m.Append(vx::meshes::Plane(10.f, kGroundDepth, {0.34f, 0.36f, 0.43f, 1.f}), at(0.f, 0.01f));
+    for (float side : {-1.f, 1.f})
+      m.Append(vx::meshes::Plane(5.f, kGroundDepth, {0.6f, 0.57f, 0.56f, 1.f}), at(side * 7.5f, 0.01f));
     return m;
   }();
   return mesh;
@@ -42,8 +47,8 @@ const vx::Mesh& WideGround() {
 vx::GameObject& AddScenery(vx::Scene& scene) {
   vx::GameObject& root = scene.CreateObject("Scenery");
   vx::GameObject& ground = scene.CreateObject("WideGround", &root.transform());
-  // Just under the lawns of the road tiles, which lie at 0.01.
-  ground.transform().SetLocalPosition({0.f, -0.03f, 0.f});
+  // Under the road tiles: their asphalt lies at 0 and their lawns at 0.01.
+  ground.transform().SetLocalPosition({0.f, -0.05f, 0.f});
   ground.AddComponent<vx::MeshRenderer>(&WideGround(), &Plain());
   ground.AddComponent<FollowCamera>();
   // The building rows on the left begin at z = 18.25; these fill the street before them.

@@ -2,6 +2,7 @@
 
 #include "assets/track/TrackLook.h"
 #include "platform/core/Scene.h"
+#include "platform/render/components/Label3D.h"
 #include "platform/render/components/ParticleEffect.h"
 #include "platform/render/components/Renderer.h"
 
@@ -44,6 +45,16 @@ class BurstLikeBox : public vx::Behaviour {
 };
 
 }  // namespace
+
+void DressFinishArch(vx::GameObject& arch) {
+  vx::GameObject& words = arch.scene().CreateObject("FinishWords", &arch.transform());
+  words.transform().SetLocalPosition({0.f, 6.05f, -0.56f});
+  auto& label = words.AddComponent<vx::Label3D>();
+  label.text = "FINISH";
+  label.size = 1.15f;
+  label.color = {0.85f, 0.15f, 0.2f, 1.f};
+  label.outline = vx::Vec4(0.f);  // dark on a white board needs no ring
+}
 
 void DressBox(vx::GameObject& box, const vx::Material& purple) { box.AddComponent<BurstLikeBox>().purple = &purple; }
 

@@ -7,6 +7,8 @@ namespace vexa::assets::look {
 
 // A cage over the lid, shown while a trapped runner stands in it.
 void DressBin(vx::GameObject& bin);
+// The words on the finish arch's sign board.
+void DressFinishArch(vx::GameObject& arch);
 // Its break effect takes the box's colours once the game has picked them (purple or wood).
 void DressBox(vx::GameObject& box, const vx::Material& purple);
 

@@ -286,31 +286,31 @@ void BuildShop(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
 
   // Only the costume buttons may be children of the content: the shop collects them by position.
   auto& content = b.Object(shop, "ShopContent").AddComponent<vx::Panel>();
-  content.Place(kTop, {0.f, -370.f}, {940.f, 1310.f});
+  content.Place(kTop, {0.f, -366.f}, {900.f, 1280.f});
   content.pivot = {0.5f, 1.f};
   content.color = {1.f, 1.f, 1.f, 0.12f};
   content.cornerRadius = 48.f;
   pm.shopContentBoxObject = &content.gameObject();
   constexpr int kColumns = 4;
-  constexpr float kCell = 214.f;
+  constexpr float kCell = 208.f;
   for (int i = 0; i < PanelManager::kCostumeButtons; ++i) {
     const int id = i + 1;
     const float x = (static_cast<float>(i % kColumns) - 1.5f) * kCell;
-    const float y = -kCell * 0.5f - 20.f - static_cast<float>(i / kColumns) * kCell;
-    vx::Button& btn = b.Button(content.gameObject(), "CharButton" + std::to_string(id), kTop, {x, y}, {190.f, 190.f},
+    const float y = -kCell * 0.5f - 16.f - static_cast<float>(i / kColumns) * kCell;
+    vx::Button& btn = b.Button(content.gameObject(), "CharButton" + std::to_string(id), kTop, {x, y}, {184.f, 184.f},
                                Bind([id](GameManager& g) { g.panelManager->UnlockChar(id); }),
                                PanelManager::kCostumeNormal, 36.f);
     vx::GameObject& o = btn.gameObject();
-    b.Image(o, "InnerImageGreen", kCentre, {0.f, 0.f}, {160.f, 160.f}, "", PanelManager::kAffordable).cornerRadius = 28.f;
-    b.Image(o, "InnerImageGray", kCentre, {0.f, 0.f}, {160.f, 160.f}, "", PanelManager::kUnaffordable).cornerRadius =
+    b.Image(o, "InnerImageGreen", kCentre, {0.f, 0.f}, {154.f, 154.f}, "", PanelManager::kAffordable).cornerRadius = 28.f;
+    b.Image(o, "InnerImageGray", kCentre, {0.f, 0.f}, {154.f, 154.f}, "", PanelManager::kUnaffordable).cornerRadius =
         28.f;
-    b.Image(o, "LockImage", kCentre, {0.f, 0.f}, {104.f, 104.f}, "lock");
-    b.Image(o, "CharImage", kCentre, {0.f, 6.f}, {172.f, 172.f}, "costume_" + std::to_string(id));
+    b.Image(o, "LockImage", kCentre, {0.f, 0.f}, {100.f, 100.f}, "lock");
+    b.Image(o, "CharImage", kCentre, {0.f, 6.f}, {166.f, 166.f}, "costume_" + std::to_string(id));
   }
   // Leaving the shop rebuilds the level, which brings the master panel back.
-  vx::Button& back = b.Button(shop, "ShopCloseButton", kBottom, {0.f, 70.f}, {420.f, 130.f},
+  vx::Button& back = b.Button(shop, "ShopCloseButton", kBottom, {0.f, 60.f}, {420.f, 124.f},
                               Bind([](GameManager& g) { g.ResetScene(); }), kGreen, 44.f);
-  b.Label(back.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, 130.f}, "BACK", 64.f);
+  b.Label(back.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, 124.f}, "BACK", 64.f);
 }
 
 void BuildGift(Builder& b, vx::GameObject& canvas, PanelManager& pm, GiftManager& gm) {

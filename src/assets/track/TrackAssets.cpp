@@ -242,6 +242,7 @@ vx::Template FinishAssetTemplate() {
     GameObject& arch = Child(root, "Arch", {0.f, 2.6f, -0.59f});
     arch.transform().SetLocalEulerAngles({0.f, -90.f, 0.f});
     Draw(arch, look::FinishArch(), look::Plain());
+    look::DressFinishArch(arch);
     return &root;
   };
 }

@@ -370,6 +370,9 @@ const vx::Mesh& SpinnerBar() {
 const vx::Mesh& FinishArch() {
   static const vx::Mesh mesh = [] {
     vx::Mesh r = m::Arch(12.f, 7.f, 0.6f, 0.6f, 12, vec4(0.95f, 0.3f, 0.3f, 1.f));
+    // A sign board across the top, in front of the arch, for the "FINISH" words.
+    r.Append(m::BevelBox({6.9f, 1.75f, 0.16f}, 0.06f, vec4(0.75f, 0.15f, 0.18f, 1.f)), At({0.f, 6.05f, -0.38f}));
+    r.Append(m::Box({6.5f, 1.4f, 0.1f}, vec4(0.98f, 0.98f, 0.96f, 1.f)), At({0.f, 6.05f, -0.48f}));
     // Chequered line across the road.
     constexpr float kSquare = 0.5f;
     for (int ix = 0; ix < 20; ++ix)
