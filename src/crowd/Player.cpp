@@ -153,6 +153,13 @@ vx::Routine Player::DamageFlash() {
   if (renderer) renderer->material = normalMat;
 }
 
+void Player::OnDestroy() {
+  // A runner destroyed while still in the crowd (its container cleared under it) must not stay
+  // in the list as a dangling entry for the next reset to destroy again.
+  if (GameManager::Current && GameManager::Current->playerManager)
+    std::erase(GameManager::Current->playerManager->controlledPlayersList, this);
+}
+
 void Player::KillPlayer() {
   // The effect plays on where the runner fell; parked with the track so the next reset clears it.
   ReleaseDestroyFX(gameObject());

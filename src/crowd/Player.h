@@ -39,6 +39,7 @@ class Player : public vx::Behaviour {
 
   void Awake() override;
   void FixedUpdate() override;
+  void OnDestroy() override;
   void OnCollisionEnter(const vx::Collision& collision) override;
 
  private:

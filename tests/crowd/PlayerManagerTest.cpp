@@ -145,3 +145,21 @@ TEST_F(CrowdManager, BonusLevelRunnersShowTheAuraButPrisonersDoNot) {
 
 }  // namespace
 }  // namespace vexa::test
+
+namespace vexa::test {
+
+// A loss declared while runners are alive clears "Polices" under the crowd list; the next reset
+// must not touch those runners again.
+TEST_F(CrowdManager, LossWithRunnersAliveLeavesNoDanglingRunnersForTheNextReset) {
+  Reset(2, 3);
+  gm().Play();
+  Steps(2);
+  ASSERT_EQ(pm().controlledPlayersList.size(), 3u);
+  gm().Lose();
+  Steps(1);  // the deferred destroys of the cleared container run at the frame's end
+  EXPECT_TRUE(pm().controlledPlayersList.empty());
+  gm().ResetScene();
+  EXPECT_EQ(pm().controlledPlayersList.size(), 3u);
+}
+
+}  // namespace vexa::test
