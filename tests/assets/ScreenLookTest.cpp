@@ -57,8 +57,20 @@ TEST_F(ScreenLook, UpgradeButtonsShowOnlyOnceTheyHoldRealPrices) {
   EXPECT_NE(pm.powerButtonUpgradeCostText->text.rfind("0 ", 0), 0u) << pm.powerButtonUpgradeCostText->text;
   // Nothing writes the fire-rate button's texts, so it stays hidden for good.
   EXPECT_FALSE(pm.firerateButton->activeInHierarchy());
-  // Shown, they stay out of the start band, so a press there still reaches the road.
-  for (vx::Button* b : {pm.powerButton, pm.healthButton}) EXPECT_GE(b->rect().y, kStartBand);
+  // Shown, they leave the hint and the middle of the band to the press that starts the level.
+  const vx::CanvasRect hint = pm.continueButton->rect();
+  EXPECT_EQ(app.canvas().ButtonAt(hint.center()), nullptr);
+  for (const vx::Transform* t : pm.continueButton->transform().children())
+    if (const auto* w = t->gameObject().GetComponent<vx::Widget>()) {
+      const vx::CanvasRect r = w->rect();
+      for (vx::Button* b : {pm.powerButton, pm.healthButton}) {
+        const vx::CanvasRect u = b->rect();
+        const bool apart = r.x + r.w <= u.x || u.x + u.w <= r.x || r.y + r.h <= u.y || u.y + u.h <= r.y;
+        EXPECT_TRUE(apart) << t->gameObject().name << " lies under " << b->gameObject().name;
+      }
+    }
+  app.TapCanvas(hint.center());
+  EXPECT_EQ(gm.status, GameStatus::Playing);
 }
 
 // Walks every image of the screens, shown or not.

@@ -183,19 +183,22 @@ void BuildMaster(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   pm.BonusLevelText->SetActive(false);
 }
 
-void BuildUpgradeButton(Builder& b, vx::GameObject& home, const char* name, float x, const char* caption,
+// Upgrade buttons stand in the bottom corners, either side of the start hint; the middle of the
+// bottom band stays free for the press that starts the level.
+void BuildUpgradeButton(Builder& b, vx::GameObject& home, const char* name, Vec2 corner, const char* caption,
                         const char* icon, std::function<void()> onClick, vx::Button*& button, vx::Label*& levelText,
                         vx::Label*& costText, vx::Image*& inner, vx::Image** freeBadge) {
-  button = &b.Button(home, name, kBottom, {x, kStartBand + 60.f}, {300.f, 330.f}, std::move(onClick), kCard, 44.f);
+  const Vec2 inset{corner.x < 0.5f ? 30.f : corner.x > 0.5f ? -30.f : 0.f, 44.f};
+  button = &b.Button(home, name, corner, inset, {280.f, 312.f}, std::move(onClick), kCard, 44.f);
   vx::GameObject& o = button->gameObject();
-  b.Label(o, "Caption", kTop, {0.f, -44.f}, {280.f, 56.f}, caption, 44.f, kInk);
-  b.Image(o, "Icon", kCentre, {-58.f, 22.f}, {130.f, 130.f}, icon);
-  b.Label(o, "LevelCaption", kCentre, {58.f, 52.f}, {120.f, 44.f}, "LEVEL", 32.f, kInkSoft);
-  levelText = &b.Label(o, "LevelText", kCentre, {58.f, 6.f}, {120.f, 80.f}, "1", 76.f, kInk);
+  b.Label(o, "Caption", kTop, {0.f, -42.f}, {270.f, 56.f}, caption, 42.f, kInk);
+  b.Image(o, "Icon", kCentre, {-56.f, 18.f}, {124.f, 124.f}, icon);
+  b.Label(o, "LevelCaption", kCentre, {56.f, 48.f}, {120.f, 44.f}, "LEVEL", 30.f, kInkSoft);
+  levelText = &b.Label(o, "LevelText", kCentre, {56.f, 4.f}, {120.f, 80.f}, "1", 72.f, kInk);
   // The cost sits on the image the game tints by whether the gems suffice.
-  inner = &b.Image(o, "InnerImage", kBottom, {0.f, 22.f}, {256.f, 84.f}, "", PanelManager::kAffordable);
-  inner->cornerRadius = 42.f;
-  costText = &b.Label(o, "UpgradeCostText", kBottom, {0.f, 22.f}, {256.f, 84.f}, "0 <sprite=0>", 50.f);
+  inner = &b.Image(o, "InnerImage", kBottom, {0.f, 20.f}, {240.f, 80.f}, "", PanelManager::kAffordable);
+  inner->cornerRadius = 40.f;
+  costText = &b.Label(o, "UpgradeCostText", kBottom, {0.f, 20.f}, {240.f, 80.f}, "0 <sprite=0>", 48.f);
   if (freeBadge) {
     *freeBadge = &b.Image(o, "InnerFreeImage", kTopRight, {24.f, 24.f}, {110.f, 110.f}, "free_ad_badge");
     (*freeBadge)->pivot = {1.f, 1.f};
@@ -209,21 +212,21 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
 
   // The hint sits where the press that starts the level has to land. It is a caption, not a
   // button one can press: the press goes through to the road.
-  pm.continueButton = &b.Button(home, "ContinueButton", kBottom, {0.f, 40.f}, {900.f, kStartBand - 60.f}, nullptr,
+  pm.continueButton = &b.Button(home, "ContinueButton", kBottom, {0.f, 30.f}, {900.f, kStartBand - 40.f}, nullptr,
                                 Vec4(0.f));
   pm.continueButton->interactable = false;
   vx::GameObject& hint = pm.continueButton->gameObject();
-  vx::Label& tap = b.Label(hint, "Text", kTop, {0.f, -40.f}, {900.f, 110.f}, "TAP TO PLAY", 88.f);
+  vx::Label& tap = b.Label(hint, "Text", kTop, {0.f, -30.f}, {900.f, 110.f}, "TAP TO PLAY", 88.f);
   auto& pulse = hint.AddComponent<Pulse>();
   pulse.label = &tap;
   pulse.size = tap.fontSize;
-  vx::Image& arrows = b.Image(hint, "Swipe", kBottom, {0.f, 190.f}, {560.f, 110.f}, "swipe", Vec4(1.f, 1.f, 1.f, 0.85f));
+  vx::Image& arrows = b.Image(hint, "Swipe", kBottom, {0.f, 230.f}, {420.f, 92.f}, "swipe", Vec4(1.f, 1.f, 1.f, 0.85f));
   (void)arrows;
-  vx::Image& hand = b.Image(hint, "Hand", kBottom, {0.f, 20.f}, {200.f, 200.f}, "hand");
+  vx::Image& hand = b.Image(hint, "Hand", kBottom, {0.f, 40.f}, {170.f, 170.f}, "hand");
   auto& sway = hint.AddComponent<Sway>();
   sway.widget = &hand;
   sway.base = hand.anchoredPosition;
-  sway.amplitude = {170.f, 18.f};
+  sway.amplitude = {80.f, 16.f};
   sway.speed = 2.2f;
 
   constexpr float kSideY = -270.f;
@@ -255,17 +258,17 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   pm.earnPurpleBoxButton->SetActive(false);
 
   // Shown by the first refresh, which gives them their real levels and prices.
-  BuildUpgradeButton(b, home, "PowerButton", -170.f, "POWER", "icon_power",
+  BuildUpgradeButton(b, home, "PowerButton", {0.f, 0.f}, "POWER", "icon_power",
                      Bind([](GameManager& g) { g.panelManager->UpgradePowerLevelButtonClick(); }), pm.powerButton,
                      pm.powerButtonLevelText, pm.powerButtonUpgradeCostText, pm.powerButtonInnerImage,
                      &pm.powerButtonInnerFreeImage);
-  BuildUpgradeButton(b, home, "HealthButton", 170.f, "HEALTH", "icon_health",
+  BuildUpgradeButton(b, home, "HealthButton", {1.f, 0.f}, "HEALTH", "icon_health",
                      Bind([](GameManager& g) { g.panelManager->UpgradeHealthLevelButtonClick(); }), pm.healthButton,
                      pm.healthButtonLevelText, pm.healthButtonUpgradeCostText, pm.healthButtonInnerImage,
                      &pm.healthButtonInnerFreeImage);
   // Nothing ever writes this button's level and price, so it stays out of sight rather than
   // show a price that is not the real one.
-  BuildUpgradeButton(b, home, "FireRateButton", 0.f, "FIRE RATE", "icon_firerate",
+  BuildUpgradeButton(b, home, "FireRateButton", kBottom, "FIRE RATE", "icon_firerate",
                      Bind([](GameManager& g) { g.panelManager->UpgradeFireRateLevelButtonClick(); }),
                      pm.firerateButton, pm.firerateButtonLevelText, pm.firerateButtonUpgradeCostText,
                      pm.firerateButtonInnerImage, nullptr);
