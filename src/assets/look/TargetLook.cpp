@@ -44,7 +44,30 @@ class BurstLikeBox : public vx::Behaviour {
   int looks_ = 0;
 };
 
+// Keeps a point label about two digits wide: a bin's neighbours stand two units away.
+class FitPoints : public vx::Behaviour {
+ public:
+  vx::Label3D* label = nullptr;
+  float size = 1.f;
+  void Update() override {
+    if (!label) return;
+    const std::size_t n = label->text.size();
+    label->size = n <= 2 ? size : size * 2.f / static_cast<float>(n);
+  }
+};
+
+void FitPointsOf(vx::GameObject& owner) {
+  vx::Transform* t = owner.transform().Find("PointText");
+  auto* label = t ? t->gameObject().GetComponent<vx::Label3D>() : nullptr;
+  if (!label) return;
+  auto& fit = owner.AddComponent<FitPoints>();
+  fit.label = label;
+  fit.size = label->size;
+}
+
 }  // namespace
+
+void DressEnemyBlock(vx::GameObject& block) { FitPointsOf(block); }
 
 void DressFinishArch(vx::GameObject& arch) {
   vx::GameObject& words = arch.scene().CreateObject("FinishWords", &arch.transform());
@@ -63,6 +86,7 @@ void DressBin(vx::GameObject& bin) {
   auto& r = cage.AddComponent<vx::MeshRenderer>(&BinCage(), &CageBars());
   r.SetEnabled(false);
   bin.AddComponent<CageWhenOccupied>().cage = &r;
+  FitPointsOf(bin);
 }
 
 }  // namespace vexa::assets::look

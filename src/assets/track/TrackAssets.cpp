@@ -167,6 +167,7 @@ vx::Template EnemyBlockTemplate() {
     block.enemyTemplate = EnemyTemplate();
     block.pointText = &AddLabel(root, "PointText", {0.f, 2.8f, 0.f}, 0.95f);
     AddDestroyFX(root, {0.f, 0.3f, 0.f}, {{0.62f, 0.41f, 0.22f, 1.f}, {0.45f, 0.28f, 0.15f, 1.f}}, 16);
+    look::DressEnemyBlock(root);
     return &root;
   };
 }
