@@ -132,7 +132,9 @@ TEST_F(Render, GateValuesAreLegibleInTheirBoxes) {
     const float h = label->size * t.lossyScale().y;
     // Sized as a sign and a digit would be, whatever the font makes of this sign.
     const std::string text(value);
-    const float w = font.Measure("+" + text.substr(text.size() - 1), h).x;
+    std::string sized = "+";
+    sized.push_back(text.back());
+    const float w = font.Measure(sized, h).x;
     glm::ivec2 lo(kW, kH), hi(0, 0);
     for (float sx : {-0.5f, 0.5f})
       for (float sy : {-0.5f, 0.5f}) {
@@ -147,7 +149,8 @@ TEST_F(Render, GateValuesAreLegibleInTheirBoxes) {
     const glm::ivec2 signHi{lo.x + (hi.x - lo.x) / 3, hi.y};
     EXPECT_GT(ChangedShare(shown, blank, lo, signHi), 0.08f) << "the sign is missing";
     // A glyph the font lacks comes out as "?": the sign must look like itself.
-    label->text = "?" + text.substr(text.size() - 1);
+    label->text = "?";
+    label->text.push_back(text.back());
     Draw();
     EXPECT_GT(ChangedShare(shown, pixels(), lo, signHi), 0.03f) << "the sign is drawn as the missing-glyph mark";
   }
