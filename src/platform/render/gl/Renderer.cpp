@@ -59,9 +59,10 @@ const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); 
 constexpr float kVertexFogSize = 0.02f;
 // The box stand-in replaces a bevelled mesh once its bevels are narrower than this on screen.
 constexpr float kStandInPixels = 0.5f;
-// Chunk size for software rasterisers (RendererOptions::flushTriangles): on two cores 10-20
-// thousand kept both busy in the benchmark scene; smaller chunks pay more per hand-over.
-constexpr int kSoftwareFlushTriangles = 16000;
+// Chunk size for software rasterisers (RendererOptions::flushTriangles): on two cores 8 to 12
+// thousand did best in the benchmark scene; smaller chunks pay more per hand-over, bigger ones
+// leave a core idle longer.
+constexpr int kSoftwareFlushTriangles = 10000;
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
