@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/backends/offscreen/OffscreenContext.h"
 #include "platform/render/scene/CharacterRig.h"
