@@ -22,7 +22,7 @@ namespace {
 // Instances whose bounds miss the view are dropped on the CPU before upload.
 //
 // Antialiasing: none by default. Under llvmpipe on two cores 4x multisampling more than doubles
-// the heavy benchmark frame (about 40 ms against 15 ms), and asking for 2x gets the same 4 samples
+// the heavy benchmark frame (about 35 ms against 12 ms), and asking for 2x gets the same 4 samples
 // there. The UI needs no samples anyway: panels have an analytic edge in the pixel shader and
 // glyphs carry coverage in the atlas, so text and buttons stay smooth.
 // RendererOptions::msaaSamples stays for GPUs where samples are nearly free.
