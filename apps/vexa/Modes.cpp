@@ -136,7 +136,7 @@ int RunWindow(const Options& o) {
     std::fprintf(stderr, "vexa: cannot open a window: %s\n", err.c_str());
     return 2;
   }
-  vx::Renderer renderer;
+  vx::GlRenderer renderer;
   if (!renderer.Init(&vx::DesktopWindow::GetProcAddress, &err)) {
     std::fprintf(stderr, "vexa: cannot start OpenGL 3.3: %s\n", err.c_str());
     return 2;

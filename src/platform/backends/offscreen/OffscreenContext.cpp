@@ -50,7 +50,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height
   if (!ctx->MakeCurrent()) return fail(EglErrorText("eglMakeCurrent(surfaceless)"));
   ctx->width_ = width;
   ctx->height_ = height;
-  ctx->renderer_ = std::make_unique<Renderer>(std::move(options));
+  ctx->renderer_ = std::make_unique<GlRenderer>(std::move(options));
   std::string why;
   if (!ctx->renderer_->Init(&EglProc, &why) ) return fail(why);
   return ctx;

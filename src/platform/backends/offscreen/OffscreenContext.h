@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/gl/Renderer.h"
+#include "platform/render/gl/GlRenderer.h"
 
 namespace vx {
 
@@ -33,7 +33,7 @@ class OffscreenContext {
   bool ReadPixels(std::vector<uint8_t>& rgba) { return renderer_->ReadPixels(rgba); }
   bool RenderToPng(const RenderList& list, const std::string& path);
 
-  Renderer& GetRenderer() { return *renderer_; }
+  GlRenderer& GetRenderer() { return *renderer_; }
   const FrameStats& Stats() const { return renderer_->Stats(); }
   // GL_RENDERER, e.g. which software rasteriser runs.
   std::string RendererName() const;
@@ -43,7 +43,7 @@ class OffscreenContext {
   void* display_ = nullptr;
   void* context_ = nullptr;
   int width_ = 0, height_ = 0;
-  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<GlRenderer> renderer_;
 };
 
 }  // namespace vx

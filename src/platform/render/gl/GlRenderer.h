@@ -32,12 +32,12 @@ struct FrameStats {
   int batches = 0;  // mesh + material groups
 };
 
-class Renderer {
+class GlRenderer {
  public:
-  explicit Renderer(RendererOptions options = {});
-  ~Renderer();
-  Renderer(const Renderer&) = delete;
-  Renderer& operator=(const Renderer&) = delete;
+  explicit GlRenderer(RendererOptions options = {});
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
 
   // Loads GL, compiles shaders and uploads the font atlas. False with a reason on failure.
   bool Init(gl::ProcLoader loader, std::string* error = nullptr);

@@ -1,4 +1,4 @@
-#include "platform/render/gl/Renderer.h"
+#include "platform/render/gl/GlRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -256,7 +256,7 @@ struct Frustum {
 
 }  // namespace
 
-struct Renderer::Impl {
+struct GlRenderer::Impl {
   Font font;
   MeshProgram mesh[MeshProgram::kVariants];
   Program sky, shadow, text, ui;
@@ -867,13 +867,13 @@ struct Renderer::Impl {
   }
 };
 
-Renderer::Renderer(RendererOptions options) : options_(std::move(options)) {}
+GlRenderer::GlRenderer(RendererOptions options) : options_(std::move(options)) {}
 
-Renderer::~Renderer() = default;
+GlRenderer::~GlRenderer() = default;
 
-const Font& Renderer::TextFont() const { return impl_->font; }
+const Font& GlRenderer::TextFont() const { return impl_->font; }
 
-bool Renderer::Init(gl::ProcLoader loader, std::string* error) {
+bool GlRenderer::Init(gl::ProcLoader loader, std::string* error) {
   const char* missing = nullptr;
   if (!gl::Load(loader, &missing)) {
     if (error) *error = std::string("missing GL entry point ") + (missing ? missing : "(no loader)");
@@ -973,7 +973,7 @@ bool Renderer::Init(gl::ProcLoader loader, std::string* error) {
   return true;
 }
 
-void Renderer::ForgetMesh(const Mesh* mesh) {
+void GlRenderer::ForgetMesh(const Mesh* mesh) {
   if (!impl_) return;
   auto it = impl_->meshes.find(mesh);
   if (it == impl_->meshes.end()) return;
@@ -981,7 +981,7 @@ void Renderer::ForgetMesh(const Mesh* mesh) {
   impl_->meshes.erase(it);
 }
 
-void Renderer::ForgetImage(const PixelImage* image) {
+void GlRenderer::ForgetImage(const PixelImage* image) {
   if (!impl_) return;
   auto it = impl_->images.find(image);
   if (it == impl_->images.end()) return;
@@ -989,7 +989,7 @@ void Renderer::ForgetImage(const PixelImage* image) {
   impl_->images.erase(it);
 }
 
-void Renderer::Render(const RenderList& list, int width, int height) {
+void GlRenderer::Render(const RenderList& list, int width, int height) {
   stats_ = {};
   if (!impl_ || width <= 0 || height <= 0) return;
   Impl& d = *impl_;
@@ -1054,7 +1054,7 @@ void Renderer::Render(const RenderList& list, int width, int height) {
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::Present(int windowWidth, int windowHeight) {
+void GlRenderer::Present(int windowWidth, int windowHeight) {
   if (!impl_ || impl_->fbo == 0) return;
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, impl_->fbo);
   gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -1064,7 +1064,7 @@ void Renderer::Present(int windowWidth, int windowHeight) {
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-bool Renderer::ReadPixels(std::vector<uint8_t>& rgba) const {
+bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba) const {
   if (!impl_ || impl_->fbo == 0 || width_ <= 0 || height_ <= 0) return false;
   const size_t row = static_cast<size_t>(width_) * 4;
   std::vector<uint8_t> raw(row * static_cast<size_t>(height_));
@@ -1083,7 +1083,7 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba) const {
   return gl::GetError() == GL_NO_ERROR;
 }
 
-bool Renderer::SaveScreenshot(const std::string& pngPath) const {
+bool GlRenderer::SaveScreenshot(const std::string& pngPath) const {
   std::vector<uint8_t> px;
   if (!ReadPixels(px)) return false;
   return WritePng(pngPath.c_str(), width_, height_, px.data());
