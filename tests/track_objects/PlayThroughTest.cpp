@@ -70,6 +70,9 @@ TEST_F(PlayThroughTest, TrapPartsAndWallBoxesReachRunnersThroughPhysics) {
     app->Frame();
     Player* runner = LastRunner();
     const vx::Vec3 at = runner->transform().position();
+    // The loss clears "Polices" at the end of the frame, so note the cause while the runner lives.
+    std::string cause;
+    crowd().onRunnerRemoved = [&](const Player& p) { cause = p.lastHitBy ? p.lastHitBy : ""; };
     crowd().playersCenterPoint.x = 0.f;
     vx::GameObject* box = nullptr;
     if (kind < 3) {
@@ -80,7 +83,8 @@ TEST_F(PlayThroughTest, TrapPartsAndWallBoxesReachRunnersThroughPhysics) {
     }
     ASSERT_TRUE(RunUntil([&] { return gm().status != GameStatus::Playing; }, 1.0)) << "kind " << kind;
     EXPECT_EQ(gm().status, GameStatus::Lose) << "kind " << kind;
-    EXPECT_STREQ(runner->lastHitBy, kind < 3 ? "trap" : "box");
+    crowd().onRunnerRemoved = nullptr;
+    EXPECT_EQ(cause, kind < 3 ? "trap" : "box") << "kind " << kind;
     if (box) {
       EXPECT_FALSE(box->activeSelf());
     }
