@@ -68,6 +68,10 @@ struct Collider::State {
   Vec3 center{0.f};
   bool trigger = false;
   Vec3 scale{1.f};
+  // The last body search: its answer, the transforms up to the root and the body epoch it saw.
+  std::vector<const Transform*> chain;
+  Rigidbody* attachedFound = nullptr;
+  std::uint64_t attachEpoch = 0;
 };
 
 struct Rigidbody::State {
@@ -126,6 +130,7 @@ struct PhysicsWorld::Impl {
   std::vector<Body*> live;           // every Body that exists, in world or not
   std::vector<Contact> touching;     // pairs touching after the last step, sorted by key
   std::uint64_t layersVersion = 0;
+  std::uint64_t rbEpoch = 1;  // bumped whenever a rigid body joins or leaves
   bool stepping = false;
 
   // Registration, from the components.
@@ -166,6 +171,7 @@ struct PhysicsWorld::Impl {
   bool NoResponse(const Body& b) const;
 
   Rigidbody* FindAttached(const Collider& c) const;
+  Rigidbody* AttachedNow(Collider& c);  // FindAttached, cached
   static bool IsDynamic(const Body& b);
   static void RecordShape(Collider& c, const Vec3& scale);
   static bool ShapeEdited(const Collider& c);

@@ -188,6 +188,7 @@ void PhysicsWorld::Impl::Register(Rigidbody& rb) {
   s.serial = nextSerial++;
   s.everInWorld = false;
   bodies[s.serial] = &rb;
+  ++rbEpoch;
   MarkDirty(rb);
 }
 
@@ -196,6 +197,7 @@ void PhysicsWorld::Impl::Unregister(Rigidbody& rb) {
   if (!s.registered) return;
   s.registered = false;
   bodies.erase(s.serial);
+  ++rbEpoch;
   if (s.dirty) {
     s.dirty = false;
     dirty.erase(std::remove(dirty.begin(), dirty.end(), &rb), dirty.end());
@@ -234,6 +236,23 @@ void PhysicsWorld::Impl::MarkDirty(Rigidbody& rb) {
   if (!s.registered || s.dirty) return;
   s.dirty = true;
   dirty.push_back(&rb);
+}
+
+Rigidbody* PhysicsWorld::Impl::AttachedNow(Collider& c) {
+  // Moved colliders are asked every step; the answer can only change when the parent chain does
+  // or a body joins or leaves, so the last answer is kept with what it was found from.
+  auto& s = *c.state_;
+  if (s.attachEpoch == rbEpoch) {
+    std::size_t i = 0;
+    const Transform* t = &c.transform();
+    for (; t && i < s.chain.size() && s.chain[i] == t; t = t->parent()) ++i;
+    if (!t && i == s.chain.size()) return s.attachedFound;
+  }
+  s.chain.clear();
+  for (const Transform* t = &c.transform(); t; t = t->parent()) s.chain.push_back(t);
+  s.attachEpoch = rbEpoch;
+  s.attachedFound = FindAttached(c);
+  return s.attachedFound;
 }
 
 Rigidbody* PhysicsWorld::Impl::FindAttached(const Collider& c) const {
@@ -646,7 +665,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
     for (Collider* c : b.colliders) {
       bool edited = ShapeEdited(*c);
       if (!edited && c->transform().hasChanged) {
-        if (FindAttached(*c) != c->state_->attached) edited = true;  // moved under another body
+        if (AttachedNow(*c) != c->state_->attached) edited = true;  // moved under another body
         else if (c->transform().lossyScale() != c->state_->scale) edited = true;
       }
       if (edited) replace.push_back(c);

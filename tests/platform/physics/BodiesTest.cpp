@@ -314,6 +314,43 @@ TEST_F(PhysicsTest, ColliderReparentedUnderABodyMovesWithIt) {
   EXPECT_EQ(plank.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
 }
 
+// A collider that moves every step keeps its last body search; each way the answer can change
+// (a grandparent moved under a body, a body added to or switched off on an ancestor) must show.
+TEST_F(PhysicsTest, MovingColliderNoticesEveryChangeOfItsBody) {
+  GameObject& cart = Ball("cart", Kind::Kinematic, Vec3(0.f));
+  GameObject& frame = scene.CreateObject("frame");
+  GameObject& plank = Box("plank", Kind::Static, Vec3(3.f, 0.f, 0.f));
+  plank.transform().SetParent(&frame.transform());
+  auto& col = *plank.GetComponent<BoxCollider>();
+  float x = 3.f;
+  auto step = [&] {
+    x += 0.01f;
+    plank.transform().SetLocalPosition(Vec3(x, 0.f, 0.f));
+    Steps(1);
+  };
+  step();
+  step();
+  EXPECT_EQ(col.attachedRigidbody(), nullptr);
+  frame.transform().SetParent(&cart.transform());  // the chain changes above the collider's parent
+  step();
+  EXPECT_EQ(col.attachedRigidbody(), cart.GetComponent<Rigidbody>());
+  frame.transform().SetParent(nullptr);
+  step();
+  EXPECT_EQ(col.attachedRigidbody(), nullptr);
+  auto& own = frame.AddComponent<Rigidbody>();  // a body appears on the parent
+  own.isKinematic = true;
+  step();
+  EXPECT_EQ(col.attachedRigidbody(), &own);
+  own.SetEnabled(false);
+  step();
+  EXPECT_EQ(col.attachedRigidbody(), nullptr);
+  own.SetEnabled(true);
+  step();
+  EXPECT_EQ(col.attachedRigidbody(), &own);
+  // Still placed where its transform says.
+  EXPECT_EQ(world.Raycast(Ray{Vec3(x, 5.f, 0.f), Vec3(0.f, -1.f, 0.f)}, 10.f), &plank);
+}
+
 TEST_F(PhysicsTest, RemovingABodyLeavesItsCollidersStatic) {
   GameObject& crate = Box("crate", Kind::Dynamic, Vec3(0.f, 3.f, 0.f));
   auto& rb = *crate.GetComponent<Rigidbody>();
