@@ -39,49 +39,23 @@ void Report(benchmark::State& state, double played, double wall, double levels, 
   state.counters["won"] = levels > 0 ? won / levels : 0;
 }
 
-// Hands off: the crowd runs down the middle and fires on its own.
-void BM_Level5_Crowd20_HandsOff(benchmark::State& state) {
-  double played = 0, wall = 0, levels = 0, won = 0;
-  std::uint64_t seed = 1;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::unique_ptr<bot::Session> s;
-    s = Level(seed++);
-    state.ResumeTiming();
-    const auto t0 = Clock::now();
-    GameManager& gm = s->game();
-    gm.Play();
-    const double start = s->scene().clock().RealSeconds();
-    s->RunUntil([&] { return gm.status != GameStatus::Playing; }, 600.0);
-    const auto t1 = Clock::now();
-    played += s->scene().clock().RealSeconds() - start;
-    wall += std::chrono::duration<double>(t1 - t0).count();
-    levels += 1;
-    won += gm.status == GameStatus::Win;
-    state.PauseTiming();
-    s.reset();
-    state.ResumeTiming();
-  }
-  Report(state, played, wall, levels, won);
-}
-BENCHMARK(BM_Level5_Crowd20_HandsOff)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
-// The steering bot plays through the pointer, its thinking included.
-void BM_Level5_Crowd20_SteerBot(benchmark::State& state) {
+// Plays one level per iteration from the start to its end (a win or the last runner lost, or
+// 500 real seconds), with the steering bot's thinking included when `steer` is set.
+void PlayLevels(benchmark::State& state, bool steer) {
   double played = 0, wall = 0, levels = 0, won = 0;
   std::uint64_t seed = 1;
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<bot::Session> s = Level(seed++);
-    auto bot = bot::MakeBot("steer");
-    bot::Pilot pilot(*s, *bot);
+    std::unique_ptr<bot::Bot> bot = steer ? bot::MakeBot("steer") : nullptr;
+    std::unique_ptr<bot::Pilot> pilot = steer ? std::make_unique<bot::Pilot>(*s, *bot) : nullptr;
     GameManager& gm = s->game();
     state.ResumeTiming();
     const auto t0 = Clock::now();
     gm.Play();
     const double start = s->scene().clock().RealSeconds();
     while (gm.status == GameStatus::Playing && s->scene().clock().RealSeconds() - start < 500.0) {
-      pilot.SteerFrame();
+      if (pilot) pilot->SteerFrame();
       s->Frame();
     }
     const auto t1 = Clock::now();
@@ -90,11 +64,19 @@ void BM_Level5_Crowd20_SteerBot(benchmark::State& state) {
     levels += 1;
     won += gm.status == GameStatus::Win;
     state.PauseTiming();
+    pilot.reset();
     s.reset();
     state.ResumeTiming();
   }
   Report(state, played, wall, levels, won);
 }
+
+// Hands off: the crowd runs down the middle and fires on its own.
+void BM_Level5_Crowd20_HandsOff(benchmark::State& state) { PlayLevels(state, false); }
+BENCHMARK(BM_Level5_Crowd20_HandsOff)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The steering bot plays through the pointer.
+void BM_Level5_Crowd20_SteerBot(benchmark::State& state) { PlayLevels(state, true); }
 BENCHMARK(BM_Level5_Crowd20_SteerBot)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
