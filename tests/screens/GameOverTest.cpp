@@ -99,13 +99,7 @@ TEST_F(GameOver, TripledOfferNeedsAWinFromLevelThreeMoreThanTenGemsAndAVideo) {
     SCOPED_TRACE(c.what);
     ads.rewardBasedVideo = c.video ? &video : nullptr;
     SetLevel(c.level);
-    gm.Play();
-    if (c.win) {
-      gm.Win();
-    } else {
-      gm.playerManager->ClearPlayers();
-      gm.Lose();
-    }
+    EndLevel(c.win);
     lm.CollectedGemCount = c.gems;
     app.RunForRealtime(2.1);
     ASSERT_TRUE(Shown(pm.GameOverPanel));
@@ -202,13 +196,7 @@ TEST_F(GameOver, AnInterstitialMayFollowAWinOnceTheNewLevelPassesFirstAdLevelAnd
     app.prefs().SetInt("rc_fal", c.firstAdLevel);
     ads.SetLastInterstitialShowTime(app.scene().clock().UtcNow() - std::chrono::seconds(60));
     SetLevel(c.played);
-    gm.Play();
-    if (c.win) {
-      gm.Win();
-    } else {
-      gm.playerManager->ClearPlayers();
-      gm.Lose();
-    }
+    EndLevel(c.win);
     const int before = interstitial.shows;
     pm.TakeGemsButtonClick(1);
     EXPECT_EQ(interstitial.shows - before, c.shown ? 1 : 0);

@@ -39,6 +39,14 @@ struct Game {
     gm.playerManager->ClearPlayers();
     gm.Lose();
   }
+  void EndLevel(bool win) {
+    if (win) {
+      gm.Play();
+      gm.Win();
+    } else {
+      LoseLevel();
+    }
+  }
 };
 
 inline bool Shown(const vx::GameObject* o) { return o && o->activeSelf(); }
