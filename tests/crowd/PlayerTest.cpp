@@ -113,6 +113,30 @@ TEST_F(RunnerTest, FreedPrisonerFallsAtSixJoinsAtTwelveAndKeepsItsPlace) {
   (void)centre;
 }
 
+TEST_F(RunnerTest, PrisonerStaysOnItsBinUntilFreedAndOneFallingAfterALossClearsAgain) {
+  Reset(2);
+  gm().Play();
+  Player* p = pm().SpawnTrapped({-2.f, 0.f, 14.f});
+  pm().playersCenterPoint.x = 3.f;
+  Steps(20);
+  // Trapped: not in the crowd and not following the centre.
+  EXPECT_EQ(p->transform().position(), vx::Vec3(-2.f, 2.15f, 14.f));
+  EXPECT_EQ(pm().controlledPlayersList.size(), 1u);
+
+  // Freed just as the level is lost: the loss has already cleared the containers once.
+  p->status = PlayerStatus::Falling;
+  runner(0).TakeDamage(1000000);
+  gm().Lose();
+  ASSERT_EQ(pm().PolicesContainer()->childCount(), 0u);
+  // A shot left in the container after the loss: the prisoner's next falling step puts it under
+  // "Polices" and clears both containers again, the prisoner included.
+  vx::GameObject* shot = scene().Instantiate(pm().bulletTemplate, {0.f, 40.f, 0.f});
+  shot->transform().SetParent(pm().BulletsContainer(), true);
+  Steps(1);
+  EXPECT_EQ(pm().BulletsContainer()->childCount(), 0u);
+  EXPECT_EQ(pm().PolicesContainer()->childCount(), 0u);
+}
+
 TEST_F(RunnerTest, TrapKillsInEveryStateAndTheLastDeathLosesInTheSameHandling) {
   Reset(2, 2);
   vx::GameObject& trap = MakeTagged("Trap");
