@@ -1,5 +1,6 @@
 // One runner: firing, the prisoner's drop and walk, hits and death.
 #include <cmath>
+#include <string_view>
 
 #include "CrowdFixture.h"
 #include "crowd/Bullet.h"
@@ -153,6 +154,24 @@ TEST_F(RunnerTest, TrapKillsInEveryStateAndTheLastDeathLosesInTheSameHandling) {
   runner(0).OnCollisionEnter(Touch(trap));
   EXPECT_TRUE(pm().controlledPlayersList.empty());
   EXPECT_EQ(gm().status, GameStatus::Lose);
+}
+
+TEST_F(RunnerTest, LastRunnerKilledByAShotOrATrapLosesInThatCollision) {
+  for (const char* cause : {"Bullet", "Trap"}) {
+    SCOPED_TRACE(cause);
+    Reset(2);
+    gm().Play();
+    vx::GameObject* other = nullptr;
+    if (std::string_view(cause) == "Bullet") {
+      other = scene().Instantiate(pm().bulletTemplate, {0.f, 40.f, 20.f});
+      other->GetComponent<Bullet>()->type = BulletType::Enemy;
+    } else {
+      other = &MakeTagged("Trap");
+    }
+    runner(0).OnCollisionEnter(Touch(*other));
+    EXPECT_TRUE(pm().controlledPlayersList.empty());
+    EXPECT_EQ(gm().status, GameStatus::Lose);
+  }
 }
 
 TEST_F(RunnerTest, EnemyShotsOnlyHurtRunningRunnersAndAreSpentOnThem) {

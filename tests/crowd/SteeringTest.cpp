@@ -60,8 +60,10 @@ TEST_F(SteeringTest, CentreStopsAtTheClampAndComesBackWithoutOvershoot) {
 
 TEST_F(SteeringTest, OnlyAPressLowOnTheHomeScreenStartsTheLevel) {
   const float band = 1920.f / 3.5f;
-  Press({540.f, band + 1.f});
-  EXPECT_EQ(gm().status, GameStatus::Waiting);
+  for (float y : {band + 1.f, band}) {  // the band's edge itself is outside: strictly below starts
+    Press({540.f, y});
+    EXPECT_EQ(gm().status, GameStatus::Waiting) << y;
+  }
   // Another screen instead of the home screen: no start either.
   gm().panelManager->HomePanel->SetActive(false);
   Press({540.f, band - 1.f});
