@@ -85,6 +85,7 @@ TEST_F(RunnerTest, FreedPrisonerFallsAtSixJoinsAtTwelveAndKeepsItsPlace) {
   gm().Play();
   Steps(1);
   Player* p = pm().SpawnTrapped({3.f, 0.f, 12.f});
+  EXPECT_EQ(p->animator->state, "Trapped");
   p->status = PlayerStatus::Falling;
   Steps(1);
   EXPECT_EQ(p->transform().parent(), pm().PolicesContainer());
@@ -95,6 +96,10 @@ TEST_F(RunnerTest, FreedPrisonerFallsAtSixJoinsAtTwelveAndKeepsItsPlace) {
   EXPECT_EQ(p->transform().position().y, 0.f);
   EXPECT_FALSE(p->animator->GetBool("isTrapped"));
   EXPECT_FALSE(second(*p).GetBool("isTrapped"));
+  // The graph takes a landed prisoner from the trapped pose to the run, though "isRunning" stays off.
+  EXPECT_FALSE(p->animator->GetBool("isRunning"));
+  EXPECT_EQ(p->animator->state, "Run");
+  EXPECT_EQ(second(*p).state, "Run");
   EXPECT_EQ(pm().controlledPlayersList.size(), 1u);
 
   const vx::Vec3 before = p->transform().position();

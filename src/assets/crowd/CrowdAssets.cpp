@@ -206,10 +206,23 @@ vx::GameObject& Child(vx::Scene& s, vx::GameObject& parent, const char* name, bo
   return o;
 }
 
+// The runner's animation graph: a freed prisoner leaves the trapped state running, as the
+// crowd it joins does, though nothing sets "isRunning" on it.
+const std::vector<vx::AnimatorTransition>& RunnerGraph() {
+  static const std::vector<vx::AnimatorTransition> graph{
+      {"", "isDancing", true, "Dance"},
+      {"", "isTrapped", true, "Trapped"},
+      {"Trapped", "isTrapped", false, "Run"},
+      {"", "isRunning", true, "Run"},
+  };
+  return graph;
+}
+
 vx::GameObject* BuildRunner(vx::Scene& s) {
   vx::GameObject& root = s.CreateObject("Police");
   root.tag = "Player";
   auto& anim = root.AddComponent<vx::Animator>();
+  anim.transitions = RunnerGraph();
   auto& player = root.AddComponent<Player>();
   player.dmgMat = &Mats().runnerHit;
   player.normalMat = nullptr;  // the character's own palette
@@ -219,9 +232,9 @@ vx::GameObject* BuildRunner(vx::Scene& s) {
   fix.player = &player;
   vx::GameObject& extra = Child(s, root, "ExtraChars");
   auto& anim2 = extra.AddComponent<vx::Animator>();
+  anim2.transitions = RunnerGraph();
   player.animator2 = &anim2;
   fix.visuals.push_back(&extra.transform());
-  (void)anim;
 
   for (const CostumeSlot& slot : kSlots) {
     vx::GameObject& c = Child(s, slot.inExtraChars ? extra : root, slot.objectName, false);

@@ -20,6 +20,12 @@ const Animator* FindAnimator(const GameObject& o) {
 
 CharacterPose PoseOf(const Animator* a) {
   if (!a) return CharacterPose::Idle;
+  if (!a->transitions.empty()) {
+    if (a->state == "Run") return CharacterPose::Run;
+    if (a->state == "Trapped") return CharacterPose::Trapped;
+    if (a->state == "Dance") return CharacterPose::Dance;
+    return CharacterPose::Idle;
+  }
   if (a->GetBool("isDancing")) return CharacterPose::Dance;
   if (a->GetBool("isTrapped")) return CharacterPose::Trapped;
   if (a->GetBool("isIdle")) return CharacterPose::Idle;

@@ -2,15 +2,37 @@
 // Boolean parameters drive the pose; time runs on its own and can be forced.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Scene.h"
 
 namespace vx {
 
+// A change of one parameter that moves the animator to another state.
+struct AnimatorTransition {
+  std::string from;  // empty: from any state
+  std::string parameter;
+  bool value = true;
+  std::string to;
+};
+
 class Animator : public Behaviour {
  public:
-  void SetBool(const std::string& name, bool value) { params_[name] = value; }
+  // The animation graph, as asset data: without transitions the pose follows the parameters
+  // directly; with them, `state` names the pose and moves only along a transition.
+  std::vector<AnimatorTransition> transitions;
+  std::string state = "Idle";
+
+  void SetBool(const std::string& name, bool value) {
+    params_[name] = value;
+    for (const AnimatorTransition& t : transitions) {
+      if (t.parameter == name && t.value == value && (t.from.empty() || t.from == state)) {
+        state = t.to;
+        break;
+      }
+    }
+  }
   bool GetBool(const std::string& name) const {
     auto it = params_.find(name);
     return it != params_.end() && it->second;
