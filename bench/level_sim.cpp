@@ -4,9 +4,9 @@
 #include <chrono>
 #include <memory>
 
-#include "assets/bot/Bot.h"
-#include "assets/bot/Pilot.h"
-#include "assets/bot/Session.h"
+#include "automation/bot/Bot.h"
+#include "automation/bot/Pilot.h"
+#include "automation/bot/Session.h"
 #include "crowd/PlayerManager.h"
 #include "game/GameManager.h"
 #include "progression/LevelManager.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
-#include "assets/bot/Session.h"
+#include "automation/bot/Session.h"
 #include "game/GameManager.h"
 #include "progression/LevelManager.h"
 

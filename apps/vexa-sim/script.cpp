@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
-#include "assets/bot/Bot.h"
-#include "assets/bot/Pilot.h"
-#include "assets/bot/Session.h"
+#include "automation/bot/Bot.h"
+#include "automation/bot/Pilot.h"
+#include "automation/bot/Session.h"
 #include "game/GameManager.h"
 #include "platform/storage/PrefStore.h"
 #include "platform/ui/Widget.h"

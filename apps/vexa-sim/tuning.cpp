@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Commands.h"
-#include "assets/tools/TuningReport.h"
+#include "automation/TuningReport.h"
 
 namespace vexa::sim {
 

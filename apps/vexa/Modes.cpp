@@ -10,8 +10,8 @@
 
 #include "View.h"
 #include "assets/GameApp.h"
-#include "assets/bot/Pilot.h"
-#include "assets/bot/Session.h"
+#include "automation/bot/Pilot.h"
+#include "automation/bot/Session.h"
 #include "game/GameManager.h"
 #include "platform/backends/desktop/DesktopWindow.h"
 #include "platform/backends/offscreen/OffscreenContext.h"

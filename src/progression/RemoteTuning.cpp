@@ -90,14 +90,14 @@ void LevelManager::MyOnRemoteConfigsUpdateFunction() {
     const auto number = ParseDecimal(text, &why);
     if (!number) {
       // A malformed value ends this update; what was taken over so far stays.
-      vx::Log(std::string("RemoteConfigs: ") + v.remoteKey + " = \"" + text + "\": " + why);
+      vx::LogWarning(std::string("RemoteConfigs: ") + v.remoteKey + " = \"" + text + "\": " + why);
       return;
     }
     if (v.isFloat) {
       const float f = static_cast<float>(*number);
       if (std::string_view(v.property) == "rc_ts" && !IsUsableTimeScale(f)) {
         // 0 would freeze the game and a huge scale wreck it, now and at every later start.
-        vx::Log("RemoteConfigs: rc_ts = \"" + text + "\" ignored: the time scale must be above 0 and at most 100");
+        vx::LogWarning("RemoteConfigs: rc_ts = \"" + text + "\" ignored: the time scale must be above 0 and at most 100");
         continue;
       }
       data().SetFloat(v.prefKey, f);
@@ -105,7 +105,7 @@ void LevelManager::MyOnRemoteConfigsUpdateFunction() {
     } else {
       const double t = std::trunc(*number);
       if (t < -2147483648.0 || t > 2147483647.0) {
-        vx::Log(std::string("RemoteConfigs: ") + v.remoteKey + " = \"" + text +
+        vx::LogWarning(std::string("RemoteConfigs: ") + v.remoteKey + " = \"" + text +
                 "\": value was either too large or too small for an int");
         return;
       }

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "assets/bot/Session.h"
+#include "automation/bot/Session.h"
 #include "crowd/Player.h"
 #include "crowd/PlayerManager.h"
 #include "crowd/roadTile.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "assets/GameApp.h"
-#include "assets/tools/TuningReport.h"
+#include "automation/TuningReport.h"
 #include "game/GameManager.h"
 #include "progression/LevelManager.h"
 

@@ -1,5 +1,6 @@
 #include "platform/core/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -13,16 +14,28 @@ LogSink& Sink() {
   static LogSink s;
   return s;
 }
+std::atomic<LogLevel>& Threshold() {
+  static std::atomic<LogLevel> level{LogLevel::Warning};
+  return level;
+}
 }  // namespace
 
-void Log(std::string_view line) {
+void LogAt(LogLevel level, std::string_view line) {
   std::lock_guard lock(LogMutex());
   if (Sink()) {
     Sink()(line);
     return;
   }
+  if (level < Threshold().load()) return;
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
+
+void Log(std::string_view line) { LogAt(LogLevel::Info, line); }
+void LogWarning(std::string_view line) { LogAt(LogLevel::Warning, line); }
+void LogError(std::string_view line) { LogAt(LogLevel::Error, line); }
+
+void SetLogLevel(LogLevel level) { Threshold().store(level); }
+LogLevel GetLogLevel() { return Threshold().load(); }
 
 LogSink SetLogSink(LogSink sink) {
   std::lock_guard lock(LogMutex());

@@ -35,7 +35,7 @@ void Analytics::SendProgressionEvent(ProgressionStatus status, const std::string
   std::filesystem::create_directories(*settings_.dataFolder, ec);
   std::ofstream out(*settings_.dataFolder / "analytics.jsonl", std::ios::app);
   out << line.dump() << '\n';
-  if (!out) Log("Analytics: could not append to analytics.jsonl");
+  if (!out) LogWarning("Analytics: could not append to analytics.jsonl");
 }
 
 std::vector<std::string> Analytics::EventNames(ProgressionStatus status) const {
@@ -100,7 +100,7 @@ bool Analytics::LoadRemoteConfigFile(const std::filesystem::path& file) {
   std::string why;
   auto values = ParseRemoteConfig(ss.str(), &why);
   if (!values) {
-    Log("Analytics: remote configuration " + file.string() + " ignored: " + why);
+    LogWarning("Analytics: remote configuration " + file.string() + " ignored: " + why);
     return false;
   }
   SetRemoteConfig(std::move(*values));

@@ -26,7 +26,7 @@ void SocialSdk::LogAppEvent(const std::string& name, std::optional<float> valueT
   std::filesystem::create_directories(*folder_, ec);
   std::ofstream out(*folder_ / "social.jsonl", std::ios::app);
   out << line.dump() << '\n';
-  if (!out) Log("Social: could not append to social.jsonl");
+  if (!out) LogWarning("Social: could not append to social.jsonl");
 }
 
 }  // namespace vx

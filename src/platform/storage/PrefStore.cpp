@@ -195,7 +195,7 @@ void PrefStore::DeleteAll() {
 
 void PrefStore::Load() {
   if (const std::error_code ec = fs_->CreateFolders(*folder_))
-    Log("Prefs: cannot create the data folder (" + ec.message() + "); changes stay in memory");
+    LogWarning("Prefs: cannot create the data folder (" + ec.message() + "); changes stay in memory");
   // A save that died half-way leaves its temporary file; the real file is still whole.
   const fs::path temp = filePath().string() + kTempSuffix;
   if (fs_->Exists(temp)) fs_->Remove(temp);
@@ -276,14 +276,14 @@ bool PrefStore::SetAsideDamaged(const std::string& reason) {
   if (const std::error_code ec = fs_->Rename(filePath(), target)) {
     // Overwriting it would lose whatever can still be recovered from it by hand.
     damagedInPlace_ = true;
-    Log(std::string("Prefs: ") + kFileName + " is damaged (" + reason + ") and could not be set aside (" +
+    LogWarning(std::string("Prefs: ") + kFileName + " is damaged (" + reason + ") and could not be set aside (" +
         ec.message() + "); starting from defaults and leaving it untouched");
     return false;
   }
   fs_->SyncFolder(*folder_);
   damagedInPlace_ = false;
   setAside_ = target;
-  Log(std::string("Prefs: ") + kFileName + " is damaged (" + reason + "); set aside as " +
+  LogWarning(std::string("Prefs: ") + kFileName + " is damaged (" + reason + "); set aside as " +
       target.filename().string() + "; starting from defaults");
   return true;
 }
@@ -312,7 +312,7 @@ bool PrefStore::Save() {
     text = doc.dump(1);
   } catch (const json::exception&) {
     // Text that is not UTF-8 cannot go into JSON as it is; keep the rest of the profile.
-    Log("Prefs: some text is not valid UTF-8; saving it with replacement characters");
+    LogWarning("Prefs: some text is not valid UTF-8; saving it with replacement characters");
     text = doc.dump(1, ' ', false, json::error_handler_t::replace);
   }
   text += '\n';
@@ -325,7 +325,7 @@ bool PrefStore::WriteFile(const std::string& text) {
   const fs::path file = filePath();
   const fs::path temp = file.string() + kTempSuffix;
   auto fail = [&](const char* step, std::error_code ec) {
-    Log(std::string("Prefs: saving failed at ") + step + " (" + ec.message() +
+    LogWarning(std::string("Prefs: saving failed at ") + step + " (" + ec.message() +
         "); keeping changes for a later try");
     return false;
   };

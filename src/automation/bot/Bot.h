@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "assets/bot/BotView.h"
+#include "automation/bot/BotView.h"
 
 namespace vexa::bot {
 

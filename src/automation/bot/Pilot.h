@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "assets/bot/Bot.h"
-#include "assets/bot/Session.h"
+#include "automation/bot/Bot.h"
+#include "automation/bot/Session.h"
 
 namespace vexa {
 class Player;

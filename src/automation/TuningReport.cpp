@@ -1,4 +1,4 @@
-#include "assets/tools/TuningReport.h"
+#include "automation/TuningReport.h"
 
 #include <algorithm>
 #include <charconv>

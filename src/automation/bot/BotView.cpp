@@ -1,4 +1,4 @@
-#include "assets/bot/BotView.h"
+#include "automation/bot/BotView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // Real levels played headless from a seed, through the input path, by the steering bot.
 #include <gtest/gtest.h>
 
-#include "assets/bot/Bot.h"
-#include "assets/bot/Pilot.h"
-#include "assets/bot/Session.h"
+#include "automation/bot/Bot.h"
+#include "automation/bot/Pilot.h"
+#include "automation/bot/Session.h"
 #include "crowd/PlayerManager.h"
 #include "game/GameManager.h"
 #include "progression/LevelManager.h"

@@ -1,4 +1,4 @@
-#include "assets/bot/Bot.h"
+#include "automation/bot/Bot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "assets/bot/Session.h"
+#include "automation/bot/Session.h"
 
 #include <deque>
 

@@ -1,4 +1,4 @@
-#include "assets/bot/Pilot.h"
+#include "automation/bot/Pilot.h"
 
 #include <algorithm>
 #include <cmath>
