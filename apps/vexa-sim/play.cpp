@@ -24,6 +24,7 @@ struct PlayArgs {
   std::string dataDir;
   int attempts = 3;
   double maxSeconds = 600.0;
+  double maxRealSeconds = 600.0;
   bool json = false;
   bool verbose = false;
 };
@@ -58,6 +59,7 @@ void Run(const PlayArgs& a) {
   options.seed = a.seed;
   if (!a.dataDir.empty()) options.dataDir = a.dataDir;
   bot::Session session(options);
+  session.realTimeLimit = a.maxRealSeconds;
   LevelManager& lm = *session.game().levelManager;
   if (lm.CurrentGameLevel() != first) {
     lm.SetCurrentGameLevel(first);
@@ -133,6 +135,9 @@ void RegisterPlay(CLI::App& app) {
   cmd->add_option("--data-dir", args->dataDir, "profile folder; default: a fresh profile in memory");
   cmd->add_option("--attempts", args->attempts, "attempts per level before moving on (default 3)");
   cmd->add_option("--max-seconds", args->maxSeconds, "game seconds a level may take (default 600)");
+  cmd->add_option("--max-real-seconds", args->maxRealSeconds,
+                  "wall-clock seconds a level may take, whatever the game's clock does (default 600)")
+      ->check(CLI::PositiveNumber);
   cmd->add_flag("--json", args->json, "one JSON object on stdout instead of a table");
   cmd->add_flag("--verbose", args->verbose, "each death, where it happened and what stood near, on stderr");
   cmd->callback([args] { Run(*args); });

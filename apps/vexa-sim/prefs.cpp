@@ -53,7 +53,7 @@ std::string FloatText(float f) {
 // The kind the game reads a key with, for the keys it keeps; an entry of another kind would read
 // as zero (rc_ts=1 stored as an int gives a time scale of 0).
 std::optional<vx::PrefKind> GameKind(const std::string& key) {
-  for (const vexa::TuningValue& v : vexa::LevelManager::TuningTable())
+  for (const vexa::TuningValue& v : vexa::kTuningTable)
     if (key == v.prefKey) return v.isFloat ? vx::PrefKind::Float : vx::PrefKind::Int;
   for (const char* k : {"GemCount", "PurpleBoxCount", "CurrentGameLevel", "PowerLevel", "FireRateLevel",
                         "HealthLevel", "CostumeID", "givenGiftCount"})

@@ -60,6 +60,28 @@ std::optional<GameStatus> StatusNamed(const std::string& s) {
 
 constexpr double kMaxSeconds = 36000.0;  // a ten-hour cap keeps a typo from hanging a run
 
+// "real_timeout": wall-clock seconds a command may run, for as long as the command runs.
+class RealLimit {
+ public:
+  RealLimit(bot::Session& s, const json& cmd) : s_(s), saved_(s.realTimeLimit) {
+    if (!cmd.contains("real_timeout")) return;
+    const double t = Number(cmd, "real_timeout");
+    if (!(t > 0 && t <= kMaxSeconds)) throw Bad{"\"real_timeout\" out of range"};
+    s.realTimeLimit = t;
+  }
+  ~RealLimit() { s_.realTimeLimit = saved_; }
+  RealLimit(const RealLimit&) = delete;
+  RealLimit& operator=(const RealLimit&) = delete;
+
+ private:
+  bot::Session& s_;
+  double saved_;
+};
+
+// A reply holds text from the request (error messages quote it), which may not be UTF-8: such
+// bytes are replaced, so every line gets its answer.
+std::string ReplyLine(const json& reply) { return reply.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 class Runner {
  public:
   explicit Runner(GameOptions options) : s_(std::move(options)) {}
@@ -99,9 +121,13 @@ class Runner {
       }
       const double timeout = cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0;
       if (timeout < 0 || timeout > kMaxSeconds) throw Bad{"\"timeout\" out of range"};
+      RealLimit limit(s_, cmd);
       const double start = s_.scene().time().time;
       const bool reached = s_.RunUntil(
           [&] { return std::find(want.begin(), want.end(), s_.game().status) != want.end(); }, timeout);
+      if (s_.stoppedOnRealTime())
+        throw Bad{"run_until stopped after " + json(s_.realTimeLimit).dump() + " s of real time with " +
+                  json(s_.scene().time().time - start).dump() + " s of game time played"};
       r["reached"] = reached;
       r["status"] = ToString(s_.game().status);
       r["seconds"] = s_.scene().time().time - start;
@@ -154,6 +180,7 @@ class Runner {
       auto bot = bot::MakeBot(botName);
       if (!bot) throw Bad{"no bot named \"" + botName + "\""};
       bot::Pilot pilot(s_, *bot);
+      RealLimit limit(s_, cmd);
       const bot::LevelReport rep = pilot.PlayLevel(cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0);
       if (!rep.error.empty()) throw Bad{rep.error};
       r["report"] = rep.ToJson();
@@ -222,7 +249,7 @@ void Run(const ScriptArgs& a) {
     } catch (const std::exception& e) {
       reply = {{"ok", false}, {"error", e.what()}};
     }
-    std::cout << reply.dump() << "\n" << std::flush;
+    std::cout << ReplyLine(reply) << "\n" << std::flush;
   }
 }
 

@@ -82,8 +82,8 @@ TEST_F(CrowdTemplates, EveryCostumeDressesCrowdRunnersAndPrisoners) {
         shown += c->gameObject().activeSelf();
       }
       const bool known = id >= 1 && id <= 22;
-      EXPECT_EQ(shown, known ? 1 : 0);
-      const int worn = known ? id : 1;  // unknown: the renderer stays the default character's
+      EXPECT_EQ(shown, 1) << "an unknown costume number dresses the default character";
+      const int worn = known ? id : 1;
       EXPECT_EQ(p->renderer, Character(*p, worn)->gameObject().GetComponent<vx::CharacterRenderer>());
       if (known) {
         EXPECT_TRUE(Character(*p, id)->gameObject().activeSelf());

@@ -198,12 +198,14 @@ TEST_F(Costumes, DressingShowsTheChosenCharacterOnly) {
     for (int other = 1; other <= 22; ++other) shown += Visible(p, CostumeManager::CharacterOf(other).name);
     EXPECT_EQ(shown, 1);
   }
+  // A stored number outside the table (a damaged or edited profile) must not leave runners bare.
   costumes.SetCostumeID(23);
   Player& p = MakeRunner();
   costumes.DressPlayer(p);
   int shown = 0;
   for (int other = 1; other <= 22; ++other) shown += Visible(p, CostumeManager::CharacterOf(other).name);
-  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(Visible(p, CostumeManager::CharacterOf(1).name));
 }
 
 }  // namespace
