@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 
 constexpr int kFormat = 1;
 constexpr const char* kTempSuffix = ".tmp";
+// prefs.json.tmp, then prefs.json.tmp-1 ... when something that cannot be cleared holds a name.
+constexpr int kTempNames = 8;
 constexpr double kMaxRetryDelay = 60.0;
 
 const char* KindName(PrefKind k) {
@@ -196,12 +198,15 @@ void PrefStore::DeleteAll() {
 void PrefStore::Load() {
   if (const std::error_code ec = fs_->CreateFolders(*folder_))
     LogWarning("Prefs: cannot create the data folder (" + ec.message() + "); changes stay in memory");
-  // A save that died half-way leaves its temporary file; the real file is still whole.
-  const fs::path temp = filePath().string() + kTempSuffix;
-  if (fs_->Exists(temp)) fs_->Remove(temp);
+  if (const auto link = fs_->LinkTarget(filePath())) {
+    // Saves replace the file the link points to, beside it, so that the link keeps working.
+    target_ = *link;
+    Log(std::string("Prefs: ") + kFileName + " is a link to " + target_.string() + "; saving there");
+  }
+  ClearStaleTemps();
 
   std::string text;
-  if (const std::error_code ec = fs_->Read(filePath(), text)) {
+  if (const std::error_code ec = fs_->Read(targetPath(), text)) {
     if (ec == std::errc::no_such_file_or_directory) return;
     SetAsideDamaged("unreadable: " + ec.message());
     return;
@@ -268,6 +273,23 @@ void PrefStore::Load() {
   entries_ = std::move(loaded);
 }
 
+fs::path PrefStore::TempPath(int n) const {
+  std::string name = targetPath().filename().string() + kTempSuffix;
+  if (n > 0) name += "-" + std::to_string(n);
+  return targetPath().parent_path() / name;
+}
+
+void PrefStore::ClearStaleTemps() {
+  // A save that died half-way leaves its temporary file; the real file is still whole.
+  for (int n = 0; n < kTempNames; ++n) {
+    const fs::path temp = TempPath(n);
+    if (!fs_->Exists(temp)) continue;
+    if (const std::error_code ec = fs_->Remove(temp))
+      LogWarning("Prefs: cannot clear the stale " + temp.filename().string() + " (" + ec.message() +
+                 "); saving under another name");
+  }
+}
+
 bool PrefStore::SetAsideDamaged(const std::string& reason) {
   damagedReason_ = reason;
   const std::string base = std::string(kFileName) + ".damaged-" + Stamp(clock_->UtcNow());
@@ -283,6 +305,7 @@ bool PrefStore::SetAsideDamaged(const std::string& reason) {
   fs_->SyncFolder(*folder_);
   damagedInPlace_ = false;
   setAside_ = target;
+  target_.clear();  // a link that was set aside no longer leads anywhere
   LogWarning(std::string("Prefs: ") + kFileName + " is damaged (" + reason + "); set aside as " +
       target.filename().string() + "; starting from defaults");
   return true;
@@ -294,7 +317,11 @@ bool PrefStore::Save() {
     return true;
   }
   if (!dirty_) return true;
-  if (damagedInPlace_ && !SetAsideDamaged(damagedReason_)) return false;
+  if (damagedInPlace_ && !SetAsideDamaged(damagedReason_)) {
+    ++failedInARow_;
+    anySaveFailed_ = true;
+    return false;
+  }
 
   json entries = json::object();
   for (const auto& [key, e] : entries_) {
@@ -316,14 +343,18 @@ bool PrefStore::Save() {
     text = doc.dump(1, ' ', false, json::error_handler_t::replace);
   }
   text += '\n';
-  if (!WriteFile(text)) return false;
+  if (!WriteFile(text)) {
+    ++failedInARow_;
+    anySaveFailed_ = true;
+    return false;
+  }
+  failedInARow_ = 0;
   dirty_ = false;
   return true;
 }
 
 bool PrefStore::WriteFile(const std::string& text) {
-  const fs::path file = filePath();
-  const fs::path temp = file.string() + kTempSuffix;
+  const fs::path file = targetPath();
   auto fail = [&](const char* step, std::error_code ec) {
     LogWarning(std::string("Prefs: saving failed at ") + step + " (" + ec.message() +
         "); keeping changes for a later try");
@@ -331,7 +362,15 @@ bool PrefStore::WriteFile(const std::string& text) {
   };
   if (const std::error_code ec = fs_->CreateFolders(*folder_)) return fail("creating the folder", ec);
   PrefFileSystem::Handle h = -1;
-  if (const std::error_code ec = fs_->Create(temp, h)) return fail("create", ec);
+  fs::path temp;
+  std::error_code created = std::make_error_code(std::errc::file_exists);
+  for (int n = 0; n < kTempNames && created == std::errc::file_exists; ++n) {
+    temp = TempPath(n);
+    created = fs_->Create(temp, h);
+    // Left by a save that died, or by something else: cleared if it can be, else the next name.
+    if (created == std::errc::file_exists && !fs_->Remove(temp)) created = fs_->Create(temp, h);
+  }
+  if (created) return fail("create", created);
   std::error_code ec = fs_->Write(h, text);
   const char* step = "write";
   if (!ec) {
@@ -350,7 +389,7 @@ bool PrefStore::WriteFile(const std::string& text) {
     fs_->Remove(temp);
     return fail(step, ec);
   }
-  if (const std::error_code synced = fs_->SyncFolder(*folder_)) return fail("folder flush", synced);
+  if (const std::error_code synced = fs_->SyncFolder(file.parent_path())) return fail("folder flush", synced);
   return true;
 }
 
