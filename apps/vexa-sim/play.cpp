@@ -11,6 +11,7 @@
 #include "automation/bot/Pilot.h"
 #include "automation/bot/Session.h"
 #include "game/GameManager.h"
+#include "platform/storage/PrefStore.h"
 #include "progression/LevelManager.h"
 
 namespace vexa::sim {
@@ -121,6 +122,9 @@ void Run(const PlayArgs& a) {
   }
   if (broken) throw CLI::RuntimeError(1);
   (void)lost;
+  // A run whose progress was not kept must not look like a success.
+  vx::PrefStore& prefs = session.app().prefs();
+  if (!prefs.Save() || prefs.anySaveFailed()) Fail("progress could not be saved in " + prefs.folder()->string(), 1);
 }
 
 }  // namespace

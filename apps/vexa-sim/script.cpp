@@ -88,6 +88,12 @@ class Runner {
 
   bool quit = false;
 
+  // Saves what is pending; false when this or any earlier save of the session failed.
+  bool SavedEverything() {
+    vx::PrefStore& p = s_.app().prefs();
+    return p.Save() && !p.anySaveFailed();
+  }
+
   json Handle(const json& cmd) {
     if (!cmd.is_object()) throw Bad{"a command is a JSON object"};
     const std::string name = Text(cmd, "cmd");
@@ -250,6 +256,10 @@ void Run(const ScriptArgs& a) {
       reply = {{"ok", false}, {"error", e.what()}};
     }
     std::cout << ReplyLine(reply) << "\n" << std::flush;
+  }
+  if (!runner.SavedEverything()) {
+    std::cerr << "script: progress could not be saved\n";
+    throw CLI::RuntimeError(1);
   }
 }
 

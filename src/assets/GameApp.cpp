@@ -1,6 +1,7 @@
 #include "assets/GameApp.h"
 
 #include "assets/crowd/CrowdAssets.h"
+#include "assets/screens/SaveNotice.h"
 #include "assets/screens/ScreenLayout.h"
 #include "assets/track/TrackAssets.h"
 #include "crowd/PlayerManager.h"
@@ -88,6 +89,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   assets::WireTrack(ground);
   assets::WireCrowd(players);
   canvas_ = &assets::BuildScreens(s, panels, gift);
+  assets::BuildSaveNotice(s, canvas_->gameObject(), *prefs_);
   game_ = &gm;
   root.SetActive(true);
 

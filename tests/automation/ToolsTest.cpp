@@ -148,6 +148,18 @@ TEST_F(Tools, WaitingStopsOnARealTimeLimitWithAClearError) {
   EXPECT_NE(j.at("runs")[0].at("error").get<std::string>().find("real time"), std::string::npos);
 }
 
+TEST_F(Tools, ToolsWhoseSavesFailedExitNonZero) {
+  // A file where the data folder's parent should be: no save can work, not even as root.
+  const fs::path root = fs::temp_directory_path() / ("vexa-tools-blocked-" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  std::ofstream(root / "blocked") << "x";
+  const std::string dir = (root / "blocked" / "vexa").string();
+  EXPECT_EQ(Exec("play --levels 1-1 --data-dir '" + dir + "'").code, 1);
+  EXPECT_EQ(Exec("script --data-dir '" + dir + "'", "{\"cmd\":\"set_pref\",\"key\":\"GemCount\",\"value\":1}\n").code, 1);
+  fs::remove_all(root);
+  EXPECT_EQ(Exec("script", "{\"cmd\":\"set_pref\",\"key\":\"GemCount\",\"value\":1}\n").code, 0);
+}
+
 TEST_F(Tools, LayoutIsTheSameForTheSameSeedAndShowsEveryKind) {
   const Outcome a = Exec("layout --level 9 --seed 5 --json");
   const Outcome b = Exec("layout --level 9 --seed 5 --json");

@@ -207,7 +207,8 @@ void PrefStore::Load() {
 
   std::string text;
   if (const std::error_code ec = fs_->Read(targetPath(), text)) {
-    if (ec == std::errc::no_such_file_or_directory) return;
+    // No file there (or no folder to hold one yet): a fresh profile, nothing to protect.
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return;
     SetAsideDamaged("unreadable: " + ec.message());
     return;
   }
@@ -296,6 +297,11 @@ bool PrefStore::SetAsideDamaged(const std::string& reason) {
   fs::path target = *folder_ / base;
   for (int n = 1; fs_->Exists(target); ++n) target = *folder_ / (base + "-" + std::to_string(n));
   if (const std::error_code ec = fs_->Rename(filePath(), target)) {
+    if (ec == std::errc::no_such_file_or_directory && !fs_->Exists(filePath())) {
+      // Gone since it was found: there is nothing left to protect.
+      damagedInPlace_ = false;
+      return true;
+    }
     // Overwriting it would lose whatever can still be recovered from it by hand.
     damagedInPlace_ = true;
     LogWarning(std::string("Prefs: ") + kFileName + " is damaged (" + reason + ") and could not be set aside (" +

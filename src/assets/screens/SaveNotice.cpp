@@ -1,0 +1,33 @@
+#include "assets/screens/SaveNotice.h"
+
+#include "platform/storage/PrefStore.h"
+#include "platform/ui/Widget.h"
+
+namespace vexa::assets {
+
+void SaveNotice::Update() {
+  const bool show = store && store->failedSavesInARow() >= kFailuresShown;
+  if (strip && strip->activeSelf() != show) strip->SetActive(show);
+}
+
+SaveNotice& BuildSaveNotice(vx::Scene& scene, vx::GameObject& canvas, vx::PrefStore& store) {
+  vx::GameObject& strip = scene.CreateObject("SaveNotice", &canvas.transform());
+  auto& back = strip.AddComponent<vx::Panel>();
+  back.Place({0.5f, 1.f}, {0.f, -250.f}, {640.f, 76.f});
+  back.color = {0.55f, 0.08f, 0.1f, 0.85f};
+  back.cornerRadius = 38.f;
+  vx::GameObject& text = scene.CreateObject("SaveNoticeText", &strip.transform());
+  auto& label = text.AddComponent<vx::Label>();
+  label.Stretch();
+  label.text = SaveNotice::kText;
+  label.fontSize = 42.f;
+  label.richText = false;
+  strip.SetActive(false);
+  // The behaviour sits on the canvas object, which stays active while the strip is hidden.
+  auto& notice = canvas.AddComponent<SaveNotice>();
+  notice.store = &store;
+  notice.strip = &strip;
+  return notice;
+}
+
+}  // namespace vexa::assets
