@@ -13,14 +13,14 @@ void SaveNotice::Update() {
 SaveNotice& BuildSaveNotice(vx::Scene& scene, vx::GameObject& canvas, vx::PrefStore& store) {
   vx::GameObject& strip = scene.CreateObject("SaveNotice", &canvas.transform());
   auto& back = strip.AddComponent<vx::Panel>();
-  back.Place({0.5f, 1.f}, {0.f, -250.f}, {640.f, 76.f});
-  back.color = {0.55f, 0.08f, 0.1f, 0.85f};
-  back.cornerRadius = 38.f;
+  back.Place({0.5f, 0.f}, {0.f, 70.f}, {560.f, 64.f});
+  back.color = {0.55f, 0.08f, 0.1f, 0.8f};
+  back.cornerRadius = 32.f;
   vx::GameObject& text = scene.CreateObject("SaveNoticeText", &strip.transform());
   auto& label = text.AddComponent<vx::Label>();
   label.Stretch();
   label.text = SaveNotice::kText;
-  label.fontSize = 42.f;
+  label.fontSize = 36.f;
   label.richText = false;
   strip.SetActive(false);
   // The behaviour sits on the canvas object, which stays active while the strip is hidden.

@@ -21,7 +21,8 @@ class SaveNotice : public vx::Behaviour {
   void Update() override;
 };
 
-// Adds the strip, hidden, as the last child of the canvas object so it draws above the screens.
+// Adds the strip, hidden, at the bottom centre (below the crowd, clear of the road ahead) as the
+// last child of the canvas object, so it draws above the screens.
 SaveNotice& BuildSaveNotice(vx::Scene& scene, vx::GameObject& canvas, vx::PrefStore& store);
 
 }  // namespace vexa::assets
