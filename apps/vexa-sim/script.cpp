@@ -227,6 +227,40 @@ class Runner {
   bot::Session s_;
 };
 
+}  // namespace
+
+struct ScriptSession::Impl {
+  explicit Impl(GameOptions o) : runner(std::move(o)) {}
+  Runner runner;
+};
+
+ScriptSession::ScriptSession(std::uint64_t seed, const std::string& dataDir) {
+  GameOptions options;
+  options.seed = seed;
+  if (!dataDir.empty()) options.dataDir = dataDir;
+  impl_ = std::make_unique<Impl>(std::move(options));
+}
+ScriptSession::~ScriptSession() = default;
+
+bool ScriptSession::quit() const { return impl_->runner.quit; }
+bool ScriptSession::SavedEverything() { return impl_->runner.SavedEverything(); }
+
+std::string ScriptSession::Answer(const std::string& line) {
+  json reply;
+  try {
+    reply = impl_->runner.Handle(json::parse(line));
+  } catch (const json::exception& e) {
+    reply = {{"ok", false}, {"error", std::string("bad JSON: ") + e.what()}};
+  } catch (const Bad& b) {
+    reply = {{"ok", false}, {"error", b.message}};
+  } catch (const std::exception& e) {
+    reply = {{"ok", false}, {"error", e.what()}};
+  }
+  return ReplyLine(reply);
+}
+
+namespace {
+
 void Run(const ScriptArgs& a) {
   std::ifstream file;
   std::istream* in = &std::cin;
@@ -238,26 +272,13 @@ void Run(const ScriptArgs& a) {
     }
     in = &file;
   }
-  GameOptions options;
-  options.seed = a.seed;
-  if (!a.dataDir.empty()) options.dataDir = a.dataDir;
-  Runner runner(options);
+  ScriptSession session(a.seed, a.dataDir);
   std::string line;
-  while (!runner.quit && std::getline(*in, line)) {
+  while (!session.quit() && std::getline(*in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    json reply;
-    try {
-      reply = runner.Handle(json::parse(line));
-    } catch (const json::exception& e) {
-      reply = {{"ok", false}, {"error", std::string("bad JSON: ") + e.what()}};
-    } catch (const Bad& b) {
-      reply = {{"ok", false}, {"error", b.message}};
-    } catch (const std::exception& e) {
-      reply = {{"ok", false}, {"error", e.what()}};
-    }
-    std::cout << ReplyLine(reply) << "\n" << std::flush;
+    std::cout << session.Answer(line) << "\n" << std::flush;
   }
-  if (!runner.SavedEverything()) {
+  if (!session.SavedEverything()) {
     std::cerr << "script: progress could not be saved\n";
     throw CLI::RuntimeError(1);
   }

@@ -188,6 +188,7 @@ TEST(CrowdCap, GatesAndSpawnsStopAtTheCap) {
 
 // Plays levels with the steering bot until one is won (a lost level eases the next try).
 bool BotWinsALevel(bot::Session& s, int tries = 3) {
+  s.realTimeLimit = 60.0;  // a game whose clock stands still fails here instead of hanging
   auto b = bot::MakeBot("steer");
   bot::Pilot pilot(s, *b);
   for (int i = 0; i < tries; ++i) {
