@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "automation/bot/Bot.h"
 #include "automation/bot/Pilot.h"
 #include "automation/bot/Session.h"
+#include "crowd/Player.h"
 #include "crowd/PlayerManager.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
@@ -121,6 +123,18 @@ TEST(HostileTuning, TimeScaleStoredByAnOlderBuildDoesNotFreezeTheNextStart) {
   EXPECT_GT(app.scene().time().time, before);
 }
 
+TEST(HostileTuning, ADuplicateKeyWhoseLastValueIsTinyIsNotTakenOver) {
+  TempDir dir;
+  std::ofstream(dir.path / "tuning.json") << R"({"rc_ts": "1", "rc_msc": "4", "rc_ts": "1e-45"})";
+  GameOptions o;
+  o.dataDir = dir.path;
+  GameApp app(o);
+  app.Frame();
+  EXPECT_EQ(app.game().levelManager->rc_msc(), 4);
+  EXPECT_FALSE(app.prefs().HasKey("rc_ts"));
+  EXPECT_FLOAT_EQ(app.scene().time().timeScale, 1.2f);
+}
+
 TEST(HostileStored, ProgressNumbersAreBroughtIntoWhatTheGameCanReach) {
   struct Case {
     StoredNumber n;
@@ -184,6 +198,23 @@ TEST(CrowdCap, GatesAndSpawnsStopAtTheCap) {
   app.prefs().SetInt("HealthLevel", INT_MAX);
   gm.ResetScene();
   EXPECT_EQ(pm.controlledPlayersList.size(), static_cast<std::size_t>(kCrowdCap));
+}
+
+TEST(CrowdCap, AFreedRunnerFindingTheCrowdFullStaysBehind) {
+  GameApp app;
+  GameManager& gm = app.game();
+  PlayerManager& pm = *gm.playerManager;
+  app.prefs().SetInt("HealthLevel", kCrowdCap);
+  gm.ResetScene();
+  gm.Play();
+  app.Frame();
+  Player* p = pm.SpawnTrapped({2.f, 0.f, 8.f});
+  ASSERT_NE(p, nullptr);
+  p->status = PlayerStatus::Falling;
+  for (int i = 0; i < 300 && (p->status == PlayerStatus::Falling || p->status == PlayerStatus::Joining); ++i) app.Frame();
+  EXPECT_EQ(p->status, PlayerStatus::Dancing);
+  EXPECT_EQ(pm.controlledPlayersList.size(), static_cast<std::size_t>(kCrowdCap));
+  EXPECT_EQ(std::count(pm.controlledPlayersList.begin(), pm.controlledPlayersList.end(), p), 0);
 }
 
 // Plays levels with the steering bot until one is won (a lost level eases the next try).
