@@ -13,13 +13,28 @@
 #include "platform/core/Log.h"
 #include "platform/services/Notifications.h"
 #ifdef VEXA_HAS_DESKTOP_NOTIFY
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "platform/services/DesktopNotifier.h"
+
+extern char** environ;
 #endif
 
 namespace vx {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 struct TempDir {
   fs::path path = fs::temp_directory_path() / ("vexa-notifications-" + std::to_string(::getpid()));
@@ -189,6 +204,154 @@ TEST_P(NoDaemon, ShowsNothingQuietly) {
   EXPECT_FALSE(notifier.Show(p));
   EXPECT_FALSE(log.Has("Warning"));
   EXPECT_TRUE(log.Has("not shown"));
+}
+
+// A notification daemon of our own on a private session bus, recording what it is asked to show.
+class FakeDaemon {
+ public:
+  FakeDaemon() : dir_(fs::temp_directory_path() / ("vexa-bus-" + std::to_string(::getpid()))) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    address_ = "unix:path=" + (dir_ / "bus").string();
+    std::vector<std::string> args{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address_};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, "dbus-daemon", &quiet, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&quiet);
+    for (int i = 0; i < 200 && pid_ > 0 && !fs::exists(dir_ / "bus"); ++i) std::this_thread::sleep_for(10ms);
+    if (!fs::exists(dir_ / "bus")) return;
+    thread_ = std::thread([this] { Serve(); });
+    std::unique_lock lock(mutex_);
+    ready_.wait_for(lock, 5s, [this] { return owned_ || failed_; });
+  }
+  ~FakeDaemon() {
+    stop_ = true;
+    if (context_) g_main_context_wakeup(context_);
+    if (thread_.joinable()) thread_.join();
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    fs::remove_all(dir_);
+  }
+  bool ready() const { return owned_; }
+  const std::string& address() const { return address_; }
+  std::vector<std::string> shown() {
+    std::lock_guard lock(mutex_);
+    return shown_;
+  }
+
+ private:
+  static constexpr const char* kInterface = R"(<node><interface name="org.freedesktop.Notifications">
+    <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
+      <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
+    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+    <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
+    <method name="CloseNotification"><arg type="u" direction="in"/></method>
+  </interface></node>)";
+
+  static void Call(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant* params,
+                   GDBusMethodInvocation* call, gpointer self) {
+    auto* d = static_cast<FakeDaemon*>(self);
+    const std::string m = method;
+    if (m == "GetServerInformation") {
+      g_dbus_method_invocation_return_value(call, g_variant_new("(ssss)", "fake-daemon", "vexa", "1", "1.2"));
+    } else if (m == "GetCapabilities") {
+      const char* caps[] = {"body", nullptr};
+      g_dbus_method_invocation_return_value(call, g_variant_new("(^as)", caps));
+    } else if (m == "Notify") {
+      const char *app, *icon, *summary, *body;
+      guint32 replaces;
+      GVariantIter *actions, *hints;
+      gint32 timeout;
+      g_variant_get(params, "(&su&s&s&sasa{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints, &timeout);
+      {
+        std::lock_guard lock(d->mutex_);
+        d->shown_.push_back(std::string(summary) + ": " + body);
+      }
+      g_variant_iter_free(actions);
+      g_variant_iter_free(hints);
+      g_dbus_method_invocation_return_value(call, g_variant_new("(u)", 1u));
+    } else {
+      g_dbus_method_invocation_return_value(call, nullptr);
+    }
+  }
+
+  void Serve() {
+    context_ = g_main_context_new();
+    g_main_context_push_thread_default(context_);
+    GError* error = nullptr;
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        address_.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    GDBusNodeInfo* node = bus ? g_dbus_node_info_new_for_xml(kInterface, &error) : nullptr;
+    static const GDBusInterfaceVTable vtable{&FakeDaemon::Call, nullptr, nullptr, {}};
+    guint owner = 0;
+    if (node && g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", node->interfaces[0],
+                                                  &vtable, this, nullptr, &error)) {
+      owner = g_bus_own_name_on_connection(
+          bus, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
+          [](GDBusConnection*, const char*, gpointer self) {
+            auto* d = static_cast<FakeDaemon*>(self);
+            std::lock_guard lock(d->mutex_);
+            d->owned_ = true;
+            d->ready_.notify_all();
+          },
+          nullptr, this, nullptr);
+    } else {
+      std::lock_guard lock(mutex_);
+      failed_ = true;
+      ready_.notify_all();
+    }
+    g_clear_error(&error);
+    while (!stop_) g_main_context_iteration(context_, TRUE);
+    if (owner) g_bus_unown_name(owner);
+    if (node) g_dbus_node_info_unref(node);
+    if (bus) {
+      g_dbus_connection_close_sync(bus, nullptr, nullptr);
+      g_object_unref(bus);
+    }
+    g_main_context_pop_thread_default(context_);
+  }
+
+  fs::path dir_;
+  std::string address_;
+  pid_t pid_ = -1;
+  std::thread thread_;
+  GMainContext* context_ = nullptr;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool owned_ = false;
+  bool failed_ = false;
+  std::vector<std::string> shown_;
+};
+
+TEST(DesktopNotifier, ShowsADueReminderThroughTheDaemonThatAnswers) {
+  FakeDaemon daemon;
+  if (!daemon.ready()) GTEST_SKIP() << "no dbus-daemon to run a private session bus";
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", daemon.address().c_str(), 1);
+  {
+    DesktopNotifier notifier("Vexa tests");
+    Notifications n;
+    n.RegisterChannel(kChannel);
+    n.Send(At("You can do better than Level 3. Come back for more!", "2026-01-02 19:00:00"), "c", 1);
+    n.presenter = [&](const PendingNotification& p) { return notifier.Show(p); };
+    LogCapture log;
+    n.DeliverDue(*ParseDateTime("2026-01-02 19:00:00"));
+    EXPECT_TRUE(log.Has("fake-daemon")) << "the daemon's name is logged once it answers";
+    EXPECT_FALSE(log.Has("could not be shown"));
+  }
+  EXPECT_EQ(daemon.shown(), std::vector<std::string>{"T: You can do better than Level 3. Come back for more!"});
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 INSTANTIATE_TEST_SUITE_P(Buses, NoDaemon,
