@@ -17,9 +17,13 @@ struct NettimeArgs {
 
 void RegisterNettime(CLI::App& app) {
   auto args = std::make_shared<NettimeArgs>();
-  CLI::App* cmd = app.add_subcommand("nettime", "Ask a time server (SNTP) for the time; exit 1 with the reason when it fails");
-  cmd->add_option("--server", args->settings.host, "Time server's host name or address")->capture_default_str();
-  cmd->add_option("--port", args->settings.port, "UDP port")->check(CLI::Range(1, 65535))->capture_default_str();
+  CLI::App* cmd = app.add_subcommand(
+      "nettime", "Ask a time server (SNTP) for the time; exit 1 with the reason when it fails");
+  cmd->add_option("--server", args->settings.host, "Time server's host name or address")
+      ->capture_default_str();
+  cmd->add_option("--port", args->settings.port, "UDP port")
+      ->check(CLI::Range(1, 65535))
+      ->capture_default_str();
   cmd->add_option("--timeout", args->timeoutMs, "Milliseconds to wait for the reply")
       ->check(CLI::Range(1, 60000))
       ->capture_default_str();

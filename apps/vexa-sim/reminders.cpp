@@ -19,7 +19,8 @@ struct RemindersArgs {
 
 void RegisterReminders(CLI::App& app) {
   auto args = std::make_shared<RemindersArgs>();
-  CLI::App* cmd = app.add_subcommand("reminders", "List the reminders pending in a profile folder, with their fire times");
+  CLI::App* cmd = app.add_subcommand("reminders",
+                                     "List the reminders pending in a profile folder, with their fire times");
   cmd->add_option("--data-dir", args->dataDir, "Profile folder (default: the player's data folder)");
   cmd->add_flag("--json", args->json, "One JSON object: file, channels, pending");
   cmd->callback([args] {
@@ -38,25 +39,29 @@ void RegisterReminders(CLI::App& app) {
       content = std::move(*read);
     }
     if (args->json) {
-      nlohmann::json out{{"file", file.string()}, {"channels", nlohmann::json::array()}, {"pending", nlohmann::json::array()}};
+      nlohmann::json out{{"file", file.string()},
+                         {"channels", nlohmann::json::array()},
+                         {"pending", nlohmann::json::array()}};
       for (const auto& c : content.channels)
-        out["channels"].push_back({{"id", c.id}, {"name", c.name}, {"importance", c.importance}, {"description", c.description}});
+        out["channels"].push_back(
+            {{"id", c.id}, {"name", c.name}, {"importance", c.importance}, {"description", c.description}});
       for (const auto& p : content.pending)
-        out["pending"].push_back({{"id", p.id},
-                                  {"channel", p.channel},
-                                  {"title", p.notification.title},
-                                  {"text", p.notification.text},
-                                  {"fireTimeUtc", vx::FormatDateTime(p.notification.fireTime)},
-                                  {"fireTimeLocal", vx::FormatDateTime(vx::SystemLocalFromUtc(p.notification.fireTime))}});
+        out["pending"].push_back(
+            {{"id", p.id},
+             {"channel", p.channel},
+             {"title", p.notification.title},
+             {"text", p.notification.text},
+             {"fireTimeUtc", vx::FormatDateTime(p.notification.fireTime)},
+             {"fireTimeLocal", vx::FormatDateTime(vx::SystemLocalFromUtc(p.notification.fireTime))}});
       std::cout << out.dump(1) << "\n";
       return;
     }
     std::cout << "# " << file.string() << "\n";
     if (content.pending.empty()) std::cout << "no reminders pending\n";
     for (const auto& p : content.pending)
-      std::cout << p.id << "\t" << vx::FormatDateTime(vx::SystemLocalFromUtc(p.notification.fireTime)) << " local\t"
-                << vx::FormatDateTime(p.notification.fireTime) << " UTC\t" << p.notification.title << ": "
-                << p.notification.text << "\n";
+      std::cout << p.id << "\t" << vx::FormatDateTime(vx::SystemLocalFromUtc(p.notification.fireTime))
+                << " local\t" << vx::FormatDateTime(p.notification.fireTime) << " UTC\t"
+                << p.notification.title << ": " << p.notification.text << "\n";
   });
 }
 

@@ -154,7 +154,9 @@ int RunWindow(const Options& o) {
 #endif
   GameApp game(options);
 #ifdef VEXA_HAS_DESKTOP_NOTIFY
-  game.services().notifications->presenter = [&notifier](const vx::PendingNotification& p) { return notifier.Show(p); };
+  game.services().notifications->presenter = [&notifier](const vx::PendingNotification& p) {
+    return notifier.Show(p);
+  };
 #endif
   vx::Scene& scene = game.scene();
   window->onBackground = [&] { scene.NotifyPause(true); };

@@ -34,7 +34,9 @@ class Helpers {
   static float ToDegree(float val) { return val / kDegToRad; }
 
   // A colour in 0-255 channel values as 0-1 channel values.
-  static vx::Vec4 hexColor(float r, float g, float b, float a = 255.f) { return vx::Vec4{r, g, b, a} / 255.f; }
+  static vx::Vec4 hexColor(float r, float g, float b, float a = 255.f) {
+    return vx::Vec4{r, g, b, a} / 255.f;
+  }
 
   // XML errors (vx::xml::XmlError) reach the caller as they are.
   template <vx::xml::Described T>

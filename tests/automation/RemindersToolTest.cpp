@@ -1,6 +1,6 @@
 // vexa-sim reminders and nettime as a user runs them.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -35,8 +35,10 @@ struct Outcome {
 // Runs vexa-sim (built beside the tests) with the arguments; stderr joins stdout when asked.
 Outcome Sim(const std::string& args, bool withErrors = false) {
   std::error_code ec;
-  const fs::path tool = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "apps" / "vexa-sim";
-  const std::string cmd = "'" + tool.string() + "' " + args + (withErrors ? " 2>&1" : " 2>/dev/null") + " </dev/null";
+  const fs::path tool =
+      fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "apps" / "vexa-sim";
+  const std::string cmd =
+      "'" + tool.string() + "' " + args + (withErrors ? " 2>&1" : " 2>/dev/null") + " </dev/null";
   Outcome r;
   if (FILE* p = ::popen(cmd.c_str(), "r")) {
     char buf[4096];

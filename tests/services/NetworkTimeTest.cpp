@@ -1,8 +1,8 @@
 // GetNetworkTime against a real time server started here, and against a small fake one for each
 // kind of bad answer. Every server listens on 127.0.0.1 only.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
@@ -148,48 +148,48 @@ TEST_P(NetworkTimeFailure, GivesTheMinimumDateTimeAndLogsWhy) {
   EXPECT_NE(log.All().find("GetNetworkTime"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Each, NetworkTimeFailure,
-    ::testing::Values(
-        BadServer{"Short",
-                  [](const Bytes& q) {
-                    Bytes r = Answer(q);
-                    r.resize(20);
-                    return r;
-                  },
-                  "20 bytes"},
-        BadServer{"KissOfDeath",
-                  [](const Bytes& q) {
-                    Bytes r = Answer(q);
-                    r[1] = 0;
-                    r[12] = 'D', r[13] = 'E', r[14] = 'N', r[15] = 'Y';
-                    return r;
-                  },
-                  "DENY"},
-        BadServer{"ClientMode",
-                  [](const Bytes& q) {
-                    Bytes r = Answer(q);
-                    r[0] = (4 << 3) | 3;
-                    return r;
-                  },
-                  "mode 3"},
-        BadServer{"ZeroTransmit",
-                  [](const Bytes& q) {
-                    Bytes r = Answer(q);
-                    std::fill(r.begin() + 40, r.end(), 0);
-                    return r;
-                  },
-                  "no transmit time"},
-        // A blind spoofer does not know our transmit time.
-        BadServer{"Spoofed",
-                  [](const Bytes& q) {
-                    Bytes r = Answer(q);
-                    std::fill(r.begin() + 24, r.begin() + 32, 0x11);
-                    return r;
-                  },
-                  "origin differs"},
-        BadServer{"Silent", [](const Bytes&) { return std::optional<Bytes>(); }, "no reply within 300 ms"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Each, NetworkTimeFailure,
+                         ::testing::Values(BadServer{"Short",
+                                                     [](const Bytes& q) {
+                                                       Bytes r = Answer(q);
+                                                       r.resize(20);
+                                                       return r;
+                                                     },
+                                                     "20 bytes"},
+                                           BadServer{"KissOfDeath",
+                                                     [](const Bytes& q) {
+                                                       Bytes r = Answer(q);
+                                                       r[1] = 0;
+                                                       r[12] = 'D', r[13] = 'E', r[14] = 'N', r[15] = 'Y';
+                                                       return r;
+                                                     },
+                                                     "DENY"},
+                                           BadServer{"ClientMode",
+                                                     [](const Bytes& q) {
+                                                       Bytes r = Answer(q);
+                                                       r[0] = (4 << 3) | 3;
+                                                       return r;
+                                                     },
+                                                     "mode 3"},
+                                           BadServer{"ZeroTransmit",
+                                                     [](const Bytes& q) {
+                                                       Bytes r = Answer(q);
+                                                       std::fill(r.begin() + 40, r.end(), 0);
+                                                       return r;
+                                                     },
+                                                     "no transmit time"},
+                                           // A blind spoofer does not know our transmit time.
+                                           BadServer{"Spoofed",
+                                                     [](const Bytes& q) {
+                                                       Bytes r = Answer(q);
+                                                       std::fill(r.begin() + 24, r.begin() + 32, 0x11);
+                                                       return r;
+                                                     },
+                                                     "origin differs"},
+                                           BadServer{"Silent",
+                                                     [](const Bytes&) { return std::optional<Bytes>(); },
+                                                     "no reply within 300 ms"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NetworkTime, AClosedPortOrNoServerSetFailsAtOnce) {
   std::uint16_t port = 0;
@@ -210,26 +210,36 @@ class Chrony {
     places.emplace_back("/usr/sbin/chronyd");
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
-    if (cache && *cache) places.push_back(fs::path(cache) / "vexa/chrony/usr/sbin/chronyd");
-    else if (home && *home) places.push_back(fs::path(home) / ".cache/vexa/chrony/usr/sbin/chronyd");
+    if (cache && *cache)
+      places.push_back(fs::path(cache) / "vexa/chrony/usr/sbin/chronyd");
+    else if (home && *home)
+      places.push_back(fs::path(home) / ".cache/vexa/chrony/usr/sbin/chronyd");
     for (const auto& p : places)
       if (::access(p.c_str(), X_OK) == 0) return p;
     return std::nullopt;
   }
 
-  Chrony(const fs::path& chronyd, std::uint16_t port) : dir_(fs::temp_directory_path() / ("vexa-chrony-" + std::to_string(::getpid()))) {
+  Chrony(const fs::path& chronyd, std::uint16_t port)
+      : dir_(fs::temp_directory_path() / ("vexa-chrony-" + std::to_string(::getpid()))) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     const passwd* me = ::getpwuid(::geteuid());
     std::ofstream(dir_ / "chrony.conf") << "local stratum 10\n"
                                            "allow 127.0.0.1\n"
                                            "bindaddress 127.0.0.1\n"
-                                           "port " << port << "\n"
+                                           "port "
+                                        << port
+                                        << "\n"
                                            "cmdport 0\n"
                                            "bindcmdaddress /\n"
-                                           "pidfile " << (dir_ / "chronyd.pid").string() << "\n"
-                                           "driftfile " << (dir_ / "drift").string() << "\n"
-                                           "user " << (me ? me->pw_name : "root") << "\n";
+                                           "pidfile "
+                                        << (dir_ / "chronyd.pid").string()
+                                        << "\n"
+                                           "driftfile "
+                                        << (dir_ / "drift").string()
+                                        << "\n"
+                                           "user "
+                                        << (me ? me->pw_name : "root") << "\n";
     const std::string conf = (dir_ / "chrony.conf").string();
     const std::string log = (dir_ / "chronyd.log").string();
     posix_spawn_file_actions_t actions;

@@ -194,8 +194,10 @@ class NoDaemon : public ::testing::TestWithParam<const char*> {};
 // Whatever is missing, the reminder is skipped with an info line and no warning.
 TEST_P(NoDaemon, ShowsNothingQuietly) {
   const std::string bus = GetParam();
-  if (bus.empty()) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  else ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+  if (bus.empty())
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  else
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
   ::unsetenv("XDG_RUNTIME_DIR");
   LogCapture log;
   DesktopNotifier notifier("Vexa tests");
@@ -213,7 +215,8 @@ class FakeDaemon {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     address_ = "unix:path=" + (dir_ / "bus").string();
-    std::vector<std::string> args{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address_};
+    std::vector<std::string> args{"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                  "--address=" + address_};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -256,8 +259,8 @@ class FakeDaemon {
     <method name="CloseNotification"><arg type="u" direction="in"/></method>
   </interface></node>)";
 
-  static void Call(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant* params,
-                   GDBusMethodInvocation* call, gpointer self) {
+  static void Call(GDBusConnection*, const char*, const char*, const char*, const char* method,
+                   GVariant* params, GDBusMethodInvocation* call, gpointer self) {
     auto* d = static_cast<FakeDaemon*>(self);
     const std::string m = method;
     if (m == "GetServerInformation") {
@@ -270,7 +273,8 @@ class FakeDaemon {
       guint32 replaces;
       GVariantIter *actions, *hints;
       gint32 timeout;
-      g_variant_get(params, "(&su&s&s&sasa{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints, &timeout);
+      g_variant_get(params, "(&su&s&s&sasa{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints,
+                    &timeout);
       {
         std::lock_guard lock(d->mutex_);
         d->shown_.push_back(std::string(summary) + ": " + body);
@@ -350,12 +354,12 @@ TEST(DesktopNotifier, ShowsADueReminderThroughTheDaemonThatAnswers) {
     EXPECT_TRUE(log.Has("fake-daemon")) << "the daemon's name is logged once it answers";
     EXPECT_FALSE(log.Has("could not be shown"));
   }
-  EXPECT_EQ(daemon.shown(), std::vector<std::string>{"T: You can do better than Level 3. Come back for more!"});
+  EXPECT_EQ(daemon.shown(),
+            std::vector<std::string>{"T: You can do better than Level 3. Come back for more!"});
   ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
-INSTANTIATE_TEST_SUITE_P(Buses, NoDaemon,
-                         ::testing::Values("", "unix:path=/nonexistent/vexa-test-bus"),
+INSTANTIATE_TEST_SUITE_P(Buses, NoDaemon, ::testing::Values("", "unix:path=/nonexistent/vexa-test-bus"),
                          [](const auto& info) { return info.index == 0 ? "NoBus" : "BusNotThere"; });
 #endif
 

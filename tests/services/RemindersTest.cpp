@@ -5,10 +5,10 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <ostream>
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,8 +46,10 @@ class ZoneGuard {
     ::tzset();
   }
   ~ZoneGuard() {
-    if (old_) ::setenv("TZ", old_->c_str(), 1);
-    else ::unsetenv("TZ");
+    if (old_)
+      ::setenv("TZ", old_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
     ::tzset();
   }
 
@@ -96,34 +98,47 @@ TEST_P(ReminderTimes, AreNineteenHundredLocalOnTheDaysAfterTheLocalToday) {
   EXPECT_EQ(FireTimesUtc(n), c.fireUtc);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AcrossClockChanges, ReminderTimes,
-    ::testing::Values(
-        // Clocks go forward on 29 March: 19:00 is 18:00 UTC before, 17:00 after.
-        ZoneCase{"Europe/Berlin", "2026-03-27 10:00:00",
-                 {"2026-03-28 18:00:00", "2026-03-30 17:00:00", "2026-03-31 17:00:00", "2026-04-01 17:00:00"}},
-        // 00:30 on the 24th in Berlin is still the 23rd in UTC: the local date counts.
-        ZoneCase{"Europe/Berlin", "2026-10-23 22:30:00",
-                 {"2026-10-25 18:00:00", "2026-10-27 18:00:00", "2026-10-28 18:00:00", "2026-10-29 18:00:00"}},
-        ZoneCase{"America/New_York", "2026-03-06 17:00:00",
-                 {"2026-03-08 00:00:00", "2026-03-09 23:00:00", "2026-03-10 23:00:00", "2026-03-11 23:00:00"}},
-        // 22:00 on 30 October in New York; clocks go back on 1 November.
-        ZoneCase{"America/New_York", "2026-10-31 02:00:00",
-                 {"2026-10-31 23:00:00", "2026-11-03 00:00:00", "2026-11-04 00:00:00", "2026-11-05 00:00:00"}},
-        // Lord Howe moves by half an hour: +11 to +10:30 on 5 April, back on 4 October.
-        ZoneCase{"Australia/Lord_Howe", "2026-04-03 00:00:00",
-                 {"2026-04-04 08:00:00", "2026-04-06 08:30:00", "2026-04-07 08:30:00", "2026-04-08 08:30:00"}},
-        ZoneCase{"Australia/Lord_Howe", "2026-10-02 00:00:00",
-                 {"2026-10-03 08:30:00", "2026-10-05 08:00:00", "2026-10-06 08:00:00", "2026-10-07 08:00:00"}},
-        // Late in the evening is still today: tomorrow's 19:00 is the first.
-        ZoneCase{"UTC", "2026-06-10 23:59:59",
-                 {"2026-06-11 19:00:00", "2026-06-13 19:00:00", "2026-06-14 19:00:00", "2026-06-15 19:00:00"}}),
-    [](const auto& info) {
-      std::string name = info.param.zone;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name + "_" + std::to_string(info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(AcrossClockChanges, ReminderTimes,
+                         ::testing::Values(
+                             // Clocks go forward on 29 March: 19:00 is 18:00 UTC before, 17:00 after.
+                             ZoneCase{"Europe/Berlin",
+                                      "2026-03-27 10:00:00",
+                                      {"2026-03-28 18:00:00", "2026-03-30 17:00:00", "2026-03-31 17:00:00",
+                                       "2026-04-01 17:00:00"}},
+                             // 00:30 on the 24th in Berlin is still the 23rd in UTC: the local date counts.
+                             ZoneCase{"Europe/Berlin",
+                                      "2026-10-23 22:30:00",
+                                      {"2026-10-25 18:00:00", "2026-10-27 18:00:00", "2026-10-28 18:00:00",
+                                       "2026-10-29 18:00:00"}},
+                             ZoneCase{"America/New_York",
+                                      "2026-03-06 17:00:00",
+                                      {"2026-03-08 00:00:00", "2026-03-09 23:00:00", "2026-03-10 23:00:00",
+                                       "2026-03-11 23:00:00"}},
+                             // 22:00 on 30 October in New York; clocks go back on 1 November.
+                             ZoneCase{"America/New_York",
+                                      "2026-10-31 02:00:00",
+                                      {"2026-10-31 23:00:00", "2026-11-03 00:00:00", "2026-11-04 00:00:00",
+                                       "2026-11-05 00:00:00"}},
+                             // Lord Howe moves by half an hour: +11 to +10:30 on 5 April, back on 4 October.
+                             ZoneCase{"Australia/Lord_Howe",
+                                      "2026-04-03 00:00:00",
+                                      {"2026-04-04 08:00:00", "2026-04-06 08:30:00", "2026-04-07 08:30:00",
+                                       "2026-04-08 08:30:00"}},
+                             ZoneCase{"Australia/Lord_Howe",
+                                      "2026-10-02 00:00:00",
+                                      {"2026-10-03 08:30:00", "2026-10-05 08:00:00", "2026-10-06 08:00:00",
+                                       "2026-10-07 08:00:00"}},
+                             // Late in the evening is still today: tomorrow's 19:00 is the first.
+                             ZoneCase{"UTC",
+                                      "2026-06-10 23:59:59",
+                                      {"2026-06-11 19:00:00", "2026-06-13 19:00:00", "2026-06-14 19:00:00",
+                                       "2026-06-15 19:00:00"}}),
+                         [](const auto& info) {
+                           std::string name = info.param.zone;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name + "_" + std::to_string(info.index);
+                         });
 
 TEST(Reminders, TheChannelIsRegisteredAndTheTextNamesTheLevelAtStart) {
   GameApp app(Unstarted());
@@ -245,8 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Sends still replace by id, so a refused cancel leaves four, not eight.
                       FailureCase{"Cancel", [](auto& s) { s.failCancel = true; }, 4},
                       // The data folder is a file: nothing can be kept, the reminders still stand.
-                      FailureCase{"Save",
-                                  [](auto& s) { s.dataFolder = "/proc/self/status/vexa"; }, 4}),
+                      FailureCase{"Save", [](auto& s) { s.dataFolder = "/proc/self/status/vexa"; }, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

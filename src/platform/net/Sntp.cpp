@@ -19,7 +19,8 @@ std::uint32_t ReadBig32(std::span<const std::uint8_t> b, std::size_t at) {
 }
 
 void WriteBig32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
 NtpTimestamp ReadTimestamp(std::span<const std::uint8_t> b, std::size_t at) {
@@ -67,16 +68,23 @@ std::optional<DateTime> ParseSntpReply(std::span<const std::uint8_t> reply, NtpT
   const unsigned version = (reply[0] >> 3) & 7u;
   const unsigned mode = reply[0] & 7u;
   const unsigned stratum = reply[1];
-  if (leap == 3) Fail(error, "the server's clock is not synchronised (leap indicator 3)");
-  else if (version != 3 && version != 4) Fail(error, "reply of protocol version " + std::to_string(version));
-  else if (mode != 4) Fail(error, "reply in mode " + std::to_string(mode) + ", not a server's (4)");
+  if (leap == 3)
+    Fail(error, "the server's clock is not synchronised (leap indicator 3)");
+  else if (version != 3 && version != 4)
+    Fail(error, "reply of protocol version " + std::to_string(version));
+  else if (mode != 4)
+    Fail(error, "reply in mode " + std::to_string(mode) + ", not a server's (4)");
   else if (stratum == 0) {
     const std::string code(reinterpret_cast<const char*>(reply.data() + 12), 4);
     Fail(error, "the server refused (stratum 0, code \"" + code + "\")");
-  } else if (stratum > 15) Fail(error, "the server is unsynchronised (stratum " + std::to_string(stratum) + ")");
-  else if (ReadTimestamp(reply, 24) != sentTransmit) Fail(error, "reply does not answer our request (origin differs)");
-  else if (ReadTimestamp(reply, 40) == NtpTimestamp{}) Fail(error, "reply has no transmit time");
-  else return NtpToDateTime(ReadTimestamp(reply, 40));
+  } else if (stratum > 15)
+    Fail(error, "the server is unsynchronised (stratum " + std::to_string(stratum) + ")");
+  else if (ReadTimestamp(reply, 24) != sentTransmit)
+    Fail(error, "reply does not answer our request (origin differs)");
+  else if (ReadTimestamp(reply, 40) == NtpTimestamp{})
+    Fail(error, "reply has no transmit time");
+  else
+    return NtpToDateTime(ReadTimestamp(reply, 40));
   return std::nullopt;
 }
 

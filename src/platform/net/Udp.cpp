@@ -79,7 +79,8 @@ std::vector<Address> Resolve(const std::string& host, std::uint16_t port, Family
   addrinfo* found = nullptr;
   const std::string service = std::to_string(port);
   if (const int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0) {
-    if (error) *error = "cannot resolve " + host + ": " + (rc == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(rc));
+    if (error)
+      *error = "cannot resolve " + host + ": " + (rc == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(rc));
     return {};
   }
   std::vector<Address> out;
@@ -98,7 +99,9 @@ std::vector<Address> Resolve(const std::string& host, std::uint16_t port, Family
 
 UdpSocket::~UdpSocket() { Close(); }
 
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(other.fd_), timeout_(other.timeout_) { other.fd_ = -1; }
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(other.fd_), timeout_(other.timeout_) {
+  other.fd_ = -1;
+}
 
 UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
   if (this != &other) {
@@ -121,7 +124,8 @@ bool UdpSocket::Open(Family family, std::string* error) {
 }
 
 bool UdpSocket::Connect(const Address& peer, std::string* error) {
-  if (::connect(fd_, reinterpret_cast<const sockaddr*>(peer.raw.data()), static_cast<socklen_t>(peer.raw.size())) != 0)
+  if (::connect(fd_, reinterpret_cast<const sockaddr*>(peer.raw.data()),
+                static_cast<socklen_t>(peer.raw.size())) != 0)
     return SystemError(error, ("connect to " + peer.ToString()).c_str());
   return true;
 }
@@ -132,7 +136,8 @@ bool UdpSocket::SetReceiveTimeout(std::chrono::milliseconds timeout, std::string
   timeval tv{};
   tv.tv_sec = static_cast<time_t>(ms / 1000);
   tv.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
-  if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return SystemError(error, "receive time-out");
+  if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0)
+    return SystemError(error, "receive time-out");
   timeout_ = std::chrono::milliseconds(ms);
   return true;
 }

@@ -39,8 +39,10 @@ bool DesktopNotifier::DaemonAnswers() {
   char* version = nullptr;
   char* spec = nullptr;
   answers_ = notify_get_server_info(&name, &vendor, &version, &spec) != FALSE;
-  if (*answers_) Log(std::string("Notifications: shown through ") + (name ? name : "the notification daemon"));
-  else Log("Notifications: no notification daemon answers; reminders are not shown");
+  if (*answers_)
+    Log(std::string("Notifications: shown through ") + (name ? name : "the notification daemon"));
+  else
+    Log("Notifications: no notification daemon answers; reminders are not shown");
   g_free(name);
   g_free(vendor);
   g_free(version);
@@ -50,11 +52,13 @@ bool DesktopNotifier::DaemonAnswers() {
 
 bool DesktopNotifier::Show(const PendingNotification& p) {
   if (!DaemonAnswers()) return false;
-  NotifyNotification* n = notify_notification_new(p.notification.title.c_str(), p.notification.text.c_str(), nullptr);
+  NotifyNotification* n =
+      notify_notification_new(p.notification.title.c_str(), p.notification.text.c_str(), nullptr);
   GError* error = nullptr;
   const bool shown = notify_notification_show(n, &error) != FALSE;
   if (!shown) {
-    Log(std::string("Notifications: the daemon refused a reminder (") + (error ? error->message : "no reason") + ")");
+    Log(std::string("Notifications: the daemon refused a reminder (") +
+        (error ? error->message : "no reason") + ")");
     g_clear_error(&error);
   }
   g_object_unref(G_OBJECT(n));

@@ -26,7 +26,8 @@ json ToJson(const PendingNotification& p) {
 
 // Throws json errors on a wrong shape; the caller turns them into a reason.
 Notifications::FileContent FromJson(const json& doc) {
-  if (!doc.is_object() || doc.value("format", 0) != kFormat) throw std::runtime_error("not a format-1 notifications file");
+  if (!doc.is_object() || doc.value("format", 0) != kFormat)
+    throw std::runtime_error("not a format-1 notifications file");
   Notifications::FileContent out;
   for (const json& c : doc.at("channels")) {
     out.channels.push_back({c.at("id").get<std::string>(), c.at("name").get<std::string>(),
@@ -35,7 +36,8 @@ Notifications::FileContent FromJson(const json& doc) {
   for (const json& p : doc.at("pending")) {
     const auto when = ParseDateTime(p.at("fireTimeUtc").get<std::string>());
     if (!when) throw std::runtime_error("a fire time is not yyyy-MM-dd HH:mm:ss");
-    out.pending.push_back({p.at("id").get<int>(), p.at("channel").get<std::string>(),
+    out.pending.push_back({p.at("id").get<int>(),
+                           p.at("channel").get<std::string>(),
                            {p.at("title").get<std::string>(), p.at("text").get<std::string>(), *when}});
   }
   return out;
@@ -44,7 +46,8 @@ Notifications::FileContent FromJson(const json& doc) {
 }  // namespace
 
 Notifications::Notifications(Settings settings)
-    : settings_(std::move(settings)), fs_(settings_.fileSystem ? settings_.fileSystem : PrefFileSystem::Posix()) {
+    : settings_(std::move(settings)),
+      fs_(settings_.fileSystem ? settings_.fileSystem : PrefFileSystem::Posix()) {
   presenter = [](const PendingNotification& p) {
     Log("Notification " + std::to_string(p.id) + ": " + p.notification.title + ": " + p.notification.text);
     return true;
@@ -93,7 +96,8 @@ bool Notifications::Persist() {
   for (const auto& p : pending_) doc["pending"].push_back(ToJson(p));
   const std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
   if (const auto failed = WriteFileAtomically(*fs_, *file, text)) {
-    LogWarning(std::string("Notifications: saving failed at ") + failed->step + " (" + failed->error.message() + ")");
+    LogWarning(std::string("Notifications: saving failed at ") + failed->step + " (" +
+               failed->error.message() + ")");
     return false;
   }
   return true;
@@ -104,7 +108,8 @@ bool Notifications::RegisterChannel(const NotificationChannel& channel) {
     LogWarning("Notifications: the service refused to register channel " + channel.id);
     return false;
   }
-  auto it = std::find_if(channels_.begin(), channels_.end(), [&](const auto& c) { return c.id == channel.id; });
+  auto it =
+      std::find_if(channels_.begin(), channels_.end(), [&](const auto& c) { return c.id == channel.id; });
   if (it != channels_.end() && it->name == channel.name && it->importance == channel.importance &&
       it->description == channel.description)
     return true;
@@ -134,7 +139,8 @@ bool Notifications::Send(const Notification& notification, const std::string& ch
     LogWarning("Notifications: no channel " + channel + "; notification " + std::to_string(id) + " dropped");
     return false;
   }
-  auto it = std::lower_bound(pending_.begin(), pending_.end(), id, [](const auto& p, int v) { return p.id < v; });
+  auto it =
+      std::lower_bound(pending_.begin(), pending_.end(), id, [](const auto& p, int v) { return p.id < v; });
   PendingNotification entry{id, channel, notification};
   if (it != pending_.end() && it->id == id)
     *it = std::move(entry);
@@ -149,11 +155,13 @@ void Notifications::DeliverDue(DateTime utcNow) {
     if (p.notification.fireTime <= utcNow) due.push_back(p);
   if (due.empty()) return;
   std::erase_if(pending_, [&](const auto& p) { return p.notification.fireTime <= utcNow; });
-  std::stable_sort(due.begin(), due.end(),
-                   [](const auto& a, const auto& b) { return a.notification.fireTime < b.notification.fireTime; });
+  std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
+    return a.notification.fireTime < b.notification.fireTime;
+  });
   Persist();
   for (auto& p : due) {
-    if (presenter && !presenter(p)) Log("Notification " + std::to_string(p.id) + " could not be shown; skipped");
+    if (presenter && !presenter(p))
+      Log("Notification " + std::to_string(p.id) + " could not be shown; skipped");
     delivered_.push_back(std::move(p));
   }
 }

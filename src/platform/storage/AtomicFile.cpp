@@ -6,7 +6,8 @@ std::optional<AtomicWriteFailure> WriteFileAtomically(PrefFileSystem& fs, const 
                                                       std::string_view text) {
   const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
   const std::filesystem::path temp = file.string() + ".tmp";
-  if (const std::error_code ec = fs.CreateFolders(folder)) return AtomicWriteFailure{"creating the folder", ec};
+  if (const std::error_code ec = fs.CreateFolders(folder))
+    return AtomicWriteFailure{"creating the folder", ec};
   PrefFileSystem::Handle h = -1;
   if (const std::error_code ec = fs.Create(temp, h)) return AtomicWriteFailure{"create", ec};
   std::error_code ec = fs.Write(h, text);

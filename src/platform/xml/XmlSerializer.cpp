@@ -27,9 +27,7 @@ std::string Chars(N v) {
 
 }  // namespace
 
-void WriteText(pugi::xml_node node, std::string_view text) {
-  node.text().set(std::string(text).c_str());
-}
+void WriteText(pugi::xml_node node, std::string_view text) { node.text().set(std::string(text).c_str()); }
 
 std::string WriteBool(bool v) { return v ? "true" : "false"; }
 std::string WriteSigned(std::int64_t v) { return Chars(v); }
@@ -61,7 +59,8 @@ std::uint64_t ReadUnsigned(std::string_view text, std::uint64_t hi, const std::s
   const std::string_view t = Trim(text);
   std::uint64_t v = 0;
   const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || r.ec != std::errc{} || r.ptr != t.data() + t.size()) Bad(text, "a whole number of 0 or more", where);
+  if (t.empty() || r.ec != std::errc{} || r.ptr != t.data() + t.size())
+    Bad(text, "a whole number of 0 or more", where);
   if (v > hi) Bad(text, "in the field's range", where);
   return v;
 }
@@ -73,7 +72,8 @@ double ReadDouble(std::string_view text, const std::string& where) {
   if (t == "-INF") return -std::numeric_limits<double>::infinity();
   double v = 0.0;
   const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || r.ec != std::errc{} || r.ptr != t.data() + t.size() || std::isinf(v)) Bad(text, "a number", where);
+  if (t.empty() || r.ec != std::errc{} || r.ptr != t.data() + t.size() || std::isinf(v))
+    Bad(text, "a number", where);
   return v;
 }
 
@@ -92,9 +92,12 @@ std::string Save(const pugi::xml_document& doc) {
 }
 
 pugi::xml_node Parse(pugi::xml_document& doc, std::string_view text) {
-  const pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  const pugi::xml_parse_result r =
+      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (r.status == pugi::status_no_document_element) throw XmlError("the text has no root element");
-  if (!r) throw XmlError(std::string("not well-formed XML at offset ") + std::to_string(r.offset) + ": " + r.description());
+  if (!r)
+    throw XmlError(std::string("not well-formed XML at offset ") + std::to_string(r.offset) + ": " +
+                   r.description());
   const pugi::xml_node root = doc.document_element();
   if (!root) throw XmlError("the text has no root element");
   return root;

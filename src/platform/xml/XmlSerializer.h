@@ -65,8 +65,10 @@ bool IsNil(pugi::xml_node node);
 
 template <class V>
 const char* ItemName() {
-  if constexpr (Described<V>) return V::kXmlName;
-  else return "item";
+  if constexpr (Described<V>)
+    return V::kXmlName;
+  else
+    return "item";
 }
 
 template <class V>
@@ -82,12 +84,18 @@ struct Writer {
 
 template <class V>
 void Write(pugi::xml_node node, const V& v) {
-  if constexpr (std::is_same_v<V, bool>) WriteText(node, WriteBool(v));
-  else if constexpr (std::is_enum_v<V>) Write(node, static_cast<std::underlying_type_t<V>>(v));
-  else if constexpr (std::is_integral_v<V> && std::is_signed_v<V>) WriteText(node, WriteSigned(v));
-  else if constexpr (std::is_integral_v<V>) WriteText(node, WriteUnsigned(v));
-  else if constexpr (std::is_floating_point_v<V>) WriteText(node, WriteDouble(static_cast<double>(v)));
-  else if constexpr (std::is_convertible_v<const V&, std::string_view>) WriteText(node, std::string_view(v));
+  if constexpr (std::is_same_v<V, bool>)
+    WriteText(node, WriteBool(v));
+  else if constexpr (std::is_enum_v<V>)
+    Write(node, static_cast<std::underlying_type_t<V>>(v));
+  else if constexpr (std::is_integral_v<V> && std::is_signed_v<V>)
+    WriteText(node, WriteSigned(v));
+  else if constexpr (std::is_integral_v<V>)
+    WriteText(node, WriteUnsigned(v));
+  else if constexpr (std::is_floating_point_v<V>)
+    WriteText(node, WriteDouble(static_cast<double>(v)));
+  else if constexpr (std::is_convertible_v<const V&, std::string_view>)
+    WriteText(node, std::string_view(v));
   else if constexpr (IsVector<V>::value) {
     for (const auto& item : v) Write(node.append_child(ItemName<typename V::value_type>()), item);
   } else if constexpr (Described<V>) {
@@ -113,7 +121,8 @@ struct Reader {
 template <class V>
 void Read(pugi::xml_node node, V& v, const std::string& where) {
   const std::string_view text = node.text().get();
-  if constexpr (std::is_same_v<V, bool>) v = ReadBool(text, where);
+  if constexpr (std::is_same_v<V, bool>)
+    v = ReadBool(text, where);
   else if constexpr (std::is_enum_v<V>) {
     std::underlying_type_t<V> raw{};
     Read(node, raw, where);
@@ -122,8 +131,10 @@ void Read(pugi::xml_node node, V& v, const std::string& where) {
     v = static_cast<V>(ReadSigned(text, std::numeric_limits<V>::min(), std::numeric_limits<V>::max(), where));
   else if constexpr (std::is_integral_v<V>)
     v = static_cast<V>(ReadUnsigned(text, std::numeric_limits<V>::max(), where));
-  else if constexpr (std::is_floating_point_v<V>) v = static_cast<V>(ReadDouble(text, where));
-  else if constexpr (std::is_same_v<V, std::string>) v = std::string(text);
+  else if constexpr (std::is_floating_point_v<V>)
+    v = static_cast<V>(ReadDouble(text, where));
+  else if constexpr (std::is_same_v<V, std::string>)
+    v = std::string(text);
   else if constexpr (IsVector<V>::value) {
     v.clear();
     const char* item = ItemName<typename V::value_type>();
@@ -159,7 +170,8 @@ std::unique_ptr<T> Deserialize(std::string_view text) {
   pugi::xml_document doc;
   const pugi::xml_node root = detail::Parse(doc, text);
   if (std::string_view(root.name()) != T::kXmlName)
-    throw XmlError(std::string("<") + root.name() + "> was not expected; the text does not hold a " + T::kXmlName);
+    throw XmlError(std::string("<") + root.name() + "> was not expected; the text does not hold a " +
+                   T::kXmlName);
   if (detail::IsNil(root)) return nullptr;
   auto out = std::make_unique<T>();
   detail::Read(root, *out, T::kXmlName);

@@ -25,8 +25,8 @@ TEST(NtpTimestamps, CountFromTheEraTheirTopBitSays) {
   EXPECT_EQ(Text(NtpToDateTime({1, 0x80000000u})), "2036-02-07 06:28:17.500");
   // 2026-12-24 00:00:00 UTC, and the fraction truncated to the millisecond.
   EXPECT_EQ(Text(NtpToDateTime({4007059200u, 0xFFFFFFFFu})), "2026-12-24 00:00:00.999");
-  for (const char* t : {"1999-12-31 23:59:59", "2026-06-01 12:00:00", "2036-02-07 06:28:15", "2036-02-07 06:28:16",
-                        "2090-01-01 00:00:00"}) {
+  for (const char* t : {"1999-12-31 23:59:59", "2026-06-01 12:00:00", "2036-02-07 06:28:15",
+                        "2036-02-07 06:28:16", "2090-01-01 00:00:00"}) {
     const DateTime d = *ParseDateTime(t) + std::chrono::milliseconds(123);
     EXPECT_EQ(NtpToDateTime(DateTimeToNtp(d)), d) << t;
   }
@@ -45,9 +45,9 @@ std::vector<std::uint8_t> GoodReply() {
       r[at + 4 + i] = static_cast<std::uint8_t>(t.fraction >> (24 - 8 * i));
     }
   };
-  put(24, kSent);                        // origin: our transmit time echoed
-  put(32, DateTimeToNtp(kServerTime));   // receive
-  put(40, DateTimeToNtp(kServerTime));   // transmit
+  put(24, kSent);                       // origin: our transmit time echoed
+  put(32, DateTimeToNtp(kServerTime));  // receive
+  put(40, DateTimeToNtp(kServerTime));  // transmit
   return r;
 }
 
@@ -95,9 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "refused (stratum 0, code \"RATE\")"},
         BadReply{"Stratum16", [](auto& r) { r[1] = 16; }, "stratum 16"},
-        BadReply{"OriginMissing", [](auto& r) { std::fill(r.begin() + 24, r.begin() + 32, 0); }, "origin differs"},
+        BadReply{"OriginMissing", [](auto& r) { std::fill(r.begin() + 24, r.begin() + 32, 0); },
+                 "origin differs"},
         BadReply{"OriginOffByOne", [](auto& r) { r[31] ^= 1; }, "origin differs"},
-        BadReply{"NoTransmitTime", [](auto& r) { std::fill(r.begin() + 40, r.begin() + 48, 0); }, "no transmit time"}),
+        BadReply{"NoTransmitTime", [](auto& r) { std::fill(r.begin() + 40, r.begin() + 48, 0); },
+                 "no transmit time"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SntpRequest, IsAVersion3ClientPacketCarryingOurTransmitTime) {
