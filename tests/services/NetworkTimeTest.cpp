@@ -275,18 +275,22 @@ class Chrony {
 TEST(NetworkTime, ARealTimeServerGivesTheTimeWithinASecondOfOurClock) {
   const auto chronyd = Chrony::Find();
   if (!chronyd) GTEST_SKIP() << "chronyd is not installed (scripts/setup installs Debian's chrony)";
-  std::uint16_t port = 0;
-  ::close(BoundUdpSocket(port));
-  Chrony server(*chronyd, port);
-  ASSERT_TRUE(server.running()) << server.Log();
-  // It takes a moment to start listening; until then the port refuses at once.
+  // It takes a moment to start listening; until then the port refuses at once. Another process
+  // may grab the free port first, so a server that never answers is tried again on a new one.
   vx::DateTime got = vx::MinDateTime();
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (got == vx::MinDateTime() && std::chrono::steady_clock::now() < deadline && server.running()) {
-    got = Helpers::GetNetworkTime({"127.0.0.1", port, 500ms});
-    if (got == vx::MinDateTime()) std::this_thread::sleep_for(100ms);
+  std::string log;
+  for (int attempt = 0; attempt < 3 && got == vx::MinDateTime(); ++attempt) {
+    std::uint16_t port = 0;
+    ::close(BoundUdpSocket(port));
+    Chrony server(*chronyd, port);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (got == vx::MinDateTime() && std::chrono::steady_clock::now() < deadline && server.running()) {
+      got = Helpers::GetNetworkTime({"127.0.0.1", port, 500ms});
+      if (got == vx::MinDateTime()) std::this_thread::sleep_for(100ms);
+    }
+    log = server.Log();
   }
-  ASSERT_NE(got, vx::MinDateTime()) << server.Log();
+  ASSERT_NE(got, vx::MinDateTime()) << log;
   const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
   EXPECT_LT(std::chrono::abs(now - got), 1s) << vx::FormatDateTime(got);
 }
