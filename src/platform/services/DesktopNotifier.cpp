@@ -37,8 +37,8 @@ bool DesktopNotifier::DaemonAnswers() {
   char* name = nullptr;
   char* vendor = nullptr;
   char* version = nullptr;
-  char* spec = nullptr;
-  answers_ = notify_get_server_info(&name, &vendor, &version, &spec) != FALSE;
+  char* protocolVersion = nullptr;
+  answers_ = notify_get_server_info(&name, &vendor, &version, &protocolVersion) != FALSE;
   if (*answers_)
     Log(std::string("Notifications: shown through ") + (name ? name : "the notification daemon"));
   else
@@ -46,7 +46,7 @@ bool DesktopNotifier::DaemonAnswers() {
   g_free(name);
   g_free(vendor);
   g_free(version);
-  g_free(spec);
+  g_free(protocolVersion);
   return *answers_;
 }
 
