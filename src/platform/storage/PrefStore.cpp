@@ -86,6 +86,7 @@ PrefStore::PrefStore(fs::path folder, PrefStoreOptions options)
     : folder_(std::move(folder)),
       fs_(options.fileSystem ? std::move(options.fileSystem) : PrefFileSystem::Posix()),
       clock_(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>()),
+      readOnly_(options.readOnly),
       self_(std::make_shared<PrefStore*>(this)) {
   Load();
 }
@@ -194,11 +195,13 @@ void PrefStore::DeleteAll() {
 }
 
 void PrefStore::Load() {
-  if (const std::error_code ec = fs_->CreateFolders(*folder_))
-    LogWarning("Prefs: cannot create the data folder (" + ec.message() + "); changes stay in memory");
-  // A save that died half-way leaves its temporary file; the real file is still whole.
-  const fs::path temp = filePath().string() + kTempSuffix;
-  if (fs_->Exists(temp)) fs_->Remove(temp);
+  if (!readOnly_) {
+    if (const std::error_code ec = fs_->CreateFolders(*folder_))
+      LogWarning("Prefs: cannot create the data folder (" + ec.message() + "); changes stay in memory");
+    // A save that died half-way leaves its temporary file; the real file is still whole.
+    const fs::path temp = filePath().string() + kTempSuffix;
+    if (fs_->Exists(temp)) fs_->Remove(temp);
+  }
 
   std::string text;
   if (const std::error_code ec = fs_->Read(filePath(), text)) {
@@ -215,6 +218,13 @@ void PrefStore::Load() {
   } else if (!doc.is_object() || !doc.contains("format") || !doc["format"].is_number_integer() ||
              !doc.contains("entries") || !doc["entries"].is_object()) {
     reason = "unexpected layout";
+  } else if (doc["format"].get<std::int64_t>() > kFormat) {
+    // A later version's profile: this one cannot read it, and writing over it would lose it.
+    newerFormat_ = doc["format"].get<std::int64_t>();
+    LogWarning(std::string("Prefs: ") + kFileName + " has format " + std::to_string(*newerFormat_) +
+               ", newer than this version reads (" + std::to_string(kFormat) +
+               "); leaving it untouched and not saving this session");
+    return;
   } else if (doc["format"].get<std::int64_t>() != kFormat) {
     reason = "unknown format " + doc["format"].dump();
   } else {
@@ -270,6 +280,7 @@ void PrefStore::Load() {
 
 bool PrefStore::SetAsideDamaged(const std::string& reason) {
   damagedReason_ = reason;
+  if (readOnly_) return false;
   const std::string base = std::string(kFileName) + ".damaged-" + Stamp(clock_->UtcNow());
   fs::path target = *folder_ / base;
   for (int n = 1; fs_->Exists(target); ++n) target = *folder_ / (base + "-" + std::to_string(n));
@@ -294,6 +305,7 @@ bool PrefStore::Save() {
     return true;
   }
   if (!dirty_) return true;
+  if (!writable()) return false;
   if (damagedInPlace_ && !SetAsideDamaged(damagedReason_)) return false;
 
   json entries = json::object();

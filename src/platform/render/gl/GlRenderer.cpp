@@ -1083,10 +1083,10 @@ bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba) const {
   return gl::GetError() == GL_NO_ERROR;
 }
 
-bool GlRenderer::SaveScreenshot(const std::string& pngPath) const {
+bool GlRenderer::SaveScreenshot(const std::string& path) const {
   std::vector<uint8_t> px;
   if (!ReadPixels(px)) return false;
-  return WritePng(pngPath.c_str(), width_, height_, px.data());
+  return WriteImage(path.c_str(), width_, height_, px.data());
 }
 
 }  // namespace vx
