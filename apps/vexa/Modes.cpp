@@ -138,7 +138,7 @@ int RunWindow(const Options& o) {
   }
   vx::GlRenderer renderer;
   if (!renderer.Init(&vx::DesktopWindow::GetProcAddress, &err)) {
-    std::fprintf(stderr, "vexa: cannot start OpenGL 3.3: %s\n", err.c_str());
+    std::fprintf(stderr, "vexa: cannot start the renderer: %s\n", err.c_str());
     return 2;
   }
   Profile profile(o, false);

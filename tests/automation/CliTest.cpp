@@ -172,5 +172,18 @@ TEST(Cli, ScreenshotFormatFollowsTheExtension) {
   }
 }
 
+// Without a usable font the game would show no text at all: it says why and stops instead.
+TEST(Cli, NoUsableFontStopsWithTheReason) {
+  const fs::path vexa = BuiltTool("vexa");
+  if (!fs::exists(vexa)) GTEST_SKIP() << "vexa is not built next to the tests";
+  ScratchDir dir;
+  const Outcome r =
+      RunTool(vexa, "--fresh --size 108x192 --screenshot " + dir.Quoted("a.png"), "", "VEXA_FONT=/nowhere/face.ttf");
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.err.find("no usable font"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("/nowhere/face.ttf"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "a.png"));
+}
+
 }  // namespace
 }  // namespace vexa::test

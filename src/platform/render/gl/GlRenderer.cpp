@@ -969,7 +969,12 @@ bool GlRenderer::Init(gl::ProcLoader loader, std::string* error) {
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  if (error && !d.font.Valid()) *error = d.font.Error();  // not fatal: text is skipped
+  if (!d.font.Valid()) {
+    // A game without text cannot be played: no labels on the gates, no buttons to read.
+    if (error) *error = "no usable font: " + d.font.Error();
+    impl_.reset();
+    return false;
+  }
   return true;
 }
 
