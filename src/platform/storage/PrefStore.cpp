@@ -1,8 +1,5 @@
 #include "platform/storage/PrefStore.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -13,6 +10,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/XdgFolder.h"
 
 namespace vx {
 namespace {
@@ -96,16 +94,7 @@ PrefStore::~PrefStore() {
   if (dirty_) Save();
 }
 
-fs::path PrefStore::DefaultFolder() {
-  // Relative values are ignored, as the XDG rules ask.
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute())
-    return fs::path(x) / "vexa";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) home = pw->pw_dir;
-  }
-  return fs::path(home && *home ? home : ".") / ".local" / "share" / "vexa";
-}
+fs::path PrefStore::DefaultFolder() { return XdgFolder(XdgKind::Data, "vexa"); }
 
 fs::path PrefStore::filePath() const { return folder_ ? *folder_ / kFileName : fs::path(); }
 
