@@ -10,33 +10,18 @@
 #include <vector>
 
 #include "automation/ToolRun.h"
+#include "support/ScratchFolder.h"
 
 namespace vexa::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
+// A scratch folder that also gives its paths quoted for the shell.
+class ScratchDir : public vxtest::ScratchFolder {
  public:
-  ScratchDir() {
-    std::string tmpl = (fs::temp_directory_path() / "vexa-cli-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data()) ? fs::path(tmpl) : fs::path();
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  std::string Quoted(const std::string& name = "") const { return "'" + (path_ / name).string() + "'"; }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(path_)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  fs::path path_;
+  ScratchDir() : ScratchFolder("vexa-cli") {}
+  std::string Quoted(const std::string& name = "") const { return "'" + (path() / name).string() + "'"; }
 };
 
 std::string ReadAll(const fs::path& p) {
