@@ -185,8 +185,11 @@ void PrefStore::DeleteAll() {
 
 void PrefStore::Load() {
   if (!readOnly_) {
+    const bool existed = fs_->Exists(*folder_);
     if (const std::error_code ec = fs_->CreateFolders(*folder_))
       LogWarning("Prefs: cannot create the data folder (" + ec.message() + "); changes stay in memory");
+    else if (!existed)
+      Log("Prefs: created the data folder " + folder_->string());
     // A save that died half-way leaves its temporary file; the real file is still whole.
     const fs::path temp = filePath().string() + kTempSuffix;
     if (fs_->Exists(temp)) fs_->Remove(temp);
