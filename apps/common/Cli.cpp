@@ -69,9 +69,9 @@ const CLI::Validator& Seconds(bool zeroAllowed) {
           char* end = nullptr;
           const double d = std::strtod(s.c_str(), &end);
           if (s.empty() || *end != '\0') return "\"" + s + "\" is not a number of seconds";
-          if (!std::isfinite(d) || d < 0 || (!zeroOk && d == 0))
-            return std::string("seconds must be a finite number ") + (zeroOk ? "of 0 or more" : "above 0") +
-                   ", not " + s;
+          if (!std::isfinite(d) || d < 0 || (!zeroOk && d == 0) || d > kMaxSeconds)
+            return std::string("seconds must be a number ") + (zeroOk ? "from 0" : "above 0") + " to " +
+                   std::to_string(static_cast<int>(kMaxSeconds)) + ", not " + s;
           return {};
         },
         "SECONDS");

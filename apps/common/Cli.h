@@ -18,6 +18,8 @@ inline constexpr int kBadArgument = 2;
 // A range of levels longer than this is a typo, not a request: a run of it would take hours.
 inline constexpr int kMaxLevelSpan = 10000;
 inline constexpr int kMaxLevel = 100000;
+// Ten hours: longer is a typo that would keep a headless run busy for minutes.
+inline constexpr double kMaxSeconds = 36000.0;
 
 // The version the build was configured with: git describe, or the project's version.
 const char* Version();
@@ -33,7 +35,7 @@ int RunCli(CLI::App& app, int argc, char** argv);
 [[noreturn]] void Fail(const std::string& tool, const std::string& message, int code = kBadArgument);
 
 // Validators, for ->check(...).
-// A finite number of seconds, zero or more (above zero with zeroAllowed false).
+// A number of seconds from 0 (above 0 with zeroAllowed false) to kMaxSeconds; never NaN.
 const CLI::Validator& Seconds(bool zeroAllowed = true);
 // A whole number of zero or more (CLI11 alone wraps "-1" round into a huge unsigned seed).
 const CLI::Validator& Unsigned();

@@ -65,6 +65,7 @@ TEST(Cli, EveryBadArgumentExitsTwoWithAMessage) {
       {"vexa", "--bogus", "--bogus"},
       {"vexa", "--at -5", "--at"},
       {"vexa", "--at nan", "--at"},
+      {"vexa", "--at 1e9", "to 36000"},
       {"vexa", "--seed -1", "--seed"},
       {"vexa", "--demo-levels -1", "--demo-levels"},
       {"vexa", "--data-dir ''", "--data-dir"},
