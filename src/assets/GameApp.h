@@ -31,6 +31,8 @@ struct GameOptions {
   // Remote configuration file; without it, tuning.json in the data folder when there is one.
   std::optional<std::filesystem::path> remoteConfig;
   vx::Vec2 screen{1080.f, 1920.f};
+  // The clock starts at the device's date and follows its time zone (the desktop game).
+  bool deviceCalendar = false;
   // Runs the first frame in the constructor, so that every manager has started and the first
   // level is built.
   bool runFirstFrame = true;
