@@ -53,6 +53,8 @@ struct Body {
   }
 };
 
+inline Body* BodyOf(const btCollisionObject* o) { return o ? static_cast<Body*>(o->getUserPointer()) : nullptr; }
+
 struct Collider::State {
   PhysicsWorld* world = nullptr;
   std::uint64_t serial = 0;  // new on every registration, so stale events never match
@@ -175,6 +177,42 @@ struct PhysicsWorld::Impl {
   static bool IsDynamic(const Body& b);
   static void RecordShape(Collider& c, const Vec3& scale);
   static bool ShapeEdited(const Collider& c);
+};
+
+// Broadphase: which pairs are worth tracking at all. Replaces Bullet's group/mask test, whose
+// defaults drop kinematic-vs-kinematic and kinematic-vs-static pairs (no trigger would fire).
+class VxFilter : public btOverlapFilterCallback {
+ public:
+  explicit VxFilter(const PhysicsWorld::Impl& w) : w_(w) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    const Body* a = BodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    const Body* b = BodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    return a && b && w_.Allows(*a, *b);
+  }
+
+ private:
+  const PhysicsWorld::Impl& w_;
+};
+
+// Narrowphase and solver: the same rules, plus the per-pair choice of pushing or only reporting.
+class VxDispatcher : public btCollisionDispatcher {
+ public:
+  VxDispatcher(btCollisionConfiguration* config, const PhysicsWorld::Impl& w) : btCollisionDispatcher(config), w_(w) {}
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (!a->isActive() && !b->isActive()) return false;
+    const Body* ba = BodyOf(a);
+    const Body* bb = BodyOf(b);
+    return ba && bb && w_.Allows(*ba, *bb);
+  }
+  bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
+    const Body* ba = BodyOf(a);
+    const Body* bb = BodyOf(b);
+    return ba && bb && w_.Pushes(*ba, *bb);
+  }
+
+ private:
+  const PhysicsWorld::Impl& w_;
 };
 
 // Rigid body's poses: the world pose of a body's frame plus the single-shape offset.
