@@ -12,6 +12,27 @@ namespace vx {
 // ---------------------------------------------------------------------------------------------
 // World setup
 
+namespace {
+
+// Bullet predicts the motion of every dynamic body, asleep or not; a sleeper has no velocity and
+// its prediction is never used (only awake bodies are integrated), so it is skipped.
+class VxDynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+      body->applyDamping(timeStep);
+      body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+  }
+};
+
+}  // namespace
+
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<VxDispatcher>(config.get(), *this);
@@ -21,7 +42,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
   broadphase->m_deferedcollide = true;
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+  world = std::make_unique<VxDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   world->setGravity(btVector3(0.f, -9.81f, 0.f));
   // Sleeping and static objects keep their bounds; we refresh the ones we move.
   world->setForceUpdateAllAabbs(false);
