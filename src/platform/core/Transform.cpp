@@ -68,6 +68,12 @@ void Transform::SetRotation(const Quat& q) {
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.f)) : p;
+  MarkChanged();
+}
+
 void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
   const Vec3 d = target - position();
   if (glm::length(d) < 1e-6f) return;

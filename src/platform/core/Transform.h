@@ -34,6 +34,8 @@ class Transform {
   const Vec3& lossyScale() const { return World().scale; }
   void SetPosition(const Vec3& p);
   void SetRotation(const Quat& q);
+  // Both at once, telling the children only once.
+  void SetPositionAndRotation(const Vec3& p, const Quat& q);
   Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
   void SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
   const Mat4& localToWorld() const { return World().matrix; }

@@ -147,8 +147,7 @@ void PhysicsWorld::Impl::WriteBack() {
     const btTransform& pose = b.object->getWorldTransform();
     const Quat rot = FromBt(pose.getRotation());
     Transform& t = *b.frame;
-    t.SetRotation(rot);
-    t.SetPosition(FromBt(pose.getOrigin()) - rot * b.offset);
+    t.SetPositionAndRotation(FromBt(pose.getOrigin()) - rot * b.offset, rot);
     t.hasChanged = false;
     for (Collider* c : b.colliders) c->transform().hasChanged = false;
     for (Body* r : b.rb->state_->riders) SetPose(*r, false);

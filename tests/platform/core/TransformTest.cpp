@@ -75,6 +75,13 @@ TEST(Transform, CachedWorldPoseFollowsEveryEditUpTheChain) {
       {"root turns", [&] { root.transform().SetEulerAngles({0.f, 45.f, 0.f}); }},
       {"root grows", [&] { root.transform().SetLocalScale({2.f, 1.f, 3.f}); }},
       {"mid moves locally", [&] { mid.transform().SetLocalPosition({1.f, 1.f, 1.f}); }},
+      {"mid is placed and turned at once",
+       [&] {
+         const Quat q = vx::EulerToQuat({10.f, 20.f, 30.f});
+         mid.transform().SetPositionAndRotation({2.f, -1.f, 5.f}, q);
+         ExpectNear(mid.transform().position(), {2.f, -1.f, 5.f});
+         ExpectSameRotation(mid.transform().rotation(), q);
+       }},
       {"mid goes under another parent", [&] { mid.transform().SetParent(&other.transform(), false); }},
       {"the new parent moves", [&] { other.transform().Translate({0.f, -2.f, 0.f}); }},
       {"mid becomes a root keeping its pose", [&] { mid.transform().SetParent(nullptr, true); }},
