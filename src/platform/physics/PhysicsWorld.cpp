@@ -18,9 +18,19 @@ namespace {
 // its prediction is never used (only awake bodies are integrated), so it is skipped.
 class VxDynamicsWorld : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  VxDynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c,
+                  const float& sleepAfter)
+      : btDiscreteDynamicsWorld(d, b, s, c), sleepAfter_(sleepAfter) {}
 
  protected:
+  // Bullet keeps the time at rest before sleep in a global; this world uses its own.
+  void updateActivationState(btScalar timeStep) override {
+    const btScalar saved = gDeactivationTime;
+    gDeactivationTime = std::max(sleepAfter_, 1e-3f);
+    btDiscreteDynamicsWorld::updateActivationState(timeStep);
+    gDeactivationTime = saved;
+  }
+
   void predictUnconstraintMotion(btScalar timeStep) override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -29,6 +39,9 @@ class VxDynamicsWorld : public btDiscreteDynamicsWorld {
       body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
     }
   }
+
+ private:
+  const float& sleepAfter_;
 };
 
 }  // namespace
@@ -42,7 +55,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
   broadphase->m_deferedcollide = true;
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<VxDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+  world = std::make_unique<VxDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get(),
+                                            owner.sleepAfter);
   world->setGravity(btVector3(0.f, -9.81f, 0.f));
   // Sleeping and static objects keep their bounds; we refresh the ones we move.
   world->setForceUpdateAllAabbs(false);
