@@ -37,6 +37,7 @@ struct Body {
   bool inWorld = false;
   bool movedThisStep = false;  // static: added or moved since the last step, so awake for it
   bool awakeBefore = false;    // dynamic: awake when the step began
+  bool lookedAt = false;       // awake when the step began, so its pairs were computed
   bool fresh = false;          // just built from the current transforms
   int layer = 0;  // the layer it was added with; a change re-adds it before the next query
   std::uint64_t serial = 0;

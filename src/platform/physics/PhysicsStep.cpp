@@ -2,6 +2,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/physics/PhysicsInternal.h"
 
@@ -155,6 +156,8 @@ void PhysicsWorld::Impl::WriteBack() {
 }
 
 void PhysicsWorld::Impl::CollectContacts(std::vector<Contact>& out) const {
+  // Only pairs with a side awake for the step were looked at; the others (boxes asleep on each
+  // other, mostly) touch as they did, so their entries carry over without reading Bullet.
   out.clear();
   const int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
@@ -163,7 +166,7 @@ void PhysicsWorld::Impl::CollectContacts(std::vector<Contact>& out) const {
     if (points == 0) continue;
     const Body* a = BodyOf(m->getBody0());
     const Body* b = BodyOf(m->getBody1());
-    if (!a || !b || !a->inWorld || !b->inWorld) continue;
+    if (!a || !b || !a->inWorld || !b->inWorld || !(a->lookedAt || b->lookedAt)) continue;
     for (int j = 0; j < points; ++j) {
       const btManifoldPoint& p = m->getContactPoint(j);
       Collider* ca = a->ColliderAt(p.m_index0);
@@ -180,7 +183,21 @@ void PhysicsWorld::Impl::CollectContacts(std::vector<Contact>& out) const {
       if (!a->compound && !b->compound) break;  // one collider pair per manifold
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+  auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
+  std::stable_sort(out.begin(), out.end(), byKey);
+  std::vector<Contact> kept;
+  auto asleep = [&](std::uint64_t serial) {
+    const Collider* c = ResolveCollider(serial);
+    const Body* body = c ? c->state_->body : nullptr;
+    return body && body->inWorld && !body->lookedAt;
+  };
+  for (const Contact& c : touching)
+    if (asleep(c.key.serialA) && asleep(c.key.serialB)) kept.push_back(c);
+  if (!kept.empty()) {
+    std::vector<Contact> fresh;
+    fresh.swap(out);
+    std::merge(fresh.begin(), fresh.end(), kept.begin(), kept.end(), std::back_inserter(out), byKey);
+  }
   out.erase(std::unique(out.begin(), out.end(), [](const Contact& x, const Contact& y) { return x.key == y.key; }),
             out.end());
 }

@@ -151,7 +151,10 @@ void PhysicsWorld::Step(float dt) {
   if (w.stepping) return;
   w.stepping = true;
   w.SyncTransforms();
-  for (Body* b : w.live) b->awakeBefore = b->inWorld && Impl::IsDynamic(*b) && b->object->isActive();
+  for (Body* b : w.live) {
+    b->lookedAt = b->inWorld && b->object->isActive();
+    b->awakeBefore = b->lookedAt && Impl::IsDynamic(*b);
+  }
   if (dt > 0.f) w.world->stepSimulation(dt, 0, dt);
   w.WriteBack();
   std::vector<Contact> now;
