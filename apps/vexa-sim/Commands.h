@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "common/Cli.h"
+
 namespace vexa::sim {
 
 void RegisterTuning(CLI::App& app);
@@ -12,6 +14,8 @@ void RegisterPrefs(CLI::App& app);
 void RegisterScript(CLI::App& app);
 void RegisterLayout(CLI::App& app);
 void RegisterPlay(CLI::App& app);
+void RegisterReminders(CLI::App& app);
+void RegisterNettime(CLI::App& app);
 
 // The engine of `script`: one protocol line in, its one reply line out (without the newline),
 // whatever bytes the line holds. The fuzz target drives it too.
