@@ -84,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::map<std::string, Entry> loaded;
   {
     vx::PrefStore store("/profile", {files, nullptr});
+    // A later version's profile is kept as it is, never saved over.
+    if (!store.writable()) return 0;
     loaded = Snapshot(store);
     store.SetInt("GemCount", 1);  // a change, so that the store saves
     loaded["GemCount"] = Snapshot(store)["GemCount"];
