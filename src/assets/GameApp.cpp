@@ -7,6 +7,7 @@
 #include "game/DataManager.h"
 #include "game/GameManager.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/services/AdOverlay.h"
 #include "platform/services/Services.h"
 #include "platform/storage/PrefStore.h"
 #include "platform/ui/Canvas.h"
@@ -46,7 +47,17 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   services_ = std::make_unique<vx::Services>();
   services_->analytics = std::make_unique<vx::Analytics>(s.mainThread(), analytics);
   services_->social = std::make_unique<vx::SocialSdk>(options_.dataDir);
-  services_->review = std::make_unique<vx::ReviewService>();
+  services_->review = std::make_unique<vx::ReviewService>(options_.review, options_.dataDir);
+  if (options_.ads) {
+    services_->ads = std::make_unique<vx::AdNetwork>(clock_, *options_.ads);
+    // What the network did goes to the analytics log, so a run can be audited.
+    services_->ads->SetEventLog([a = services_->analytics.get()](const std::string& what,
+                                                                 const std::map<std::string, std::string>& fields) {
+      auto line = fields;
+      line["what"] = what;
+      a->LogEvent("ad", line);
+    });
+  }
 
   vx::PhysicsWorld::Install(s);
   assets::ConfigurePhysicsLayers(s);
@@ -88,6 +99,12 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   assets::WireTrack(ground);
   assets::WireCrowd(players);
   canvas_ = &assets::BuildScreens(s, panels, gift);
+  if (services_->ads) {
+    adOverlay_ = &vx::AdOverlay::Build(s, canvas_->gameObject(), *services_->ads);
+    for (vx::GameObject* p : {panels.MasterPanel, panels.HomePanel, panels.UpgradePanel, panels.FadePanel,
+                              panels.ShopPanel, panels.GiftPanel, panels.GameOverPanel})
+      if (auto* w = p ? p->GetComponent<vx::Widget>() : nullptr) adOverlay_->KeepClear(*w);
+  }
   game_ = &gm;
   root.SetActive(true);
 

@@ -31,10 +31,22 @@ void Analytics::SendProgressionEvent(ProgressionStatus status, const std::string
   events_.push_back({status, name});
   if (!settings_.dataFolder) return;
   nlohmann::json line{{"event", "progression"}, {"status", ToString(status)}, {"name", name}};
+  Append(line.dump());
+}
+
+void Analytics::LogEvent(const std::string& name, const std::map<std::string, std::string>& fields) {
+  other_.emplace_back(name, fields);
+  if (!settings_.dataFolder) return;
+  nlohmann::json line{{"event", name}};
+  for (const auto& [k, v] : fields) line[k] = v;
+  Append(line.dump());
+}
+
+void Analytics::Append(const std::string& line) {
   std::error_code ec;
   std::filesystem::create_directories(*settings_.dataFolder, ec);
   std::ofstream out(*settings_.dataFolder / "analytics.jsonl", std::ios::app);
-  out << line.dump() << '\n';
+  out << line << '\n';
   if (!out) LogWarning("Analytics: could not append to analytics.jsonl");
 }
 
