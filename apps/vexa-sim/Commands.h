@@ -1,6 +1,11 @@
 #pragma once
 // Each subcommand of vexa-sim registers itself on the app; see main.cpp.
 #include <CLI/CLI.hpp>
+#include <string>
+
+namespace vexa {
+struct GameOptions;
+}
 
 namespace vexa::sim {
 
@@ -9,5 +14,15 @@ void RegisterPrefs(CLI::App& app);
 void RegisterScript(CLI::App& app);
 void RegisterLayout(CLI::App& app);
 void RegisterPlay(CLI::App& app);
+
+// --ads and --review, shared by the subcommands that run a game.
+struct ServiceArgs {
+  std::string ads;
+  std::string review;
+};
+void AddServiceOptions(CLI::App* cmd, ServiceArgs& args);
+// Sets the options' ad network (ads.json in the data folder, then --ads) and review answer;
+// prints the reason and throws CLI::RuntimeError(2) when they are not acceptable.
+void ApplyServiceArgs(const ServiceArgs& args, const char* tool, GameOptions& options);
 
 }  // namespace vexa::sim

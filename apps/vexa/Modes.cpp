@@ -60,6 +60,8 @@ GameOptions MakeGameOptions(const Options& o, const Profile& p, int width, int h
   g.dataDir = p.dir();
   g.seed = o.seed;
   g.screen = {static_cast<float>(width), static_cast<float>(height)};
+  g.ads = o.ads;
+  g.review = o.review;
   return g;
 }
 

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/services/AdSettings.h"
+#include "platform/services/ReviewService.h"
+
 namespace vexa::app {
 
 struct Options {
@@ -20,6 +23,9 @@ struct Options {
   // Window mode: one line on stdout per change of game state and of the pressable buttons,
   // with their centres in window coordinates (origin top-left), for scripted tests.
   bool trace = false;
+  // The local ad network's settings; none: no network (--ads off).
+  std::optional<vx::AdSettings> ads = vx::AdSettings{};
+  std::optional<vx::ReviewAnswer> review;
 };
 
 int RunWindow(const Options& o);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Modes.h"
+#include "platform/storage/PrefStore.h"
 
 int main(int argc, char** argv) {
   vexa::app::Options o;
@@ -25,7 +26,36 @@ int main(int argc, char** argv) {
   app.add_option("--demo-levels", o.demoLevels, "with --demo: how many levels to play")->capture_default_str();
   app.add_flag("--trace", o.trace,
                "print game state changes and the buttons that can be pressed (window mode, for scripted tests)");
+  std::string ads, review;
+  app.add_option("--ads", ads,
+                 "the local ad network: KEY=VALUE,... over ads.json in the data folder (fill, loadSeconds, "
+                 "failLoad, failShow, withholdReward, videoSeconds, seed), or off for no ads");
+  app.add_option("--review", review, "the store review stand-in's answer: granted, unavailable or fails");
   CLI11_PARSE(app, argc, argv);
+
+  {
+    // ads.json sits in the profile's folder; scratch profiles start without one.
+    const bool scratch = o.fresh || !o.screenshot.empty() || !o.demoDir.empty();
+    std::optional<std::filesystem::path> folder;
+    if (!dataDir.empty())
+      folder = dataDir;
+    else if (!scratch)
+      folder = vx::PrefStore::DefaultFolder();
+    bool off = false;
+    std::string err;
+    o.ads = vx::AdSettings::ForRun(folder, ads, &off, &err);
+    if (!o.ads && !off) {
+      std::fprintf(stderr, "vexa: %s\n", err.c_str());
+      return 2;
+    }
+    if (!review.empty()) {
+      o.review = vx::ParseReviewAnswer(review);
+      if (!o.review) {
+        std::fprintf(stderr, "vexa: --review takes granted, unavailable or fails (got '%s')\n", review.c_str());
+        return 2;
+      }
+    }
+  }
 
   if (!dataDir.empty()) o.dataDir = dataDir;
   if (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64 ||

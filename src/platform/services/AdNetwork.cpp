@@ -110,7 +110,7 @@ void AdNetwork::LoadAd(Ad& ad) {
   Schedule(settings_.loadSeconds, "loaded", self, [self] {
     self->state_ = AdState::Loaded;
     self->OnAdLoaded.Raise();
-  });
+  }, true);
 }
 
 void AdNetwork::ShowAd(Ad& ad) {

@@ -140,6 +140,7 @@ class AdNetwork {
   std::shared_ptr<Ad> CreateBanner(const std::string& unitId);
   std::shared_ptr<Ad> CreateInterstitial(const std::string& unitId);
   Ad& rewardedVideo() { return *rewarded_; }
+  const Ad& rewardedVideo() const { return *rewarded_; }
 
   // Main thread, once a frame: runs the showing ad's countdown and raises every due event.
   void Pump();

@@ -82,7 +82,7 @@ AdOverlay& AdOverlay::Build(Scene& s, GameObject& canvasRoot, AdNetwork& net) {
   o.SetActive(false);
 
   // The banner strip along the bottom edge.
-  Panel& strip = AddBox(s, root, "AdBanner", {0.5f, 0.f}, {0.f, kBannerHeight * 0.5f}, {kUiCanvasWidth, kBannerHeight},
+  Panel& strip = AddBox(s, root, "AdBanner", {0.5f, 0.f}, {0.f, 0.f}, {kUiCanvasWidth, kBannerHeight},
                         Vec4(0.98f, 0.98f, 0.95f, 1.f), 0.f);
   SwallowPresses(strip.gameObject());
   AddBox(s, strip.gameObject(), "AdBannerTag", {0.f, 0.5f}, {80.f, 0.f}, {96.f, 56.f}, kTag, 12.f);
