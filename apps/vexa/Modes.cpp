@@ -234,6 +234,7 @@ int RunScreenshot(const Options& o) {
   if (o.autoplay) {
     auto player = bot::MakeBot("steer");
     bot::Pilot pilot(session, *player);
+    pilot.takeOffers = !o.refuseOffers;
     for (int tries = 0; !taken && tries < 50; ++tries) pilot.PlayLevel();
   }
   while (!taken) game.Frame();
@@ -275,6 +276,7 @@ int RunDemo(const Options& o) {
   };
   auto player = bot::MakeBot("steer");
   bot::Pilot pilot(session, *player);
+  pilot.takeOffers = !o.refuseOffers;
   int failures = 0;
   for (int i = 0; i < o.demoLevels; ++i) {
     const bot::LevelReport r = pilot.PlayLevel();

@@ -17,6 +17,7 @@ struct Options {
   std::string screenshot;
   double at = 0.0;
   bool autoplay = false;
+  bool refuseOffers = false;  // the bot leaves the tripled-gems offer alone
   int level = 0;  // 0: the stored level
   std::string demoDir;
   int demoLevels = 3;

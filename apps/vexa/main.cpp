@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   app.add_option("--at", o.at, "with --screenshot: seconds of real time to run before the picture")
       ->capture_default_str();
   app.add_flag("--autoplay", o.autoplay, "with --screenshot: the bot starts and plays the level");
+  app.add_flag("--refuse-offers", o.refuseOffers, "with --autoplay or --demo: the bot never takes the tripled-gems offer");
   app.add_option("--level", o.level, "with --screenshot or --demo: start at this level number")->check(CLI::Range(1, 100000));
   app.add_option("--demo", o.demoDir,
                  "no window: the bot plays the first levels offscreen, prints each result and writes a "

@@ -101,9 +101,11 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   canvas_ = &assets::BuildScreens(s, panels, gift);
   if (services_->ads) {
     adOverlay_ = &vx::AdOverlay::Build(s, canvas_->gameObject(), *services_->ads);
-    for (vx::GameObject* p : {panels.MasterPanel, panels.HomePanel, panels.UpgradePanel, panels.FadePanel,
-                              panels.ShopPanel, panels.GiftPanel, panels.GameOverPanel})
+    // The home and gift screens move up out of the strip's way; the game-over screen's buttons
+    // already stand above it; the shop's grid fills its height, so the strip steps aside there.
+    for (vx::GameObject* p : {panels.MasterPanel, panels.HomePanel, panels.GiftPanel})
       if (auto* w = p ? p->GetComponent<vx::Widget>() : nullptr) adOverlay_->KeepClear(*w);
+    if (panels.ShopPanel) adOverlay_->HideBannerOver(*panels.ShopPanel);
   }
   game_ = &gm;
   root.SetActive(true);

@@ -342,6 +342,13 @@ TEST_F(AdFlow, TheBannerStripKeepsTheScreensClearAndTakesItsPresses) {
   vx::Button* at = s->app().canvas().ButtonAt({540.f, 40.f});
   ASSERT_NE(at, nullptr);
   EXPECT_EQ(at->gameObject().name, "AdBanner");
+  // The shop's grid needs the whole height: the strip steps aside while it is open.
+  pm().OpenShopPanel();
+  s->Frame();
+  EXPECT_EQ(s->scene().Find("AdBanner"), nullptr);
+  gm().ResetScene();
+  s->Frame();
+  EXPECT_NE(s->scene().Find("AdBanner"), nullptr);
   // The start press still finds the road above the strip.
   PlayLevel();
   EXPECT_NE(gm().status, GameStatus::Playing);

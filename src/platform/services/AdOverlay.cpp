@@ -115,7 +115,9 @@ void AdOverlay::Sync() {
     title->text = rewarded ? "SAMPLE VIDEO AD" : "SAMPLE AD";
   }
   const Ad* b = network->banner();
-  const bool strip = b && b->visible();
+  bool strip = b && b->visible();
+  for (const GameObject* o : hideOver_)
+    if (o->activeInHierarchy()) strip = false;
   banner->SetActive(strip);
   if (strip == inset_) return;
   inset_ = strip;

@@ -24,6 +24,8 @@ class AdOverlay : public Behaviour {
 
   // Widgets moved up out of the banner's way while it is on screen (stretched panels).
   void KeepClear(Widget& w) { keepClear_.push_back(&w); }
+  // While this object is shown, the banner strip is not (a screen that needs the whole height).
+  void HideBannerOver(GameObject& o) { hideOver_.push_back(&o); }
 
   AdNetwork* network = nullptr;
   Panel* overlay = nullptr;
@@ -37,6 +39,7 @@ class AdOverlay : public Behaviour {
  private:
   void Sync();
   std::vector<Widget*> keepClear_;
+  std::vector<GameObject*> hideOver_;
   bool inset_ = false;
 };
 
