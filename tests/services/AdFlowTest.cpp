@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "platform/services/AdOverlay.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Services.h"
+#include "platform/storage/PrefStore.h"
 #include "platform/ui/Canvas.h"
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
@@ -107,6 +109,48 @@ class AdFlow : public ::testing::Test {
   std::vector<std::string> log;
   vx::LogSink previous_;
 };
+
+TEST_F(AdFlow, StartUpHandsTheNetworksCompletionToTheMainThread) {
+  const std::thread::id main = std::this_thread::get_id();
+  std::vector<std::pair<std::string, bool>> lines;
+  vx::SetLogSink([&](std::string_view l) { lines.emplace_back(std::string(l), std::this_thread::get_id() == main); });
+  Start();
+  Press("EarnPurpleBoxButton");
+  WatchToTheEnd();
+  vx::SetLogSink([this](std::string_view l) { log.emplace_back(l); });
+  auto where = [&](const std::string& line) {
+    std::vector<bool> on;
+    for (const auto& [l, m] : lines)
+      if (l == line) on.push_back(m);
+    return on;
+  };
+  EXPECT_EQ(where("Adapter: LocalAdNetwork is initialized."), (std::vector<bool>{true, true})) << "twice, on the main thread";
+  EXPECT_EQ(where("Banner requested"), std::vector<bool>{true});
+  EXPECT_EQ(where("Banner Ad Loaded. "), std::vector<bool>{true});
+  EXPECT_EQ(where("HandleRewardBasedVideoRewarded"), std::vector<bool>{false}) << "written where the event came";
+}
+
+TEST_F(AdFlow, WithAdsSwitchedOffOnlyRewardedVideosLoad) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vexa-adsoff-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  {
+    vx::PrefStore prefs(dir);
+    prefs.SetString("adsDisabled", "True");
+    prefs.Save();
+  }
+  s.reset();
+  GameOptions o;
+  o.dataDir = dir;
+  o.ads = vx::AdSettings::Parse("loadSeconds=0.5", vx::AdSettings{}, nullptr);
+  s = std::make_unique<bot::Session>(o);
+  s->Step(2.0);
+  EXPECT_EQ(s->Ads()["banner"], "none");
+  EXPECT_EQ(s->Ads()["interstitial"], "none");
+  EXPECT_EQ(s->Ads()["rewarded"], "loaded");
+  EXPECT_TRUE(Shown(pm().earnPurpleBoxButton));
+  s.reset();
+  std::filesystem::remove_all(dir);
+}
 
 TEST_F(AdFlow, TripledGemsOnlyForAVideoWatchedToTheEnd) {
   struct Case {
