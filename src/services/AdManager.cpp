@@ -79,6 +79,8 @@ void AdManager::OnAdsInitialized(const vx::AdapterStatusMap& adapters) {
   rewardBasedVideo->OnUserEarnedReward.Subscribe("rewarded",
                                                  [this](const std::string&, double) { HandleRewardBasedVideoRewarded(); });
   rewardBasedVideo->OnAdClosed.Subscribe("closed", [this] { HandleRewardBasedVideoClosed(); });
+  rewardBasedVideo->OnAdFailedToShow.Subscribe(
+      "failedToShow", [this](const std::string& why) { HandleRewardBasedVideoFailedToShow(why); });
   RequestRewardedVideo();
 }
 
@@ -257,6 +259,15 @@ void AdManager::HandleRewardBasedVideoFailedToLoad(const std::string& reason) {
 
 void AdManager::HandleRewardBasedVideoClosed() {
   Post([this] { StartCoroutine(RequestRewardedWithDelay(10.f)); });
+}
+
+void AdManager::HandleRewardBasedVideoFailedToShow(const std::string& reason) {
+  // A failed show uses the video up and no close follows: replace it as a close would.
+  Post([this, reason] {
+    vx::LogWarning("Ads: the rewarded video failed to show (" + reason + ")");
+    activeIncentivizedType = static_cast<IncentivizedType>(0);
+    StartCoroutine(RequestRewardedWithDelay(10.f));
+  });
 }
 
 void AdManager::HandleRewardBasedVideoRewarded() {

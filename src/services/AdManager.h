@@ -64,6 +64,7 @@ class AdManager : public vx::Behaviour {
   void HandleOnAdFailedToLoad(const std::string& reason);
   void HandleRewardBasedVideoFailedToLoad(const std::string& reason);
   void HandleRewardBasedVideoClosed();
+  void HandleRewardBasedVideoFailedToShow(const std::string& reason);
   void HandleRewardBasedVideoRewarded();
   void HandleOnInterstitialAdFailedToLoad(const std::string& reason);
   void HandleOnInterstitialAdFailedToShow(const std::string& reason);

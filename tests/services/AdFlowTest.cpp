@@ -231,6 +231,17 @@ TEST_F(AdFlow, PurpleBoxesForAWatchedVideo) {
   EXPECT_EQ(shown, 1);
 }
 
+TEST_F(AdFlow, AVideoThatFailsToShowPaysNothingAndIsReplaced) {
+  Start("failShow=1");
+  Press("EarnPurpleBoxButton");
+  s->Step(1.5);
+  EXPECT_FALSE(AdOnScreen());
+  EXPECT_EQ(lm().PurpleBoxCount(), 0);
+  EXPECT_FALSE(Shown(pm().earnPurpleBoxButton)) << "used up";
+  EXPECT_EQ(ads().activeIncentivizedType, static_cast<IncentivizedType>(0));
+  EXPECT_TRUE(WaitFor([&] { return Shown(pm().earnPurpleBoxButton); }, 12.0)) << "requested again";
+}
+
 TEST_F(AdFlow, FreeUpgradesForAWatchedVideo) {
   struct Case {
     const char* button;
