@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+// A browser build without threads raises the events from the pump itself, still after the frame's
+// own work and before the main-thread queue runs, so the game sees the same order.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define VX_ADS_NO_THREAD 1
+#endif
+
 namespace vx {
 
 const char* ToString(AdKind k) {
@@ -46,7 +52,9 @@ void Ad::Destroy() {
 AdNetwork::AdNetwork(std::shared_ptr<Clock> clock, AdSettings settings)
     : clock_(std::move(clock)), settings_(settings), random_(settings.seed) {
   rewarded_ = std::make_shared<Ad>(this, AdKind::Rewarded, "");
+#ifndef VX_ADS_NO_THREAD
   worker_ = std::thread([this] { WorkerLoop(); });
+#endif
 }
 
 AdNetwork::~AdNetwork() {
@@ -55,7 +63,7 @@ AdNetwork::~AdNetwork() {
     stop_ = true;
   }
   wake_.notify_all();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 void AdNetwork::Initialize(std::function<void(const AdapterStatusMap&)> onComplete) {
@@ -197,6 +205,10 @@ void AdNetwork::Pump() {
 }
 
 void AdNetwork::RunOnWorker(std::vector<std::function<void()>> batch) {
+#ifdef VX_ADS_NO_THREAD
+  for (auto& f : batch) f();
+  return;
+#endif
   std::unique_lock lock(mutex_);
   for (auto& f : batch) jobs_.push_back(std::move(f));
   wake_.notify_one();

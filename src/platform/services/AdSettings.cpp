@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -76,9 +76,10 @@ std::optional<AdSettings> AdSettings::Parse(const std::string& spec, const AdSet
     }
     const std::string key = Trim(item.substr(0, eq));
     const std::string text = Trim(item.substr(eq + 1));
-    double v = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+    // strtod, not from_chars: the browser build's C++ library has no floating-point from_chars.
+    char* end = nullptr;
+    const double v = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size()) {
       Fail(error, key + "=" + text + ": the value is not a number");
       return std::nullopt;
     }
