@@ -43,10 +43,10 @@ class AdFlow : public ::testing::Test {
   }
 
   // A fresh game on the network with these settings over quick loads and short videos.
-  void Start(const std::string& spec = "", int level = 1) {
+  void Start(const std::string& settings = "", int level = 1) {
     std::string err;
     GameOptions o;
-    o.ads = vx::AdSettings::Parse("loadSeconds=0.5,videoSeconds=2," + spec, vx::AdSettings{}, &err);
+    o.ads = vx::AdSettings::Parse("loadSeconds=0.5,videoSeconds=2," + settings, vx::AdSettings{}, &err);
     ASSERT_TRUE(o.ads) << err;
     s.reset();  // one game at a time: the managers are single
     s = std::make_unique<bot::Session>(o);
@@ -155,7 +155,7 @@ TEST_F(AdFlow, WithAdsSwitchedOffOnlyRewardedVideosLoad) {
 TEST_F(AdFlow, TripledGemsOnlyForAVideoWatchedToTheEnd) {
   struct Case {
     const char* what;
-    const char* spec;
+    const char* settings;
     bool watch;  // else the player closes it early
     int multiplier;
   };
@@ -166,7 +166,7 @@ TEST_F(AdFlow, TripledGemsOnlyForAVideoWatchedToTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Start(c.spec, 3);
+    Start(c.settings, 3);
     PlayLevel();
     ASSERT_EQ(gm().status, GameStatus::Win);
     ASSERT_GT(lm().CollectedGemCount, 10.f);
@@ -316,7 +316,7 @@ TEST_F(AdFlow, InterstitialsFollowThePacingAfterWinsAndLosses) {
 
 TEST_F(AdFlow, AnInterstitialThatFailsToShowOrNeverReportsClosedStillGoesOn) {
   struct Case {
-    const char* spec;
+    const char* settings;
     double within;  // real seconds after the last press
     const char* warning;
   };
@@ -325,14 +325,14 @@ TEST_F(AdFlow, AnInterstitialThatFailsToShowOrNeverReportsClosedStillGoesOn) {
       {"loseClosed=1", 7.0, "Ads: the interstitial never reported closed; going on"},
   };
   for (const Case& c : cases) {
-    const char* spec = c.spec;
-    SCOPED_TRACE(spec);
-    Start(spec, 5);
+    const char* settings = c.settings;
+    SCOPED_TRACE(settings);
+    Start(settings, 5);
     log.clear();
     ads().SetLastInterstitialShowTime(s->scene().clock().UtcNow() - std::chrono::seconds(60));
     EndAndContinue(true);
     EXPECT_EQ(gm().status, GameStatus::Win);
-    if (std::string(spec) == "loseClosed=1") WatchToTheEnd();
+    if (std::string(settings) == "loseClosed=1") WatchToTheEnd();
     const double from = s->scene().clock().RealSeconds();
     EXPECT_TRUE(WaitFor([&] { return gm().status == GameStatus::Waiting; }, 10.0)) << "the player is not left stuck";
     EXPECT_LE(s->scene().clock().RealSeconds() - from, c.within);

@@ -56,15 +56,15 @@ bool Apply(AdSettings& s, const std::string& key, double v, std::string* error) 
 
 }  // namespace
 
-bool AdSettings::IsOff(const std::string& spec) {
-  std::string t = Trim(spec);
+bool AdSettings::IsOff(const std::string& text) {
+  std::string t = Trim(text);
   std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
   return t == "off";
 }
 
-std::optional<AdSettings> AdSettings::Parse(const std::string& spec, const AdSettings& base, std::string* error) {
+std::optional<AdSettings> AdSettings::Parse(const std::string& text, const AdSettings& base, std::string* error) {
   AdSettings s = base;
-  std::stringstream in(spec);
+  std::stringstream in(text);
   std::string item;
   while (std::getline(in, item, ',')) {
     item = Trim(item);
@@ -75,12 +75,12 @@ std::optional<AdSettings> AdSettings::Parse(const std::string& spec, const AdSet
       return std::nullopt;
     }
     const std::string key = Trim(item.substr(0, eq));
-    const std::string text = Trim(item.substr(eq + 1));
+    const std::string value = Trim(item.substr(eq + 1));
     // strtod, not from_chars: the browser build's C++ library has no floating-point from_chars.
     char* end = nullptr;
-    const double v = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size()) {
-      Fail(error, key + "=" + text + ": the value is not a number");
+    const double v = value.empty() ? 0.0 : std::strtod(value.c_str(), &end);
+    if (value.empty() || end != value.c_str() + value.size()) {
+      Fail(error, key + "=" + value + ": the value is not a number");
       return std::nullopt;
     }
     if (!Apply(s, key, v, error)) return std::nullopt;
@@ -106,9 +106,9 @@ std::optional<AdSettings> AdSettings::ParseJson(const std::string& text, const A
 }
 
 std::optional<AdSettings> AdSettings::ForRun(const std::optional<std::filesystem::path>& folder,
-                                            const std::string& spec, bool* off, std::string* error) {
+                                            const std::string& text, bool* off, std::string* error) {
   if (off) *off = false;
-  if (IsOff(spec)) {
+  if (IsOff(text)) {
     if (off) *off = true;
     return std::nullopt;
   }
@@ -117,10 +117,10 @@ std::optional<AdSettings> AdSettings::ForRun(const std::optional<std::filesystem
     const std::filesystem::path file = *folder / "ads.json";
     std::ifstream in(file);
     if (in) {
-      std::stringstream text;
-      text << in.rdbuf();
+      std::stringstream content;
+      content << in.rdbuf();
       std::string why;
-      auto fromFile = ParseJson(text.str(), s, &why);
+      auto fromFile = ParseJson(content.str(), s, &why);
       if (!fromFile) {
         Fail(error, "ads.json: " + why);
         return std::nullopt;
@@ -129,7 +129,7 @@ std::optional<AdSettings> AdSettings::ForRun(const std::optional<std::filesystem
     }
   }
   std::string why;
-  auto fromFlag = Parse(spec, s, &why);
+  auto fromFlag = Parse(text, s, &why);
   if (!fromFlag) {
     Fail(error, "--ads: " + why);
     return std::nullopt;

@@ -20,16 +20,16 @@ struct AdSettings {
 
   // Applies "KEY=VALUE,..." over `base`. nullopt, with the reason in `error`, on an unknown key,
   // a value that is not a number or one out of range; nothing is half applied.
-  static std::optional<AdSettings> Parse(const std::string& spec, const AdSettings& base, std::string* error);
+  static std::optional<AdSettings> Parse(const std::string& text, const AdSettings& base, std::string* error);
   // The same from a JSON object of key -> number (ads.json).
   static std::optional<AdSettings> ParseJson(const std::string& json, const AdSettings& base, std::string* error);
   // "off" (any case, surrounding spaces allowed): no ad network at all.
-  static bool IsOff(const std::string& spec);
+  static bool IsOff(const std::string& text);
   std::string ToString() const;
 
-  // A run's settings: the defaults, then ads.json in `folder` when there is one, then `spec` from
-  // the command line. nullopt when `spec` is "off" (`off` set) or something is wrong (`error` set).
-  static std::optional<AdSettings> ForRun(const std::optional<std::filesystem::path>& folder, const std::string& spec,
+  // A run's settings: the defaults, then ads.json in `folder` when there is one, then `text` from
+  // the command line. nullopt when `text` is "off" (`off` set) or something is wrong (`error` set).
+  static std::optional<AdSettings> ForRun(const std::optional<std::filesystem::path>& folder, const std::string& text,
                                           bool* off, std::string* error);
 };
 

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/core/MainThreadQueue.h"
 #include "platform/services/AdNetwork.h"
@@ -60,9 +64,9 @@ class Net {
   std::vector<std::string> log;
 };
 
-AdSettings With(const std::string& spec) {
+AdSettings With(const std::string& settings) {
   std::string err;
-  auto s = AdSettings::Parse(spec, AdSettings{}, &err);
+  auto s = AdSettings::Parse(settings, AdSettings{}, &err);
   EXPECT_TRUE(s) << err;
   return s.value_or(AdSettings{});
 }
@@ -85,7 +89,7 @@ TEST(AdNetworkLoad, TakesTheLoadTimeAndReportsOnItsOwnThread) {
 
 TEST(AdNetworkLoad, FillAndFailuresDecideTheOutcome) {
   struct Case {
-    const char* spec;
+    const char* settings;
     AdState state;
     const char* heard;
   };
@@ -96,8 +100,8 @@ TEST(AdNetworkLoad, FillAndFailuresDecideTheOutcome) {
       {"fill=1,failLoad=0", AdState::Loaded, "loaded"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
-    Net n(With(std::string(c.spec) + ",loadSeconds=0"));
+    SCOPED_TRACE(c.settings);
+    Net n(With(std::string(c.settings) + ",loadSeconds=0"));
     auto banner = n.net.CreateBanner("b");
     n.Watch(*banner);
     banner->Load();
@@ -128,7 +132,7 @@ TEST(AdNetworkLoad, ANewLoadOrADestroyMakesAnOlderResultStale) {
 TEST(AdNetworkShow, ARewardedVideoPaysOnlyWhenWatchedToTheEnd) {
   struct Case {
     const char* what;
-    const char* spec;
+    const char* settings;
     double watch;  // real seconds before the close
     bool finish;   // played to its end by the caller
     std::vector<std::string> heard;
@@ -142,7 +146,7 @@ TEST(AdNetworkShow, ARewardedVideoPaysOnlyWhenWatchedToTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Net n(With(std::string("loadSeconds=0,videoSeconds=5,") + c.spec));
+    Net n(With(std::string("loadSeconds=0,videoSeconds=5,") + c.settings));
     Ad& video = n.net.rewardedVideo();
     n.Watch(video);
     video.Load("r");
@@ -150,7 +154,7 @@ TEST(AdNetworkShow, ARewardedVideoPaysOnlyWhenWatchedToTheEnd) {
     ASSERT_TRUE(video.IsLoaded());
     n.heard.clear();
     video.Show();
-    const bool shows = std::string(c.spec) != "failShow=1";
+    const bool shows = std::string(c.settings) != "failShow=1";
     EXPECT_EQ(n.net.showing() != nullptr, shows);
     if (shows) {
       EXPECT_NEAR(n.net.secondsLeft(), 5.0, 1e-9);
@@ -273,6 +277,28 @@ TEST(AdNetworkSettings, ParsesKeysAndRefusesBadOnes) {
   EXPECT_EQ(j->seed, 4u);
   EXPECT_FALSE(AdSettings::ParseJson(R"({"fill": "half"})", AdSettings{}, &err));
   EXPECT_FALSE(AdSettings::ParseJson("[1]", AdSettings{}, &err));
+}
+
+TEST(AdNetworkSettings, ARunTakesAdsJsonThenTheFlag) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vexa-adsjson-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "ads.json") << R"({"fill": 0.5, "videoSeconds": 9})";
+  bool off = true;
+  std::string err;
+  auto s = AdSettings::ForRun(dir, "seed=3,videoSeconds=2", &off, &err);
+  ASSERT_TRUE(s) << err;
+  EXPECT_FALSE(off);
+  EXPECT_DOUBLE_EQ(s->fill, 0.5) << "from the file";
+  EXPECT_DOUBLE_EQ(s->videoSeconds, 2.0) << "the flag wins";
+  EXPECT_EQ(s->seed, 3u);
+  EXPECT_FALSE(AdSettings::ForRun(dir, "off", &off, &err));
+  EXPECT_TRUE(off);
+  std::ofstream(dir / "ads.json") << R"({"fill": 7})";
+  EXPECT_FALSE(AdSettings::ForRun(dir, "", &off, &err));
+  EXPECT_FALSE(off);
+  EXPECT_NE(err.find("ads.json"), std::string::npos) << err;
+  EXPECT_TRUE(AdSettings::ForRun(std::nullopt, "", &off, &err)) << "no folder: the defaults";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
