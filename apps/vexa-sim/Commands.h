@@ -14,6 +14,8 @@ void RegisterPrefs(CLI::App& app);
 void RegisterScript(CLI::App& app);
 void RegisterLayout(CLI::App& app);
 void RegisterPlay(CLI::App& app);
+void RegisterReminders(CLI::App& app);
+void RegisterNettime(CLI::App& app);
 
 // --ads and --review, shared by the subcommands that run a game.
 struct ServiceArgs {

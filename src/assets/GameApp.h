@@ -35,6 +35,8 @@ struct GameOptions {
   std::optional<vx::AdSettings> ads;
   // The review stand-in's answer; none: review.json in the data folder, else not available.
   std::optional<vx::ReviewAnswer> review;
+  // The clock starts at the device's date and follows its time zone (the desktop game).
+  bool deviceCalendar = false;
   // Runs the first frame in the constructor, so that every manager has started and the first
   // level is built.
   bool runFirstFrame = true;

@@ -4,6 +4,7 @@
 
 #include "platform/services/AdNetwork.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Notifications.h"
 #include "platform/services/ReviewService.h"
 #include "platform/services/SocialSdk.h"
 
@@ -15,6 +16,7 @@ struct Services {
   std::unique_ptr<ReviewService> review;
   // None: no ad network at all.
   std::unique_ptr<AdNetwork> ads;
+  std::unique_ptr<Notifications> notifications;
 };
 
 }  // namespace vx
