@@ -7,6 +7,8 @@ namespace vexa {
 struct GameOptions;
 }
 
+#include "common/Cli.h"
+
 namespace vexa::sim {
 
 void RegisterTuning(CLI::App& app);
@@ -24,7 +26,7 @@ struct ServiceArgs {
 };
 void AddServiceOptions(CLI::App* cmd, ServiceArgs& args);
 // Sets the options' ad network (ads.json in the data folder, then --ads) and review answer;
-// prints the reason and throws CLI::RuntimeError(2) when they are not acceptable.
+// fails as a bad argument (cli::Fail) when they are not acceptable.
 void ApplyServiceArgs(const ServiceArgs& args, const char* tool, GameOptions& options);
 
 }  // namespace vexa::sim

@@ -1,6 +1,4 @@
 // --ads and --review for the subcommands that run a game.
-#include <iostream>
-
 #include "Commands.h"
 #include "assets/GameApp.h"
 
@@ -17,16 +15,10 @@ void ApplyServiceArgs(const ServiceArgs& args, const char* tool, GameOptions& op
   bool off = false;
   std::string err;
   options.ads = vx::AdSettings::ForRun(options.dataDir, args.ads, &off, &err);
-  if (!options.ads && !off) {
-    std::cerr << tool << ": " << err << "\n";
-    throw CLI::RuntimeError(2);
-  }
+  if (!options.ads && !off) cli::Fail(tool, err);
   if (!args.review.empty()) {
     options.review = vx::ParseReviewAnswer(args.review);
-    if (!options.review) {
-      std::cerr << tool << ": --review takes granted, unavailable or fails\n";
-      throw CLI::RuntimeError(2);
-    }
+    if (!options.review) cli::Fail(tool, "--review takes granted, unavailable or fails");
   }
 }
 

@@ -33,7 +33,8 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   prefs_ = options_.dataDir ? std::make_unique<vx::PrefStore>(*options_.dataDir) : std::make_unique<vx::PrefStore>();
 
   vx::Analytics::Settings analytics;
-  analytics.dataFolder = options_.dataDir;
+  const auto logs = options_.logDir ? options_.logDir : options_.dataDir;
+  analytics.logFolder = logs;
   if (options_.remoteConfig)
     analytics.remoteConfig = options_.remoteConfig;
   else if (options_.dataDir && std::filesystem::exists(*options_.dataDir / "tuning.json"))
@@ -50,8 +51,9 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   prefs_->Attach(s);
 
   services_ = std::make_unique<vx::Services>();
+  analytics.clock = clock_;
   services_->analytics = std::make_unique<vx::Analytics>(s.mainThread(), analytics);
-  services_->social = std::make_unique<vx::SocialSdk>(options_.dataDir);
+  services_->social = std::make_unique<vx::SocialSdk>(logs, clock_);
   services_->review = std::make_unique<vx::ReviewService>(options_.review, options_.dataDir);
   if (options_.ads) {
     services_->ads = std::make_unique<vx::AdNetwork>(clock_, *options_.ads);
