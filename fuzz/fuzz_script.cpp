@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "assets/GameApp.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -25,7 +26,7 @@ bool RunsFrames(const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static vexa::sim::ScriptSession* session = [] {
     vx::SetLogSink([](std::string_view) {});
-    return new vexa::sim::ScriptSession();
+    return new vexa::sim::ScriptSession(vexa::GameOptions{});
   }();
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   for (int n = 0; n < 8 && !rest.empty(); ++n) {

@@ -24,6 +24,7 @@ struct ScriptArgs {
   std::uint64_t seed = 1;
   std::string dataDir;
   std::string file;
+  ServiceArgs services;
 };
 
 // A command that cannot be carried out; its message goes back as the error.
@@ -146,6 +147,11 @@ class Runner {
         if (auto* b = o.GetComponent<vx::Button>(); b && b->Pressable()) list.push_back(o.name);
       });
       r["widgets"] = list;
+    } else if (name == "ads") {
+      r["ads"] = s_.Ads();
+    } else if (name == "ad_finish" || name == "ad_close") {
+      if (const std::string err = s_.FinishAd(name == "ad_finish"); !err.empty()) throw Bad{err};
+      r["ads"] = s_.Ads();
     } else if (name == "state") {
       r["state"] = s_.State();
     } else if (name == "objects") {
@@ -234,12 +240,7 @@ struct ScriptSession::Impl {
   Runner runner;
 };
 
-ScriptSession::ScriptSession(std::uint64_t seed, const std::string& dataDir) {
-  GameOptions options;
-  options.seed = seed;
-  if (!dataDir.empty()) options.dataDir = dataDir;
-  impl_ = std::make_unique<Impl>(std::move(options));
-}
+ScriptSession::ScriptSession(const GameOptions& options) : impl_(std::make_unique<Impl>(options)) {}
 ScriptSession::~ScriptSession() = default;
 
 bool ScriptSession::quit() const { return impl_->runner.quit; }
@@ -272,7 +273,11 @@ void Run(const ScriptArgs& a) {
     }
     in = &file;
   }
-  ScriptSession session(a.seed, a.dataDir);
+  GameOptions options;
+  options.seed = a.seed;
+  if (!a.dataDir.empty()) options.dataDir = a.dataDir;
+  ApplyServiceArgs(a.services, "script", options);
+  ScriptSession session(options);
   std::string line;
   while (!session.quit() && std::getline(*in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
@@ -292,6 +297,7 @@ void RegisterScript(CLI::App& app) {
   cmd->add_option("--seed", args->seed, "random seed of the game (default 1)")->check(cli::Unsigned());
   cmd->add_option("--data-dir", args->dataDir, "profile folder; default: a fresh profile in memory")
       ->check(cli::NotEmpty());
+  AddServiceOptions(cmd, args->services);
   cmd->add_option("file", args->file, "commands file; default (or -): standard input");
   cmd->callback([args] { Run(*args); });
 }
