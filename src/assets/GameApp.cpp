@@ -119,7 +119,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
     for (vx::GameObject* p : {panels.MasterPanel, panels.HomePanel, panels.GiftPanel})
       if (auto* w = p ? p->GetComponent<vx::Widget>() : nullptr) adOverlay_->KeepClear(*w);
     if (panels.ShopPanel) adOverlay_->HideBannerOver(*panels.ShopPanel);
-    if (auto* w = saveNotice.strip->GetComponent<vx::Widget>()) adOverlay_->KeepClear(*w);
+    adOverlay_->KeepClear(*saveNotice.area);
   }
   game_ = &gm;
   root.SetActive(true);

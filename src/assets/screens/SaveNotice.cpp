@@ -11,7 +11,10 @@ void SaveNotice::Update() {
 }
 
 SaveNotice& BuildSaveNotice(vx::Scene& scene, vx::GameObject& canvas, vx::PrefStore& store) {
-  vx::GameObject& strip = scene.CreateObject("SaveNotice", &canvas.transform());
+  // A clear panel over the whole canvas holds the strip, so that a banner ad can push it up.
+  vx::GameObject& area = scene.CreateObject("SaveNoticeArea", &canvas.transform());
+  area.AddComponent<vx::Panel>().Stretch();
+  vx::GameObject& strip = scene.CreateObject("SaveNotice", &area.transform());
   auto& back = strip.AddComponent<vx::Panel>();
   back.Place({0.5f, 0.f}, {0.f, 70.f}, {560.f, 64.f});
   back.color = {0.55f, 0.08f, 0.1f, 0.8f};
@@ -27,6 +30,7 @@ SaveNotice& BuildSaveNotice(vx::Scene& scene, vx::GameObject& canvas, vx::PrefSt
   auto& notice = canvas.AddComponent<SaveNotice>();
   notice.store = &store;
   notice.strip = &strip;
+  notice.area = area.GetComponent<vx::Panel>();
   return notice;
 }
 

@@ -5,6 +5,7 @@
 
 namespace vx {
 class PrefStore;
+class Widget;
 }
 
 namespace vexa::assets {
@@ -17,6 +18,8 @@ class SaveNotice : public vx::Behaviour {
 
   vx::PrefStore* store = nullptr;
   vx::GameObject* strip = nullptr;
+  // The full-canvas panel the strip sits in (what a banner ad keeps clear).
+  vx::Widget* area = nullptr;
 
   void Update() override;
 };
