@@ -7,6 +7,7 @@
 #include "game/DataManager.h"
 #include "game/GameManager.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/services/AdOverlay.h"
 #include "platform/services/Services.h"
 #include "platform/storage/PrefStore.h"
 #include "platform/ui/Canvas.h"
@@ -15,6 +16,7 @@
 #include "screens/GiftManager.h"
 #include "screens/PanelManager.h"
 #include "services/AdManager.h"
+#include "services/NotificationManager.h"
 #include "services/RateManager.h"
 #include "track/GroundManager.h"
 
@@ -31,22 +33,41 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   prefs_ = options_.dataDir ? std::make_unique<vx::PrefStore>(*options_.dataDir) : std::make_unique<vx::PrefStore>();
 
   vx::Analytics::Settings analytics;
-  analytics.dataFolder = options_.dataDir;
+  const auto logs = options_.logDir ? options_.logDir : options_.dataDir;
+  analytics.logFolder = logs;
   if (options_.remoteConfig)
     analytics.remoteConfig = options_.remoteConfig;
   else if (options_.dataDir && std::filesystem::exists(*options_.dataDir / "tuning.json"))
     analytics.remoteConfig = *options_.dataDir / "tuning.json";
 
   clock_ = std::make_shared<vx::VirtualClock>();
+  if (options_.deviceCalendar) {
+    clock_->SetUtc(vx::SystemClock().UtcNow());
+    clock_->FollowSystemTimeZone();
+  }
   scene_ = std::make_unique<vx::Scene>(clock_, options_.seed);
   vx::Scene& s = *scene_;
   s.SetScreenSize(options_.screen);
   prefs_->Attach(s);
 
   services_ = std::make_unique<vx::Services>();
+  analytics.clock = clock_;
   services_->analytics = std::make_unique<vx::Analytics>(s.mainThread(), analytics);
-  services_->social = std::make_unique<vx::SocialSdk>(options_.dataDir);
-  services_->review = std::make_unique<vx::ReviewService>();
+  services_->social = std::make_unique<vx::SocialSdk>(logs, clock_);
+  services_->review = std::make_unique<vx::ReviewService>(options_.review, options_.dataDir);
+  if (options_.ads) {
+    services_->ads = std::make_unique<vx::AdNetwork>(clock_, *options_.ads);
+    // What the network did goes to the analytics log, so a run can be audited.
+    services_->ads->SetEventLog([a = services_->analytics.get()](const std::string& what,
+                                                                 const std::map<std::string, std::string>& fields) {
+      auto line = fields;
+      line["what"] = what;
+      a->LogEvent("ad", line);
+    });
+  }
+  vx::Notifications::Settings reminders;
+  reminders.dataFolder = options_.dataDir;
+  services_->notifications = std::make_unique<vx::Notifications>(reminders);
 
   vx::PhysicsWorld::Install(s);
   assets::ConfigurePhysicsLayers(s);
@@ -73,6 +94,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   auto& ads = add("AdManager").AddComponent<AdManager>();
   auto& costumes = add("CostumeManager").AddComponent<CostumeManager>();
   auto& gift = add("GiftManager").AddComponent<GiftManager>();
+  add("NotificationManager").AddComponent<NotificationManager>();
   auto& gm = add("GameManager").AddComponent<GameManager>();
   gm.groundManager = &ground;
   gm.playerManager = &players;
@@ -88,6 +110,14 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   assets::WireTrack(ground);
   assets::WireCrowd(players);
   canvas_ = &assets::BuildScreens(s, panels, gift);
+  if (services_->ads) {
+    adOverlay_ = &vx::AdOverlay::Build(s, canvas_->gameObject(), *services_->ads);
+    // The home and gift screens move up out of the strip's way; the game-over screen's buttons
+    // already stand above it; the shop's grid fills its height, so the strip steps aside there.
+    for (vx::GameObject* p : {panels.MasterPanel, panels.HomePanel, panels.GiftPanel})
+      if (auto* w = p ? p->GetComponent<vx::Widget>() : nullptr) adOverlay_->KeepClear(*w);
+    if (panels.ShopPanel) adOverlay_->HideBannerOver(*panels.ShopPanel);
+  }
   game_ = &gm;
   root.SetActive(true);
 
@@ -108,6 +138,7 @@ vx::Analytics& GameApp::analytics() { return *services_->analytics; }
 
 void GameApp::Frame(double realDt) {
   scene_->Frame(realDt);
+  services_->notifications->DeliverDue(scene_->clock().UtcNow());
   prefs_->Tick(scene_->clock().RealSeconds());
   if (afterFrame) afterFrame();
 }

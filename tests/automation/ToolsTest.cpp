@@ -10,46 +10,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "automation/ToolRun.h"
+
 namespace vexa::test {
 namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-// The tool is built next to the tests: <build>/apps/vexa-sim beside <build>/tests/.
-fs::path Tool() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : self.parent_path().parent_path() / "apps" / "vexa-sim";
-}
+fs::path Tool() { return BuiltTool("vexa-sim"); }
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-};
-
-Outcome Exec(const std::string& args, const std::string& input = "") {
-  std::string name = "vexa-tools-";
-  name.append(std::to_string(::getpid()));
-  const fs::path dir = fs::temp_directory_path() / name;
-  fs::create_directories(dir);
-  const fs::path in = dir / "in.txt";
-  std::ofstream(in) << input;
-  std::string cmd;
-  for (const std::string& part : {std::string("'"), Tool().string(), std::string("' "), args,
-                                  std::string(" < '"), in.string(), std::string("' 2>/dev/null")})
-    cmd.append(part);
-  Outcome r;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  fs::remove_all(dir);
-  return r;
-}
+Outcome Exec(const std::string& args, const std::string& input = "") { return RunTool(Tool(), args, input); }
 
 std::vector<json> Lines(const std::string& out) {
   std::vector<json> v;
@@ -150,6 +121,45 @@ TEST_F(Tools, PlayReportsEachLevel) {
   EXPECT_EQ(j.at("summary").at("completed"), true);
   EXPECT_EQ(Exec("play --levels 3-1").code, 2);
   EXPECT_EQ(Exec("play --levels 1-1 --bot nobody").code, 2);
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+TEST_F(Tools, ScriptDrivesTheAdNetworkAndTheAdsFlagIsChecked) {
+  const std::string script =
+      "{\"cmd\":\"ad_close\"}\n"
+      "{\"cmd\":\"step\",\"seconds\":1}\n"
+      "{\"cmd\":\"ads\"}\n"
+      "{\"cmd\":\"press_widget\",\"name\":\"EarnPurpleBoxButton\"}\n"
+      "{\"cmd\":\"state\"}\n"
+      "{\"cmd\":\"ad_finish\"}\n"
+      "{\"cmd\":\"ad_finish\"}\n"
+      "{\"cmd\":\"get_pref\",\"key\":\"PurpleBoxCount\"}\n";
+  const Outcome r = Exec("script --ads loadSeconds=0.2,videoSeconds=3", script);
+  ASSERT_EQ(r.code, 0);
+  const auto replies = Lines(r.out);
+  ASSERT_EQ(replies.size(), 8u);
+  EXPECT_EQ(replies[0].at("error"), "no ad is showing");
+  EXPECT_EQ(replies[2].at("ads"), (json{{"network", true}, {"banner", "loaded"}, {"bannerVisible", true},
+                                        {"interstitial", "loaded"}, {"rewarded", "loaded"}, {"showing", nullptr}}));
+  EXPECT_TRUE(replies[3].at("ok").get<bool>());
+  EXPECT_EQ(replies[4].at("state").at("ads").at("showing"), "rewarded");
+  EXPECT_EQ(replies[5].at("ads").at("showing"), nullptr);
+  EXPECT_FALSE(replies[6].at("ok").get<bool>()) << "nothing left to finish";
+  EXPECT_EQ(replies[7].at("value"), 100);
+
+  const auto off = Lines(Exec("script --ads off", "{\"cmd\":\"step\",\"seconds\":2}\n{\"cmd\":\"ads\"}\n").out);
+  ASSERT_EQ(off.size(), 2u);
+  EXPECT_EQ(off[1].at("ads").at("network"), false);
+  EXPECT_EQ(off[1].at("ads").at("rewarded"), "none");
+  for (const char* bad : {"--ads fill=2", "--ads colour=1", "--review maybe"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(Exec(std::string("play --levels 1 ") + bad).code, 2);
+  }
 }
 
 }  // namespace
