@@ -142,9 +142,12 @@ int RunWindow(const Options& o) {
     return 2;
   }
   Profile profile(o, false);
-  GameApp game(MakeGameOptions(o, profile, window->FramebufferWidth(), window->FramebufferHeight()));
-  // The virtual clock follows the device's calendar, so gift timers run on real dates.
-  game.virtualClock()->SetUtc(vx::SystemClock().UtcNow());
+  GameOptions options = MakeGameOptions(o, profile, window->FramebufferWidth(), window->FramebufferHeight());
+  // The game's calendar is the device's from the first frame on: dates stored at start-up (the
+  // gift's) must be real ones.
+  const vx::SystemClock device;
+  options.utcStart = device.UtcNow();
+  GameApp game(options);
   vx::Scene& scene = game.scene();
   window->onBackground = [&] { scene.NotifyPause(true); };
   window->onForeground = [&] { scene.NotifyPause(false); };
@@ -177,6 +180,8 @@ int RunWindow(const Options& o) {
     scene.SetScreenSize({static_cast<float>(fbW), static_cast<float>(fbH)});
     const double now = window->TimeSeconds();
     game.Frame(std::clamp(now - last, 0.0, 0.1));
+    // Frames are clamped and a minimised window runs none: the calendar keeps to the device.
+    game.virtualClock()->SetUtc(device.UtcNow());
     last = now;
     if (o.trace) tracer.Frame(game, *window);
     BuildFrame(game, list);

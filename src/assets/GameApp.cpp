@@ -37,7 +37,8 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   else if (options_.dataDir && std::filesystem::exists(*options_.dataDir / "tuning.json"))
     analytics.remoteConfig = *options_.dataDir / "tuning.json";
 
-  clock_ = std::make_shared<vx::VirtualClock>();
+  clock_ = options_.utcStart ? std::make_shared<vx::VirtualClock>(*options_.utcStart)
+                             : std::make_shared<vx::VirtualClock>();
   scene_ = std::make_unique<vx::Scene>(clock_, options_.seed);
   vx::Scene& s = *scene_;
   s.SetScreenSize(options_.screen);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/core/Clock.h"
 #include "platform/core/Scene.h"
 
 namespace vx {
@@ -28,6 +29,9 @@ struct GameOptions {
   // Remote configuration file; without it, tuning.json in the data folder when there is one.
   std::optional<std::filesystem::path> remoteConfig;
   vx::Vec2 screen{1080.f, 1920.f};
+  // The calendar the virtual clock starts at; unset: a fixed date, so headless runs repeat.
+  // A player's build passes the device's time, so the first frame already stores real dates.
+  std::optional<vx::DateTime> utcStart;
   // Runs the first frame in the constructor, so that every manager has started and the first
   // level is built.
   bool runFirstFrame = true;

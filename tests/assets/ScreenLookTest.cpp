@@ -42,28 +42,23 @@ TEST_F(ScreenLook, TheStartHintLiesInTheStartBandAndAPressOnItStartsTheLevel) {
   EXPECT_EQ(gm.status, GameStatus::Playing);
 }
 
-TEST_F(ScreenLook, UpgradeButtonsShowOnlyOnceTheyHoldRealPrices) {
-  gm.levelManager->SetCurrentGameLevel(3);
-  gm.ResetScene();
+TEST_F(ScreenLook, UpgradeButtonsArePricedFromTheFirstFrame) {
+  // No level played, no refresh asked for: the home screen itself shows all three upgrades.
   app.Frame();
   for (vx::Button* b : {pm.powerButton, pm.healthButton, pm.firerateButton}) {
     SCOPED_TRACE(b->gameObject().name);
-    EXPECT_FALSE(b->activeInHierarchy()) << "shown before any refresh wrote its price";
+    EXPECT_TRUE(b->activeInHierarchy());
   }
-  pm.RefreshUpgradePanel();
-  app.Frame();
-  EXPECT_TRUE(pm.powerButton->activeInHierarchy());
-  EXPECT_TRUE(pm.healthButton->activeInHierarchy());
-  EXPECT_NE(pm.powerButtonUpgradeCostText->text.rfind("0 ", 0), 0u) << pm.powerButtonUpgradeCostText->text;
-  // Nothing writes the fire-rate button's texts, so it stays hidden for good.
-  EXPECT_FALSE(pm.firerateButton->activeInHierarchy());
+  EXPECT_EQ(pm.powerButtonUpgradeCostText->text, "200 <sprite=0>");
+  EXPECT_EQ(pm.firerateButtonLevelText->text, "3");
+  EXPECT_NE(pm.firerateButtonUpgradeCostText->text.rfind("0 ", 0), 0u) << pm.firerateButtonUpgradeCostText->text;
   // Shown, they leave the hint and the middle of the band to the press that starts the level.
   const vx::CanvasRect hint = pm.continueButton->rect();
   EXPECT_EQ(app.canvas().ButtonAt(hint.center()), nullptr);
   for (const vx::Transform* t : pm.continueButton->transform().children())
     if (const auto* w = t->gameObject().GetComponent<vx::Widget>()) {
       const vx::CanvasRect r = w->rect();
-      for (vx::Button* b : {pm.powerButton, pm.healthButton}) {
+      for (vx::Button* b : {pm.powerButton, pm.healthButton, pm.firerateButton}) {
         const vx::CanvasRect u = b->rect();
         const bool apart = r.x + r.w <= u.x || u.x + u.w <= r.x || r.y + r.h <= u.y || u.y + u.h <= r.y;
         EXPECT_TRUE(apart) << t->gameObject().name << " lies under " << b->gameObject().name;

@@ -172,33 +172,36 @@ void BuildMaster(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   // The caption sits on a ribbon drawn by the same object, so they show and hide together.
   vx::GameObject& bonus = b.Object(m, "BonusLevelText");
   auto& ribbon = bonus.AddComponent<vx::Image>();
-  ribbon.Place(kTop, {0.f, -290.f}, {700.f, 140.f});
+  // Between the shop and gift buttons, clear of both.
+  ribbon.Place(kTop, {0.f, -300.f}, {600.f, 130.f});
   ribbon.picture = "banner_win";
   ribbon.color = kPurple;
   pm.BonusLevelText = &bonus.AddComponent<vx::Label>();
-  pm.BonusLevelText->Place(kCentre, {0.f, 10.f}, {600.f, 100.f});
+  pm.BonusLevelText->Place(kCentre, {0.f, 10.f}, {520.f, 100.f});
   pm.BonusLevelText->text = "BONUS LEVEL";
-  pm.BonusLevelText->fontSize = 64.f;
+  pm.BonusLevelText->fontSize = 58.f;
   pm.BonusLevelText->color = kYellow;
   pm.BonusLevelText->SetActive(false);
 }
 
+constexpr float kUpgradeHeight = 290.f;
+
 // Upgrade buttons stand in the bottom corners, either side of the start hint; the middle of the
 // bottom band stays free for the press that starts the level.
-void BuildUpgradeButton(Builder& b, vx::GameObject& home, const char* name, Vec2 corner, const char* caption,
+void BuildUpgradeButton(Builder& b, vx::GameObject& home, const char* name, Vec2 corner, float lift, const char* caption,
                         const char* icon, std::function<void()> onClick, vx::Button*& button, vx::Label*& levelText,
                         vx::Label*& costText, vx::Image*& inner, vx::Image** freeBadge) {
-  const Vec2 inset{corner.x < 0.5f ? 30.f : corner.x > 0.5f ? -30.f : 0.f, 44.f};
-  button = &b.Button(home, name, corner, inset, {280.f, 312.f}, std::move(onClick), kCard, 44.f);
+  const Vec2 inset{corner.x < 0.5f ? 30.f : corner.x > 0.5f ? -30.f : 0.f, 44.f + lift};
+  button = &b.Button(home, name, corner, inset, {250.f, kUpgradeHeight}, std::move(onClick), kCard, 44.f);
   vx::GameObject& o = button->gameObject();
-  b.Label(o, "Caption", kTop, {0.f, -42.f}, {270.f, 56.f}, caption, 42.f, kInk);
-  b.Image(o, "Icon", kCentre, {-56.f, 18.f}, {124.f, 124.f}, icon);
-  b.Label(o, "LevelCaption", kCentre, {56.f, 48.f}, {120.f, 44.f}, "LEVEL", 30.f, kInkSoft);
-  levelText = &b.Label(o, "LevelText", kCentre, {56.f, 4.f}, {120.f, 80.f}, "1", 72.f, kInk);
+  b.Label(o, "Caption", kTop, {0.f, -40.f}, {240.f, 52.f}, caption, 36.f, kInk);
+  b.Image(o, "Icon", kCentre, {-50.f, 16.f}, {110.f, 110.f}, icon);
+  b.Label(o, "LevelCaption", kCentre, {52.f, 44.f}, {110.f, 44.f}, "LEVEL", 28.f, kInkSoft);
+  levelText = &b.Label(o, "LevelText", kCentre, {52.f, 2.f}, {110.f, 76.f}, "1", 66.f, kInk);
   // The cost sits on the image the game tints by whether the gems suffice.
-  inner = &b.Image(o, "InnerImage", kBottom, {0.f, 20.f}, {240.f, 80.f}, "", PanelManager::kAffordable);
+  inner = &b.Image(o, "InnerImage", kBottom, {0.f, 18.f}, {218.f, 76.f}, "", PanelManager::kAffordable);
   inner->cornerRadius = 40.f;
-  costText = &b.Label(o, "UpgradeCostText", kBottom, {0.f, 20.f}, {240.f, 80.f}, "0 <sprite=0>", 48.f);
+  costText = &b.Label(o, "UpgradeCostText", kBottom, {0.f, 18.f}, {218.f, 76.f}, "0 <sprite=0>", 44.f);
   if (freeBadge) {
     *freeBadge = &b.Image(o, "InnerFreeImage", kTopRight, {24.f, 24.f}, {110.f, 110.f}, "free_ad_badge");
     (*freeBadge)->pivot = {1.f, 1.f};
@@ -216,7 +219,8 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
                                 Vec4(0.f));
   pm.continueButton->interactable = false;
   vx::GameObject& hint = pm.continueButton->gameObject();
-  vx::Label& tap = b.Label(hint, "Text", kTop, {0.f, -30.f}, {900.f, 110.f}, "TAP TO PLAY", 88.f);
+  // Narrow enough to stand between the upgrade buttons.
+  vx::Label& tap = b.Label(hint, "Text", kTop, {0.f, -30.f}, {500.f, 110.f}, "TAP TO PLAY", 72.f);
   auto& pulse = hint.AddComponent<Pulse>();
   pulse.label = &tap;
   pulse.size = tap.fontSize;
@@ -258,17 +262,16 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   pm.earnPurpleBoxButton->SetActive(false);
 
   // Shown by the first refresh, which gives them their real levels and prices.
-  BuildUpgradeButton(b, home, "PowerButton", {0.f, 0.f}, "POWER", "icon_power",
+  BuildUpgradeButton(b, home, "PowerButton", {0.f, 0.f}, 0.f, "POWER", "icon_power",
                      Bind([](GameManager& g) { g.panelManager->UpgradePowerLevelButtonClick(); }), pm.powerButton,
                      pm.powerButtonLevelText, pm.powerButtonUpgradeCostText, pm.powerButtonInnerImage,
                      &pm.powerButtonInnerFreeImage);
-  BuildUpgradeButton(b, home, "HealthButton", {1.f, 0.f}, "HEALTH", "icon_health",
+  BuildUpgradeButton(b, home, "HealthButton", {1.f, 0.f}, 0.f, "HEALTH", "icon_health",
                      Bind([](GameManager& g) { g.panelManager->UpgradeHealthLevelButtonClick(); }), pm.healthButton,
                      pm.healthButtonLevelText, pm.healthButtonUpgradeCostText, pm.healthButtonInnerImage,
                      &pm.healthButtonInnerFreeImage);
-  // Nothing ever writes this button's level and price, so it stays out of sight rather than
-  // show a price that is not the real one.
-  BuildUpgradeButton(b, home, "FireRateButton", kBottom, "FIRE RATE", "icon_firerate",
+  // Fire rate stands over power: both are about the shots.
+  BuildUpgradeButton(b, home, "FireRateButton", {0.f, 0.f}, kUpgradeHeight + 24.f, "FIRE RATE", "icon_firerate",
                      Bind([](GameManager& g) { g.panelManager->UpgradeFireRateLevelButtonClick(); }),
                      pm.firerateButton, pm.firerateButtonLevelText, pm.firerateButtonUpgradeCostText,
                      pm.firerateButtonInnerImage, nullptr);
@@ -294,21 +297,29 @@ void BuildShop(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   content.color = {1.f, 1.f, 1.f, 0.12f};
   content.cornerRadius = 48.f;
   pm.shopContentBoxObject = &content.gameObject();
+  // Six rows of four, centred on their cells, all inside the content box.
   constexpr int kColumns = 4;
-  constexpr float kCell = 208.f;
+  constexpr float kCell = 204.f;
   for (int i = 0; i < PanelManager::kCostumeButtons; ++i) {
     const int id = i + 1;
     const float x = (static_cast<float>(i % kColumns) - 1.5f) * kCell;
-    const float y = -kCell * 0.5f - 16.f - static_cast<float>(i / kColumns) * kCell;
+    const float y = -kCell * 0.5f - 22.f - static_cast<float>(i / kColumns) * kCell;
     vx::Button& btn = b.Button(content.gameObject(), "CharButton" + std::to_string(id), kTop, {x, y}, {184.f, 184.f},
                                Bind([id](GameManager& g) { g.panelManager->UnlockChar(id); }),
                                PanelManager::kCostumeNormal, 36.f);
+    btn.pivot = kCentre;
     vx::GameObject& o = btn.gameObject();
-    b.Image(o, "InnerImageGreen", kCentre, {0.f, 0.f}, {154.f, 154.f}, "", PanelManager::kAffordable).cornerRadius = 28.f;
-    b.Image(o, "InnerImageGray", kCentre, {0.f, 0.f}, {154.f, 154.f}, "", PanelManager::kUnaffordable).cornerRadius =
+    b.Image(o, "InnerImageGreen", kCentre, {0.f, 0.f}, {160.f, 160.f}, "", PanelManager::kAffordable).cornerRadius = 28.f;
+    b.Image(o, "InnerImageGray", kCentre, {0.f, 0.f}, {160.f, 160.f}, "", PanelManager::kUnaffordable).cornerRadius =
         28.f;
-    b.Image(o, "LockImage", kCentre, {0.f, 0.f}, {100.f, 100.f}, "lock");
-    b.Image(o, "CharImage", kCentre, {0.f, 6.f}, {166.f, 166.f}, "costume_" + std::to_string(id));
+    // The look shows whether or not it is owned; the shop dims it while locked.
+    b.Image(o, "CharImage", kCentre, {0.f, 8.f}, {166.f, 166.f}, "costume_" + std::to_string(id));
+    vx::Image& lock = b.Image(o, "LockImage", kTopRight, {-6.f, -6.f}, {64.f, 64.f}, "lock");
+    lock.pivot = {1.f, 1.f};
+    vx::Panel& tag = b.Box(o, "PriceTag", kBottom, {0.f, 10.f}, {150.f, 50.f}, kPill, 25.f);
+    b.Label(tag.gameObject(), "PriceText", kCentre, {-14.f, 0.f}, {100.f, 50.f},
+            std::to_string(CostumeManager::costumePrice), 38.f, kWhite);
+    b.Image(tag.gameObject(), "PriceIcon", kRight, {-26.f, 0.f}, {40.f, 40.f}, "purple_box");
   }
   // Leaving the shop rebuilds the level, which brings the master panel back.
   vx::Button& back = b.Button(shop, "ShopCloseButton", kBottom, {0.f, 60.f}, {420.f, 124.f},
