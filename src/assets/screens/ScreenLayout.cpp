@@ -10,6 +10,8 @@
 #include "screens/CostumeManager.h"
 #include "screens/GiftManager.h"
 #include "screens/PanelManager.h"
+#include "screens/Tutorial.h"
+#include "screens/TutorialSlider.h"
 
 namespace vexa::assets {
 
@@ -48,20 +50,6 @@ std::function<void()> Bind(F f) {
     if (GameManager::Current) f(*GameManager::Current);
   };
 }
-
-// Sways a widget from side to side and bobs it, in real time: the hint's hand and arrows.
-class Sway : public vx::Behaviour {
- public:
-  vx::Widget* widget = nullptr;
-  Vec2 base{0.f};
-  Vec2 amplitude{0.f};
-  float speed = 2.f;
-  void Update() override {
-    if (!widget) return;
-    const float t = static_cast<float>(scene().clock().RealSeconds()) * speed;
-    widget->anchoredPosition = base + Vec2(amplitude.x * std::sin(t), amplitude.y * std::abs(std::cos(t)));
-  }
-};
 
 // Breathes a label's size in real time, so the eye finds it.
 class Pulse : public vx::Behaviour {
@@ -226,12 +214,12 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   pulse.size = tap.fontSize;
   vx::Image& arrows = b.Image(hint, "Swipe", kBottom, {0.f, 230.f}, {420.f, 92.f}, "swipe", Vec4(1.f, 1.f, 1.f, 0.85f));
   (void)arrows;
-  vx::Image& hand = b.Image(hint, "Hand", kBottom, {0.f, 40.f}, {170.f, 170.f}, "hand");
-  auto& sway = hint.AddComponent<Sway>();
-  sway.widget = &hand;
-  sway.base = hand.anchoredPosition;
-  sway.amplitude = {80.f, 16.f};
-  sway.speed = 2.2f;
+  // The drag hint: the hand sweeps across the middle of the road.
+  b.Image(hint, "Image", kBottom, {0.f, 40.f}, {170.f, 170.f}, "hand");
+  auto& slider = hint.AddComponent<TutorialSlider>();
+  slider.oneSideRange = 150.f;
+  slider.handTouchPointOffset = 0.f;
+  slider.speed = 300.f;
 
   constexpr float kSideY = -270.f;
   pm.shopButton = &b.Button(home, "ShopButton", kTopLeft, {36.f, kSideY}, {170.f, 170.f},
@@ -278,6 +266,15 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   pm.powerButton->SetActive(false);
   pm.healthButton->SetActive(false);
   pm.firerateButton->SetActive(false);
+
+  // Last, so the pointer lies over the buttons it points at; its tip is the picture's top-left.
+  vx::GameObject& pointer = b.Object(home, "TutorialPointer");
+  auto& frame = pointer.AddComponent<vx::Image>();
+  frame.Place({0.f, 0.f}, {0.16f, 1.f}, {0.f, 0.f}, {170.f, 170.f});
+  auto& tutorial = pointer.AddComponent<Tutorial>();
+  tutorial.sprite1 = "tap_up";
+  tutorial.sprite2 = "tap_down";
+  tutorial.tipOffset = {62.f, 62.f};
 }
 
 void BuildShop(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
