@@ -198,6 +198,41 @@ int RunWindow(const Options& o) {
   return 0;
 }
 
+// Runs the --do steps; false with a message on a step that cannot be done.
+bool RunSteps(bot::Session& session, const std::vector<std::string>& steps) {
+  GameApp& game = session.app();
+  for (const std::string& step : steps) {
+    const auto eq = step.find('=');
+    const std::string verb = step.substr(0, eq);
+    const std::string arg = eq == std::string::npos ? "" : step.substr(eq + 1);
+    char* end = nullptr;
+    const double seconds = std::strtod(arg.c_str(), &end);
+    const bool timed = !arg.empty() && end && *end == '\0' && seconds >= 0.0 && seconds <= 36000.0;
+    if (verb == "press" && !arg.empty()) {
+      const std::string err = session.PressWidget(arg);
+      if (!err.empty()) {
+        std::fprintf(stderr, "vexa: --do %s: %s\n", step.c_str(), err.c_str());
+        return false;
+      }
+    } else if (verb == "tap" && arg.empty()) {
+      game.TapCanvas({540.f, 960.f});
+    } else if (verb == "wait" && timed) {
+      game.RunFor(seconds);
+    } else if (verb == "advance" && timed) {
+      game.AdvanceClock(seconds);
+      game.Frame();
+    } else if ((verb == "pause" || verb == "resume") && arg.empty()) {
+      game.scene().NotifyPause(verb == "pause");
+      game.Frame();
+    } else {
+      std::fprintf(stderr, "vexa: --do takes press=NAME, tap, wait=S, advance=S, pause or resume (got '%s')\n",
+                   step.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 // Renders the game's current frame to a PNG.
 class PictureTaker {
  public:
@@ -224,6 +259,7 @@ int RunScreenshot(const Options& o) {
   bot::Session session(MakeGameOptions(o, profile, o.width, o.height));
   GameApp& game = session.app();
   StartAtLevel(game, o.level);
+  if (!RunSteps(session, o.steps)) return 2;
   PictureTaker camera(*ctx);
   const double at = game.scene().clock().RealSeconds() + o.at;
   bool taken = false, written = false;

@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", o.screenshot, "render offscreen and write a PNG to this file, then exit");
   app.add_option("--at", o.at, "with --screenshot: seconds of real time to run before the picture")
       ->capture_default_str();
+  app.add_option("--do", o.steps,
+                 "with --screenshot: steps before the picture, in order: press=NAME, tap, wait=S, advance=S, "
+                 "pause, resume");
   app.add_flag("--autoplay", o.autoplay, "with --screenshot: the bot starts and plays the level");
   app.add_option("--level", o.level, "with --screenshot or --demo: start at this level number")->check(CLI::Range(1, 100000));
   app.add_option("--demo", o.demoDir,

@@ -61,6 +61,9 @@ class GameApp {
   void RunFor(double gameSeconds);
   // Frames of 1/60 s until this much real time has passed.
   void RunForRealtime(double realSeconds);
+  // Time passing outside the game (the device asleep, the app closed): the real and calendar
+  // clocks move on at once; no frame runs.
+  void AdvanceClock(double seconds) { clock_->Advance(seconds); }
   // A press and release at this screen pixel (origin bottom-left), one frame each.
   void Tap(vx::Vec2 pixel);
   // The same, at a point of the 1080 x 1920 canvas.

@@ -85,6 +85,7 @@ void GiftManager::Init() {
   }
   if (openText) openText->SetActive(false);
   if (continueText) continueText->SetActive(false);
+  if (prizeText) prizeText->SetActive(false);
   stateFlag = 0;
   for (vx::GameObject* g : GiftList)
     if (g) g->SetActive(false);
@@ -133,6 +134,10 @@ vx::Routine GiftManager::AnimationDelay(float seconds) {
   co_await vx::WaitForSeconds(seconds);
   stateFlag = 2;
   if (continueText) continueText->SetActive(true);
+  if (prizeText && selectedGiftIndex >= 0 && selectedGiftIndex < 4) {
+    prizeText->text = "+" + std::to_string(kGiftPrices[selectedGiftIndex]);
+    prizeText->SetActive(true);
+  }
   // Paid as soon as the player sees it, so leaving the app now loses nothing.
   CollectGiftPrice();
 }

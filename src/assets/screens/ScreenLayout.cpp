@@ -3,10 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "assets/look/GiftLook.h"
 #include "assets/look/Pictures.h"
 #include "game/GameManager.h"
 #include "platform/render/collect/PictureSet.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ModelView.h"
 #include "screens/CostumeManager.h"
 #include "screens/GiftManager.h"
 #include "screens/PanelManager.h"
@@ -333,17 +335,14 @@ void BuildGift(Builder& b, vx::GameObject& canvas, PanelManager& pm, GiftManager
   gm.openText = &b.Label(panel, "OpenText", kCentre, {0.f, -380.f}, {900.f, 100.f}, "TAP TO OPEN!", 76.f, kWhite);
   gm.continueText =
       &b.Label(panel, "ContinueText", kCentre, {0.f, -380.f}, {900.f, 100.f}, "TAP TO CONTINUE", 76.f, kWhite);
-  vx::GameObject& holder = b.Image(panel, "Gifts", kCentre, {0.f, 100.f}, {400.f, 400.f}, "").gameObject();
-  holder.GetComponent<vx::Image>()->color = Vec4(0.f);
-  gm.GiftList.clear();
-  const int prices[4] = {100, 150, 200, 250};
-  for (int i = 0; i < 4; ++i) {
-    vx::Image& g = b.Image(holder, "Gift" + std::to_string(i), kCentre, {0.f, 0.f}, {340.f, 340.f}, "purple_box");
-    b.Label(g.gameObject(), "Amount", kBottom, {0.f, -70.f}, {400.f, 100.f}, std::string("+").append(std::to_string(prices[i])),
-            90.f, kYellow);
-    g.SetActive(false);
-    gm.GiftList.push_back(&g.gameObject());
-  }
+  // The box itself is a 3D model on the screen.
+  vx::GameObject& model = b.Object(panel, "GiftModel");
+  auto& view = model.AddComponent<vx::ModelView>();
+  view.Place(kCentre, {0.f, 80.f}, {1000.f, 1000.f});
+  look::BuildGiftStage(b.scene(), gm, view, panel);
+  gm.prizeText = &b.Label(panel, "PrizeText", kCentre, {-50.f, 400.f}, {420.f, 150.f}, "+250", 130.f, kYellow);
+  gm.prizeText->SetActive(false);
+  b.Image(gm.prizeText->gameObject(), "PrizeIcon", kRight, {70.f, 0.f}, {120.f, 120.f}, "purple_box");
 }
 
 void BuildGameOver(Builder& b, vx::GameObject& canvas, PanelManager& pm) {

@@ -55,7 +55,38 @@ std::pair<float, float> WorldZRange(const Mat4& world, const Vec3& lo, const Vec
   return {zMin, zMax};
 }
 
+void AppendCharacterOf(const GameObject& o, const CharacterRenderer& cr, RenderList& out) {
+  const Animator* a = FindAnimator(o);
+  const PoseTransforms pose = EvaluatePose(PoseOf(a), a ? a->normalizedTime : 0.f);
+  Mat4 root = o.transform().localToWorld();
+  if (cr.scale != 1.f) root = glm::scale(root, Vec3(cr.scale));
+  if (cr.material) {
+    // The damage flash: the whole figure takes the flash colour.
+    CharacterLook flash = *cr.look;
+    for (auto& slot : flash.palette) slot = cr.material->baseColor;
+    AppendCharacter(out, flash, root, pose, cr.castsShadow);
+  } else {
+    AppendCharacter(out, *cr.look, root, pose, cr.castsShadow);
+  }
+}
+
 }  // namespace
+
+void SceneCollector::CollectStage(const GameObject& root, RenderList& into) {
+  if (!root.activeInHierarchy()) return;
+  for (const auto& c : root.components()) {
+    if (!c->enabled()) continue;
+    if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
+      if (mr->mesh && mr->material)
+        into.instances.push_back({mr->mesh, mr->material, root.transform().localToWorld(), mr->tint, false});
+    } else if (auto* cr = dynamic_cast<const CharacterRenderer*>(c.get())) {
+      if (cr->look) AppendCharacterOf(root, *cr, into);
+    } else if (auto* fx = dynamic_cast<const ParticleEffect*>(c.get())) {
+      fx->system().Append(into, DebrisCube(), DebrisMaterial());
+    }
+  }
+  for (const Transform* t : root.transform().children()) CollectStage(t->gameObject(), into);
+}
 
 const SceneCollector::Bounds& SceneCollector::BoundsOf(const Mesh& mesh) const {
   Bounds& b = bounds_[&mesh];
@@ -116,18 +147,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
           ++stats.culled;
           continue;
         }
-        const Animator* a = FindAnimator(o);
-        const PoseTransforms pose = EvaluatePose(PoseOf(a), a ? a->normalizedTime : 0.f);
-        Mat4 root = o.transform().localToWorld();
-        if (cr->scale != 1.f) root = glm::scale(root, Vec3(cr->scale));
-        if (cr->material) {
-          // The damage flash: the whole figure takes the flash colour.
-          CharacterLook flash = *cr->look;
-          for (auto& slot : flash.palette) slot = cr->material->baseColor;
-          AppendCharacter(out, flash, root, pose, cr->castsShadow);
-        } else {
-          AppendCharacter(out, *cr->look, root, pose, cr->castsShadow);
-        }
+        AppendCharacterOf(o, *cr, out);
         ++stats.characters;
       } else if (auto* l = dynamic_cast<const Label3D*>(c.get())) {
         if (l->text.empty() || !visibleZ) continue;

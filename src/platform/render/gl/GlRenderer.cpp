@@ -774,8 +774,9 @@ struct GlRenderer::Impl {
     stats.triangles += textVerts.size() / 3;
   }
 
-  void DrawUi(const RenderList& list, int width, int height, FrameStats& stats) {
-    if (list.ui.empty()) return;
+  // Draws ui[from, to).
+  void DrawUi(const RenderList& list, size_t from, size_t to, int width, int height, FrameStats& stats) {
+    if (from >= to) return;
     const CanvasFit fit = FitCanvas(width, height);
     uiVerts.clear();
     struct Range {
@@ -797,7 +798,8 @@ struct GlRenderer::Impl {
       uiVerts.insert(uiVerts.end(), {a, b, cc, a, cc, e});
       ranges.back().count += 6;
     };
-    for (const UiItem& it : list.ui) {
+    for (size_t i = from; i < to; ++i) {
+      const UiItem& it = list.ui[i];
       const glm::vec2 p0 = CanvasToPixel(fit, {it.rect.x, it.rect.y});
       const glm::vec2 p1 = CanvasToPixel(fit, {it.rect.x + it.rect.w, it.rect.y + it.rect.h});
       switch (it.kind) {
@@ -865,6 +867,57 @@ struct GlRenderer::Impl {
     }
     stats.triangles += uiVerts.size() / 3;
   }
+
+  // A model on a screen: its own camera, inside its rectangle, over what the UI drew so far.
+  void DrawOverlay(const RenderList& list, const UiOverlay& ov, int width, int height, FrameStats& stats) {
+    const CanvasFit fit = FitCanvas(width, height);
+    const glm::vec2 p0 = CanvasToPixel(fit, {ov.rect.x, ov.rect.y});
+    const glm::vec2 p1 = CanvasToPixel(fit, {ov.rect.x + ov.rect.w, ov.rect.y + ov.rect.h});
+    const int x0 = std::max(0, static_cast<int>(std::floor(p0.x))), y0 = std::max(0, static_cast<int>(std::floor(p0.y)));
+    const int x1 = std::min(width, static_cast<int>(std::ceil(p1.x))), y1 = std::min(height, static_cast<int>(std::ceil(p1.y)));
+    if (x1 <= x0 || y1 <= y0 || ov.instances.empty()) return;
+    // The camera frames the whole rectangle, also where the screen cuts it off.
+    const int fw = static_cast<int>(std::ceil(p1.x)) - static_cast<int>(std::floor(p0.x));
+    const int fh = static_cast<int>(std::ceil(p1.y)) - static_cast<int>(std::floor(p0.y));
+    overlayList.Clear();
+    overlayList.instances = ov.instances;
+    overlayList.lighting = list.lighting;
+    overlayList.lighting.fogStart = 1e6f;  // a model close up has no haze
+    overlayList.lighting.fogEnd = 2e6f;
+    View v;
+    v.view = ov.camera.View();
+    v.proj = ov.camera.Projection(static_cast<float>(fw) / static_cast<float>(fh));
+    v.viewProj = v.proj * v.view;
+    v.height = fh;
+    const glm::mat4 camToWorld = glm::inverse(v.view);
+    v.camPos = glm::vec3(camToWorld[3]);
+    v.forward = glm::normalize(glm::vec3(camToWorld[2]));
+    gl::Viewport(static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), fw, fh);
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Scissor(x0, y0, x1 - x0, y1 - y0);
+    gl::DepthMask(GL_TRUE);
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    Prepare(overlayList, v);
+    for (const MeshProgram& p : mesh) SetFrameUniforms(p, v, overlayList.lighting);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::Disable(GL_BLEND);
+    gl::FrontFace(GL_CW);
+    gl::CullFace(GL_BACK);
+    const auto firstBlended = static_cast<size_t>(
+        std::find_if(batches.begin(), batches.end(), [&](const Batch& b) { return (items[b.first].key >> 63) != 0; }) -
+        batches.begin());
+    DrawBatches(overlayList, 0, firstBlended, stats);
+    if (firstBlended < batches.size()) {
+      gl::Enable(GL_BLEND);
+      gl::DepthMask(GL_FALSE);
+      DrawBatches(overlayList, firstBlended, batches.size(), stats);
+      gl::DepthMask(GL_TRUE);
+    }
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Viewport(0, 0, width, height);
+  }
+  RenderList overlayList;
 };
 
 GlRenderer::GlRenderer(RendererOptions options) : options_(std::move(options)) {}
@@ -1041,7 +1094,14 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
   }
 
   d.DrawLabels(list, v, stats_);
-  d.DrawUi(list, width, height, stats_);
+  size_t uiDrawn = 0;
+  for (const UiOverlay& ov : list.overlays) {
+    const size_t upTo = std::min(ov.beforeUi, list.ui.size());
+    d.DrawUi(list, uiDrawn, upTo, width, height, stats_);
+    uiDrawn = std::max(uiDrawn, upTo);
+    d.DrawOverlay(list, ov, width, height, stats_);
+  }
+  d.DrawUi(list, uiDrawn, list.ui.size(), width, height, stats_);
 
   gl::DepthMask(GL_TRUE);
   gl::Disable(GL_BLEND);
