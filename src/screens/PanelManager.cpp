@@ -8,6 +8,7 @@
 #include "screens/CostumeManager.h"
 #include "screens/GiftManager.h"
 #include "shared/ShortNumber.h"
+#include "platform/ui/ModelView.h"
 #include "services/AdManager.h"
 #include "services/RateManager.h"
 #include "track/GroundManager.h"
@@ -165,6 +166,8 @@ void PanelManager::RefreshShopPanel() {
     vx::GameObject* look = Child(b, "CharImage");
     Show(look, true);
     Tint(look ? look->GetComponent<vx::Image>() : nullptr, owned ? kLookOwned : kLookLocked);
+    if (auto* portrait = look ? look->GetComponent<vx::ModelView>() : nullptr)
+      portrait->tint = owned ? kLookOwned : kLookLocked;
     Show(Child(b, "PriceTag"), !owned);
   }
   const int worn = costumes.WornCostume() - 1;

@@ -3,7 +3,10 @@
 
 #include "ScreensTestSupport.h"
 #include "crowd/PlayerManager.h"
+#include "assets/crowd/CrowdAssets.h"
+#include "platform/render/components/Renderer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ModelView.h"
 #include "screens/CostumeManager.h"
 #include "screens/GiftManager.h"
 
@@ -292,7 +295,13 @@ TEST_F(Panels, ShopShowsLockedLooksDimmedWithTheirPriceInsideThePanel) {
     vx::Button* b = pm.charButtonsList[i];
     vx::GameObject& look = b->transform().Find("CharImage")->gameObject();
     EXPECT_TRUE(Shown(&look));
-    EXPECT_EQ(look.GetComponent<vx::Image>()->color, i == 0 ? PanelManager::kLookOwned : PanelManager::kLookLocked);
+    const auto* portrait = look.GetComponent<vx::ModelView>();
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_EQ(portrait->tint, i == 0 ? PanelManager::kLookOwned : PanelManager::kLookLocked);
+    ASSERT_NE(portrait->stage, nullptr);
+    const auto* figure = portrait->stage->GetComponent<vx::CharacterRenderer>();
+    ASSERT_NE(figure, nullptr) << "a portrait of the runners' own character";
+    EXPECT_EQ(figure->look, &assets::CostumeLook(static_cast<Costume>(i + 1)));
     EXPECT_EQ(Shown(&b->transform().Find("PriceTag")->gameObject()), i != 0);
     const vx::CanvasRect r = b->rect();
     EXPECT_TRUE(r.x >= box.x && r.y >= box.y && r.x + r.w <= box.x + box.w && r.y + r.h <= box.y + box.h)

@@ -1,5 +1,6 @@
 #include "assets/look/GiftLook.h"
 
+#include "assets/look/Portraits.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/components/ParticleEffect.h"
@@ -61,17 +62,6 @@ vx::ParticleEffect& Effect(vx::GameObject& parent, const char* name, vx::Vec3 at
   fx.burst.groundY = kStage.y - 20.f;  // nothing to land on: they fall out of the picture
   return fx;
 }
-
-// Keeps the stage on exactly while the gift screen is up.
-class StageWithPanel : public vx::Behaviour {
- public:
-  vx::GameObject* stage = nullptr;
-  vx::GameObject* panel = nullptr;
-  void Update() override {
-    const bool on = panel && panel->activeInHierarchy();
-    if (stage && stage->activeSelf() != on) stage->SetActive(on);
-  }
-};
 
 }  // namespace
 
@@ -165,10 +155,7 @@ void BuildGiftStage(vx::Scene& s, GiftManager& gift, vx::ModelView& view, vx::Ga
   view.cameraTarget = kStage + vx::Vec3(0.f, 0.85f, 0.f);
   view.fovYDegrees = 38.f;
 
-  auto& keeper = panel.transform().parent()->gameObject().AddComponent<StageWithPanel>();
-  keeper.stage = &stage;
-  keeper.panel = &panel;
-  stage.SetActive(false);
+  KeepStageWithPanel(panel.transform().parent()->gameObject(), stage, panel);
 }
 
 }  // namespace vexa::assets::look

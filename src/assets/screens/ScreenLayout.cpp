@@ -5,6 +5,7 @@
 
 #include "assets/look/GiftLook.h"
 #include "assets/look/Pictures.h"
+#include "assets/look/Portraits.h"
 #include "game/GameManager.h"
 #include "platform/render/collect/PictureSet.h"
 #include "platform/ui/Canvas.h"
@@ -312,13 +313,16 @@ void BuildShop(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
     b.Image(o, "InnerImageGray", kCentre, {0.f, 0.f}, {160.f, 160.f}, "", PanelManager::kUnaffordable).cornerRadius =
         28.f;
     // The look shows whether or not it is owned; the shop dims it while locked.
-    b.Image(o, "CharImage", kCentre, {0.f, 8.f}, {166.f, 166.f}, "costume_" + std::to_string(id));
-    vx::Image& lock = b.Image(o, "LockImage", kTopRight, {-6.f, -6.f}, {64.f, 64.f}, "lock");
+    vx::GameObject& look = b.Object(o, "CharImage");
+    auto& portrait = look.AddComponent<vx::ModelView>();
+    portrait.Place(kCentre, {0.f, 8.f}, {170.f, 170.f});
+    look::KeepStageWithPanel(canvas, look::ShowCostumePortrait(b.scene(), portrait, id), shop);
+    vx::Image& lock = b.Image(o, "LockImage", kTopRight, {-4.f, -4.f}, {54.f, 54.f}, "lock");
     lock.pivot = {1.f, 1.f};
     vx::Panel& tag = b.Box(o, "PriceTag", kBottom, {0.f, 10.f}, {150.f, 50.f}, kPill, 25.f);
-    b.Label(tag.gameObject(), "PriceText", kCentre, {-14.f, 0.f}, {100.f, 50.f},
-            std::to_string(CostumeManager::costumePrice), 38.f, kWhite);
-    b.Image(tag.gameObject(), "PriceIcon", kRight, {-26.f, 0.f}, {40.f, 40.f}, "purple_box");
+    b.Label(tag.gameObject(), "PriceText", kCentre, {-22.f, 0.f}, {100.f, 50.f},
+            std::to_string(CostumeManager::costumePrice), 36.f, kWhite);
+    b.Image(tag.gameObject(), "PriceIcon", kRight, {-22.f, 0.f}, {38.f, 38.f}, "purple_box");
   }
   // Leaving the shop rebuilds the level, which brings the master panel back.
   vx::Button& back = b.Button(shop, "ShopCloseButton", kBottom, {0.f, 60.f}, {420.f, 124.f},
