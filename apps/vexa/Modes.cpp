@@ -147,10 +147,12 @@ int RunWindow(const Options& o) {
   // gift's) must be real ones.
   const vx::SystemClock device;
   options.utcStart = device.UtcNow();
+  options.audio = true;
   GameApp game(options);
   vx::Scene& scene = game.scene();
   window->onBackground = [&] { scene.NotifyPause(true); };
   window->onForeground = [&] { scene.NotifyPause(false); };
+  window->onKeyPressed = [&](vx::Key key) { scene.input().PressKey(key); };
 
   std::signal(SIGTERM, OnStopSignal);
   std::signal(SIGINT, OnStopSignal);
@@ -216,6 +218,11 @@ bool RunSteps(bot::Session& session, const std::vector<std::string>& steps) {
       }
     } else if (verb == "tap" && arg.empty()) {
       game.TapCanvas({540.f, 960.f});
+    } else if (verb == "start" && arg.empty()) {
+      game.TapCanvas({540.f, 200.f});  // low on the road, where a press starts the level
+    } else if (verb == "key" && (arg == "escape" || arg == "space")) {
+      game.scene().input().PressKey(arg == "escape" ? vx::Key::Escape : vx::Key::Space);
+      game.Frame();
     } else if (verb == "wait" && timed) {
       game.RunFor(seconds);
     } else if (verb == "advance" && timed) {
@@ -225,7 +232,9 @@ bool RunSteps(bot::Session& session, const std::vector<std::string>& steps) {
       game.scene().NotifyPause(verb == "pause");
       game.Frame();
     } else {
-      std::fprintf(stderr, "vexa: --do takes press=NAME, tap, wait=S, advance=S, pause or resume (got '%s')\n",
+      std::fprintf(stderr,
+                   "vexa: --do takes press=NAME, tap, start, key=escape|space, wait=S, advance=S, pause or resume "
+                   "(got '%s')\n",
                    step.c_str());
       return false;
     }

@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
   app.add_option("--at", o.at, "with --screenshot: seconds of real time to run before the picture")
       ->capture_default_str();
   app.add_option("--do", o.steps,
-                 "with --screenshot: steps before the picture, in order: press=NAME, tap, wait=S, advance=S, "
-                 "pause, resume");
+                 "with --screenshot: steps before the picture, in order: press=NAME (a button), tap (mid-screen), "
+                 "start (a press on the road), key=escape|space, wait=S (game s), advance=S (time outside the "
+                 "game), pause, resume (the app to the background and back)");
   app.add_flag("--autoplay", o.autoplay, "with --screenshot: the bot starts and plays the level");
   app.add_option("--level", o.level, "with --screenshot or --demo: start at this level number")->check(CLI::Range(1, 100000));
   app.add_option("--demo", o.demoDir,

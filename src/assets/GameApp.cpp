@@ -11,7 +11,10 @@
 #include "platform/storage/PrefStore.h"
 #include "platform/ui/Canvas.h"
 #include "progression/LevelManager.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Haptics.h"
 #include "screens/CostumeManager.h"
+#include "screens/Feedback.h"
 #include "screens/GiftManager.h"
 #include "screens/PanelManager.h"
 #include "services/AdManager.h"
@@ -89,6 +92,12 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   assets::WireTrack(ground);
   assets::WireCrowd(players);
   canvas_ = &assets::BuildScreens(s, panels, gift);
+  audio_ = options_.audio ? vx::OpenDefaultAudio() : std::make_unique<vx::SilentAudio>();
+  haptics_ = std::make_unique<vx::NoHaptics>();
+  if (auto* feedback = canvas_->gameObject().GetComponent<Feedback>()) {
+    feedback->audio = audio_.get();
+    feedback->haptics = haptics_.get();
+  }
   game_ = &gm;
   root.SetActive(true);
 
@@ -101,10 +110,17 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
 GameApp::~GameApp() {
   // The scene goes first: its behaviours may still touch the store and the services.
   scene_.reset();
+  audio_.reset();
   if (prefs_->folder()) prefs_->Save();
 }
 
 GameManager& GameApp::game() { return *game_; }
+
+void GameApp::SetHaptics(std::unique_ptr<vx::Haptics> haptics) {
+  if (!haptics) haptics = std::make_unique<vx::NoHaptics>();
+  haptics_ = std::move(haptics);
+  if (auto* feedback = canvas_->gameObject().GetComponent<Feedback>()) feedback->haptics = haptics_.get();
+}
 vx::Analytics& GameApp::analytics() { return *services_->analytics; }
 
 void GameApp::Frame(double realDt) {

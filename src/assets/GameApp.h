@@ -14,7 +14,9 @@
 namespace vx {
 class PrefStore;
 class Analytics;
+class AudioOutput;
 class Canvas;
+class Haptics;
 struct Services;
 }  // namespace vx
 
@@ -32,6 +34,8 @@ struct GameOptions {
   // The calendar the virtual clock starts at; unset: a fixed date, so headless runs repeat.
   // A player's build passes the device's time, so the first frame already stores real dates.
   std::optional<vx::DateTime> utcStart;
+  // Sound through the device's output; off: silent (headless tools and tests).
+  bool audio = false;
   // Runs the first frame in the constructor, so that every manager has started and the first
   // level is built.
   bool runFirstFrame = true;
@@ -51,6 +55,9 @@ class GameApp {
   vx::Analytics& analytics();
   vx::Canvas& canvas() { return *canvas_; }
   vx::VirtualClock* virtualClock() { return clock_.get(); }
+  vx::AudioOutput& audio() { return *audio_; }
+  // A backend with a vibrator (the web page) installs its own; the default does nothing.
+  void SetHaptics(std::unique_ptr<vx::Haptics> haptics);
   const GameOptions& options() const { return options_; }
 
   // One frame of realDt real seconds, then the store's save check.
@@ -74,6 +81,8 @@ class GameApp {
   std::unique_ptr<vx::PrefStore> prefs_;
   std::shared_ptr<vx::VirtualClock> clock_;
   std::unique_ptr<vx::Services> services_;
+  std::unique_ptr<vx::AudioOutput> audio_;
+  std::unique_ptr<vx::Haptics> haptics_;
   std::unique_ptr<vx::Scene> scene_;
   GameManager* game_ = nullptr;
   vx::Canvas* canvas_ = nullptr;

@@ -318,6 +318,30 @@ vx::PixelImage TapHand(bool pressing) {
   return p.Finish();
 }
 
+vx::PixelImage PauseIcon() {
+  Painter p(128, 128);
+  Shapes s{p};
+  s.Box({28.f, 22.f}, {44.f, 78.f}, 5.f, kWhite);
+  s.Box({56.f, 22.f}, {72.f, 78.f}, 5.f, kWhite);
+  s.Paint();
+  return p.Finish();
+}
+
+vx::PixelImage GearIcon() {
+  Painter p(128, 128);
+  Shapes s{p};
+  std::vector<vec2> teeth;
+  for (int i = 0; i < 16; ++i) {  // eight teeth: outer and inner points alternate
+    const float a = static_cast<float>(i) * 3.14159265f / 8.f;
+    const float r = i % 2 == 0 ? 38.f : 30.f;
+    teeth.push_back({50.f + r * std::cos(a), 50.f + r * std::sin(a)});
+  }
+  s.Poly(teeth, kWhite);
+  s.Paint();
+  p.Circle({50.f, 50.f}, 12.f, vec4(0.22f, 0.27f, 0.46f, 1.f));
+  return p.Finish();
+}
+
 vx::PixelImage PowerIcon() {
   Painter p(160, 160);
   Shapes s{p};
@@ -396,6 +420,8 @@ std::shared_ptr<const vx::PixelImage> Make(std::string_view name) {
   if (name == "confetti") return share(Confetti());
   if (name == "hand") return share(Hand());
   if (name == "tap_up") return share(TapHand(false));
+  if (name == "pause") return share(PauseIcon());
+  if (name == "gear") return share(GearIcon());
   if (name == "tap_down") return share(TapHand(true));
   if (name == "swipe") return share(Swipe());
   if (name == "icon_power") return share(PowerIcon());

@@ -6,13 +6,19 @@
 #include "assets/look/GiftLook.h"
 #include "assets/look/Pictures.h"
 #include "assets/look/Portraits.h"
+#include "assets/sound/SoundBank.h"
+#include "platform/render/components/Label3D.h"
 #include "game/GameManager.h"
 #include "platform/render/collect/PictureSet.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ModelView.h"
 #include "screens/CostumeManager.h"
 #include "screens/GiftManager.h"
+#include "screens/CrowdCounter.h"
+#include "screens/Feedback.h"
 #include "screens/PanelManager.h"
+#include "screens/PauseMenu.h"
+#include "screens/Settings.h"
 #include "screens/Tutorial.h"
 #include "screens/TutorialSlider.h"
 
@@ -349,6 +355,78 @@ void BuildGift(Builder& b, vx::GameObject& canvas, PanelManager& pm, GiftManager
   b.Image(gm.prizeText->gameObject(), "PrizeIcon", kRight, {70.f, 0.f}, {120.f, 120.f}, "purple_box");
 }
 
+// A button covering the whole screen with no action: laid first on a modal screen, it takes the
+// presses that miss the screen's own buttons, so none reaches the road.
+void Blocker(Builder& b, vx::GameObject& panel) {
+  vx::GameObject& o = b.Object(panel, "Blocker");
+  o.AddComponent<vx::Button>().Stretch();
+}
+
+// A round icon button with a caption under it.
+vx::Button& IconButton(Builder& b, vx::GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, const char* icon,
+                       std::function<void()> onClick, Vec4 color) {
+  vx::Button& btn = b.Button(parent, name, anchor, pos, {130.f, 130.f}, std::move(onClick), color, 65.f);
+  b.Image(btn.gameObject(), "Icon", kCentre, {0.f, 0.f}, {92.f, 92.f}, icon);
+  return btn;
+}
+
+// A row of the settings screen: its name on the left, an ON/OFF switch on the right.
+void SettingRow(Builder& b, vx::GameObject& card, const char* name, const char* caption, float y,
+                std::function<void()> onToggle, vx::Label*& state, vx::Image*& knob) {
+  vx::Panel& row = b.Box(card, name, kTop, {0.f, y}, {720.f, 130.f}, Vec4(0.93f, 0.95f, 1.f, 1.f), 36.f);
+  vx::Label& text = b.Label(row.gameObject(), "Caption", kLeft, {40.f, 0.f}, {380.f, 90.f}, caption, 52.f, kInk);
+  text.pivot = {0.f, 0.5f};
+  text.align = vx::TextAlign::Left;
+  vx::Button& toggle = b.Button(row.gameObject(), std::string(name) + "Toggle", kRight, {-30.f, 0.f}, {210.f, 96.f},
+                                std::move(onToggle), Settings::kOn, 48.f);
+  toggle.pivot = {1.f, 0.5f};
+  knob = toggle.gameObject().GetComponent<vx::Image>();
+  state = &b.Label(toggle.gameObject(), "State", kCentre, {0.f, 0.f}, {210.f, 96.f}, "ON", 50.f);
+}
+
+void BuildPauseAndSettings(Builder& b, vx::GameObject& canvas, PanelManager& pm, PauseMenu& pause, Settings& settings) {
+  // Both live on the canvas with the buttons that call them.
+  PauseMenu* menu = &pause;
+  auto withPause = [menu](void (PauseMenu::*f)()) { return [menu, f] { (menu->*f)(); }; };
+  // The pause button shows only during a run, on the master panel beside the level bar.
+  pause.pauseButton = &IconButton(b, *pm.MasterPanel, "PauseButton", kTopLeft, {30.f, -30.f}, "pause",
+                                  withPause(&PauseMenu::Pause), kSlate);
+  pause.pauseButton->pivot = {0.f, 1.f};
+  pause.pauseButton->SetActive(false);
+  vx::Button& gear = IconButton(b, *pm.HomePanel, "SettingsButton", kTopLeft, {30.f, -30.f}, "gear",
+                                withPause(&PauseMenu::OpenSettings), kSlate);
+  gear.pivot = {0.f, 1.f};
+
+  vx::GameObject& paused = b.Panel(canvas, "PausePanel", Vec4(0.04f, 0.06f, 0.18f, 0.72f)).gameObject();
+  pause.PausePanel = &paused;
+  Blocker(b, paused);
+  b.Label(paused, "Title", kCentre, {0.f, 330.f}, {900.f, 140.f}, "PAUSED", 120.f, kYellow);
+  vx::Button& resume = b.Button(paused, "ResumeButton", kCentre, {0.f, 40.f}, {560.f, 170.f},
+                                withPause(&PauseMenu::Resume), kGreen, 52.f);
+  b.Label(resume.gameObject(), "Text", kCentre, {0.f, 0.f}, {560.f, 170.f}, "RESUME", 76.f);
+  vx::Button& toSettings = b.Button(paused, "PauseSettingsButton", kCentre, {0.f, -180.f}, {560.f, 150.f},
+                                    withPause(&PauseMenu::OpenSettings), kSlate, 52.f);
+  b.Label(toSettings.gameObject(), "Text", kCentre, {0.f, 0.f}, {560.f, 150.f}, "SETTINGS", 64.f);
+  paused.SetActive(false);
+
+  vx::GameObject& panel = b.Panel(canvas, "SettingsPanel", Vec4(0.04f, 0.06f, 0.18f, 0.72f)).gameObject();
+  settings.SettingsPanel = &panel;
+  Blocker(b, panel);
+  vx::Panel& card = b.Box(panel, "Card", kCentre, {0.f, 60.f}, {840.f, 760.f}, kCard, 48.f);
+  vx::GameObject& c = card.gameObject();
+  b.Label(c, "Title", kTop, {0.f, -80.f}, {800.f, 100.f}, "SETTINGS", 80.f, kInk);
+  Settings* sets = &settings;
+  auto withSettings = [sets](void (Settings::*f)()) { return [sets, f] { (sets->*f)(); }; };
+  SettingRow(b, c, "Sound", "SOUND", -230.f, withSettings(&Settings::ToggleSound), settings.soundText,
+             settings.soundSwitch);
+  SettingRow(b, c, "Vibration", "VIBRATION", -390.f, withSettings(&Settings::ToggleVibration),
+             settings.vibrationText, settings.vibrationSwitch);
+  vx::Button& done = b.Button(c, "SettingsCloseButton", kBottom, {0.f, 60.f}, {420.f, 130.f},
+                              withSettings(&Settings::Close), kGreen, 44.f);
+  b.Label(done.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, 130.f}, "DONE", 64.f);
+  panel.SetActive(false);
+}
+
 void BuildGameOver(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   vx::GameObject& go = b.Panel(canvas, "GameOverPanel").gameObject();
   pm.GameOverPanel = &go;
@@ -434,6 +512,24 @@ vx::Canvas& BuildScreens(vx::Scene& scene, PanelManager& pm, GiftManager& gift) 
   BuildShop(b, root, pm);
   BuildGift(b, root, pm, gift);
   BuildGameOver(b, root, pm);
+  // Pause and settings lie over everything, the game-over screen included.
+  auto& settings = root.AddComponent<Settings>();
+  auto& pause = root.AddComponent<PauseMenu>();
+  pause.settings = &settings;
+  BuildPauseAndSettings(b, root, pm, pause, settings);
+  auto& feedback = root.AddComponent<Feedback>();
+  feedback.settings = &settings;
+  feedback.canvas = &canvas;
+  LoadSounds(feedback);
+
+  // The crowd's number, in the world over the runners' heads.
+  vx::GameObject& counter = scene.CreateObject("CrowdCounter");
+  auto& count = counter.AddComponent<vx::Label3D>();
+  count.size = 1.1f;
+  count.billboard = true;
+  count.color = {1.f, 1.f, 1.f, 1.f};
+  count.outline = {0.1f, 0.12f, 0.3f, 0.9f};
+  counter.AddComponent<CrowdCounter>().label = &count;
 
   for (vx::GameObject* p : {pm.UpgradePanel, pm.FadePanel, pm.ShopPanel, pm.GiftPanel, pm.GameOverPanel})
     p->SetActive(false);
