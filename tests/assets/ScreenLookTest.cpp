@@ -9,6 +9,7 @@
 #include "game/GameManager.h"
 #include "platform/render/collect/SceneCollector.h"
 #include "platform/render/collect/UiCollector.h"
+#include "platform/render/components/Label3D.h"
 #include "platform/ui/Canvas.h"
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
@@ -119,6 +120,29 @@ TEST_F(ScreenLook, ALongBuildingRowStaysDrawnWhileAnyOfItIsInView) {
   cam.SetPosition({0.f, 9.5f, 2000.f});
   collector.Collect(app.scene(), list);
   for (const vx::MeshInstance& in : list.instances) EXPECT_NE(in.mesh, &assets::look::BuildingRow());
+}
+
+TEST_F(ScreenLook, TargetPointsShowOnlyNearEnoughToRead) {
+  gm.levelManager->SetCurrentGameLevel(9);
+  gm.ResetScene();
+  gm.Play();
+  app.RunFor(3.0);
+  vx::RenderList list;
+  vx::SceneCollector().Collect(app.scene(), list);
+  int points = 0;
+  for (const vx::TextLabel3D& l : list.labels) {
+    if (l.color != glm::vec4(1.f, 0.86f, 0.3f, 1.f)) continue;  // gold: bin and block points
+    ++points;
+    EXPECT_LE(glm::distance(l.position, list.camera.position), 42.f) << l.text;
+  }
+  int far = 0;
+  app.scene().ForEachObject([&](const vx::GameObject& o) {
+    const auto* l = o.GetComponent<vx::Label3D>();
+    if (l && o.activeInHierarchy() && !l->text.empty() && l->maxDistance > 0.f &&
+        glm::distance(o.transform().position(), list.camera.position) > l->maxDistance)
+      ++far;
+  });
+  EXPECT_GT(far, 0) << "the level should have points out of reach to leave out";
 }
 
 }  // namespace

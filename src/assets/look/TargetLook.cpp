@@ -44,6 +44,9 @@ class BurstLikeBox : public vx::Behaviour {
   int looks_ = 0;
 };
 
+constexpr vx::Vec4 kPointColor{1.f, 0.86f, 0.3f, 1.f};
+constexpr float kPointsShownWithin = 42.f;
+
 // Keeps a point label about two digits wide: a bin's neighbours stand two units away.
 class FitPoints : public vx::Behaviour {
  public:
@@ -63,6 +66,10 @@ void FitPointsOf(vx::GameObject& owner) {
   auto& fit = owner.AddComponent<FitPoints>();
   fit.label = label;
   fit.size = label->size;
+  // Points are gold and shown only near enough to read, so they never join the white gate
+  // values into one row.
+  label->color = kPointColor;
+  label->maxDistance = kPointsShownWithin;
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
         ++stats.characters;
       } else if (auto* l = dynamic_cast<const Label3D*>(c.get())) {
         if (l->text.empty() || !visibleZ) continue;
+        if (l->maxDistance > 0.f && glm::distance(p, out.camera.position) > l->maxDistance) continue;
         TextLabel3D t;
         t.text = l->text;
         t.position = p;

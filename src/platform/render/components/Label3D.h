@@ -13,6 +13,9 @@ class Label3D : public Component {
   Vec4 color{1.f};
   bool billboard = false;  // false: lies in the object's own xy plane, read from -z
   Vec4 outline{0.f, 0.f, 0.f, 0.6f};
+  // Not drawn further than this from the camera (0: at any distance), so rows far down the road
+  // do not run together into one line of numbers.
+  float maxDistance = 0.f;
 };
 
 }  // namespace vx
