@@ -20,6 +20,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widget.h"
 #include "progression/LevelManager.h"
+#include "screens/PanelManager.h"
 
 namespace vexa::app {
 namespace {
@@ -103,6 +104,22 @@ class Tracer {
       buttons_ = buttons;
       std::printf("buttons%s\n", buttons_.c_str());
     }
+    // The home screen's offers as the player reads them: upgrade levels and prices, the gift.
+    const PanelManager& pm = *gm.panelManager;
+    std::string home;
+    if (pm.HomePanel && pm.HomePanel->activeInHierarchy()) {
+      auto text = [](const vx::Label* l) { return l && l->activeInHierarchy() ? l->text : std::string("-"); };
+      home = "home power " + text(pm.powerButtonLevelText) + " " + Price(text(pm.powerButtonUpgradeCostText)) +
+             " firerate " + text(pm.firerateButtonLevelText) + " " + Price(text(pm.firerateButtonUpgradeCostText)) +
+             " health " + text(pm.healthButtonLevelText) + " " + Price(text(pm.healthButtonUpgradeCostText)) +
+             " gift " + (pm.freeGiftButton && pm.freeGiftButton->activeInHierarchy()
+                             ? (pm.freeGiftButton->interactable ? std::string("ready") : text(pm.freeGiftTimerText))
+                             : std::string("-"));
+    }
+    if (!home.empty() && home != home_) {
+      home_ = home;
+      std::printf("%s\n", home_.c_str());
+    }
     std::fflush(stdout);
   }
 
@@ -110,6 +127,12 @@ class Tracer {
   GameStatus status_ = static_cast<GameStatus>(-1);
   int level_ = -1;
   std::string buttons_ = "?";
+  std::string home_;
+  // "200 <sprite=0>" reads as 200.
+  static std::string Price(std::string s) {
+    const auto tag = s.find(" <sprite");
+    return tag == std::string::npos ? s : s.substr(0, tag);
+  }
 };
 
 bool HasDisplay() {
