@@ -32,6 +32,7 @@ wait_for '^home ' 30
 first="$(grep -m1 '^home ' "$log")"
 [[ "$first" =~ ^home\ power\ 1\ 200\ firerate\ 3\ [0-9]+\ health\ 1\ 100\ gift\ 00:0[45]:[0-9][0-9]$ ]] ||
   { echo "launch: expected priced upgrades and no gift ready, got: $first"; exit 1; }
+sleep 1.5  # a gift wrongly due shows within a few frames
 if grep -q 'gift ready' "$log" || grep -q 'FreeGiftButton@' "$log"; then echo "the gift was ready at launch"; exit 1; fi
 kill -TERM "$pid"
 wait "$pid"
