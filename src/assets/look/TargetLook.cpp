@@ -45,6 +45,7 @@ class BurstLikeBox : public vx::Behaviour {
 };
 
 constexpr vx::Vec4 kPointColor{1.f, 0.86f, 0.3f, 1.f};
+constexpr vx::Vec4 kPointPlate{0.1f, 0.12f, 0.3f, 0.8f};
 constexpr float kPointsShownWithin = 42.f;
 
 // Keeps a point label about two digits wide: a bin's neighbours stand two units away.
@@ -66,10 +67,12 @@ void FitPointsOf(vx::GameObject& owner) {
   auto& fit = owner.AddComponent<FitPoints>();
   fit.label = label;
   fit.size = label->size;
-  // Points are gold and shown only near enough to read, so they never join the white gate
-  // values into one row.
+  // Points are gold on a dark tag and shown only near enough to read, so they never join the
+  // white gate values into one row.
   label->color = kPointColor;
+  label->plate = kPointPlate;
   label->maxDistance = kPointsShownWithin;
+  label->yields = true;
 }
 
 }  // namespace

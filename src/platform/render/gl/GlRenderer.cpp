@@ -735,6 +735,17 @@ struct GlRenderer::Impl {
         const float yShift = -(font.Ascent(label.size) * 0.78f + lastBaseline) * 0.5f;
         const glm::vec3 right = label.billboard ? camRight : label.orientation * glm::vec3(1, 0, 0);
         const glm::vec3 up = label.billboard ? camUp : label.orientation * glm::vec3(0, 1, 0);
+        if (label.plate.w > 0.f && !layout.quads.empty()) {
+          // Round the visible letters, a little wider than tall.
+          const float capTop = font.Ascent(label.size) * 0.78f;
+          const float padX = label.size * 0.22f, padY = label.size * 0.12f;
+          const glm::vec2 lo{layout.min.x - padX, lastBaseline - padY}, hi{layout.max.x + padX, capTop + padY};
+          auto at = [&](float x, float y) { return label.position + right * x + up * (y + yShift); };
+          const glm::vec2 w = font.WhiteUv();
+          const TextVertex a{at(lo.x, lo.y), w, label.plate}, b{at(hi.x, lo.y), w, label.plate},
+              c{at(hi.x, hi.y), w, label.plate}, d{at(lo.x, hi.y), w, label.plate};
+          textVerts.insert(textVerts.end(), {a, b, c, a, c, d});
+        }
         for (const GlyphQuad& q : layout.quads) {
           auto at = [&](float x, float y) { return label.position + right * x + up * (y + yShift); };
           const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color};

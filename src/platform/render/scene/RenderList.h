@@ -68,6 +68,8 @@ struct TextLabel3D {
   bool billboard = true;
   glm::quat orientation{1.f, 0.f, 0.f, 0.f};
   bool depthTest = true;
+  // A solid plate behind the letters when alpha > 0, so the label reads as a tag of its own.
+  glm::vec4 plate{0.f};
 };
 
 // UI lives on a 1080 x 1920 canvas, origin bottom-left, y up (the same way round as the pointer).
