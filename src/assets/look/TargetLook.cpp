@@ -87,6 +87,7 @@ void DressFinishArch(vx::GameObject& arch) {
   label.size = 1.15f;
   label.color = {0.85f, 0.15f, 0.2f, 1.f};
   label.outline = vx::Vec4(0.f);  // dark on a white board needs no ring
+  label.yields = true;  // the sign is scenery: what lies before it on the road reads first
 }
 
 void DressBox(vx::GameObject& box, const vx::Material& purple) { box.AddComponent<BurstLikeBox>().purple = &purple; }
