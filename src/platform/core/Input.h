@@ -14,8 +14,6 @@ class Input {
     rawPosition_ = position;
     rawDown_ = down;
   }
-  void SetPointerPosition(Vec2 position) { rawPosition_ = position; }
-  void SetPointerDown(bool down) { rawDown_ = down; }
   // A key went down since the last frame (backends report presses, not held keys).
   void PressKey(Key k) { rawKeys_[static_cast<int>(k)] = true; }
   bool keyPressedThisFrame(Key k) const { return keys_[static_cast<int>(k)]; }

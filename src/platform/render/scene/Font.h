@@ -15,7 +15,8 @@ namespace vx {
 enum class TextAlign { Left, Center, Right };
 enum class TextVAlign { Top, Middle, Bottom };
 
-// Default face; VEXA_FONT in the environment overrides it.
+// The UI face's file: VEXA_FONT when set, else fontconfig's best TrueType match for DejaVu Sans
+// Bold. Empty when the system has no usable font.
 std::string DefaultFontPath();
 
 struct GlyphQuad {
@@ -46,8 +47,9 @@ class Font {
   bool Valid() const { return valid_; }
   const std::string& Error() const { return error_; }
   const std::vector<uint8_t>& AtlasRgba() const { return atlas_; }  // kAtlasSize squared, top row first
-  glm::vec2 WhiteUv() const { return whiteUv_; }
   // Gem icon corners in the atlas: bottom-left and top-right.
+  // The centre of a solid white block, for plain shapes drawn with the text.
+  glm::vec2 WhiteUv() const { return whiteUv_; }
   glm::vec2 GemUv0() const { return gemUv0_; }
   glm::vec2 GemUv1() const { return gemUv1_; }
 
@@ -66,8 +68,8 @@ class Font {
 
   std::unique_ptr<Impl> impl_;
   std::vector<uint8_t> atlas_;
-  glm::vec2 whiteUv_{0.f};
   glm::vec2 gemUv0_{0.f}, gemUv1_{0.f};
+  glm::vec2 whiteUv_{0.f};
   float ascent_ = 48.f, descent_ = -16.f, lineGap_ = 0.f;
   bool valid_ = false;
   std::string error_;
