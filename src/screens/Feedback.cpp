@@ -61,9 +61,11 @@ void Feedback::Watch() {
   if (gems > gems_ && seen_) Play(Cue::CoinCount);
   if (giftState == 1 && giftState_ == 0 && seen_) Play(Cue::GiftOpen), Buzz(40);
   const vx::Input& in = scene().input();
-  if (canvas && in.pointerPressedThisFrame() &&
-      canvas->ButtonAt(vx::Canvas::ScreenToCanvas(in.pointerPosition(), scene().screenSize())))
-    Play(Cue::Tap, 0.6f);
+  if (canvas && in.pointerPressedThisFrame()) {
+    // A press on a button that does something; the screens' blockers only swallow presses.
+    const vx::Button* b = canvas->ButtonAt(vx::Canvas::ScreenToCanvas(in.pointerPosition(), scene().screenSize()));
+    if (b && b->onClick) Play(Cue::Tap, 0.6f);
+  }
   seen_ = true;
   status_ = gm->status;
   level_ = levelNumber;

@@ -165,6 +165,8 @@ TEST_F(PauseAndSettings, FeedbackFollowsTheGameAndTheSettings) {
   EXPECT_EQ(audio.Count(Cue::Tap), 0) << "the start press landed on the road, not a button";
   app.TapCanvas(pause.pauseButton->rect().center());
   EXPECT_EQ(audio.Count(Cue::Tap), 1);
+  app.TapCanvas({100.f, 200.f});  // the pause screen's dim backdrop: no button there
+  EXPECT_EQ(audio.Count(Cue::Tap), 1);
   pause.Resume();
   LoseLevel();
   app.Frame();
