@@ -10,12 +10,15 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Scene.h"
+#include "platform/services/AdSettings.h"
+#include "platform/services/ReviewService.h"
 
 namespace vx {
 class PrefStore;
 class Analytics;
 class AudioOutput;
 class Canvas;
+class AdOverlay;
 class Haptics;
 struct Services;
 }  // namespace vx
@@ -34,6 +37,10 @@ struct GameOptions {
   // Remote configuration file; without it, tuning.json in the data folder when there is one.
   std::optional<std::filesystem::path> remoteConfig;
   vx::Vec2 screen{1080.f, 1920.f};
+  // The local ad network's settings; none: no ad network (the tools' and tests' default).
+  std::optional<vx::AdSettings> ads;
+  // The review stand-in's answer; none: review.json in the data folder, else not available.
+  std::optional<vx::ReviewAnswer> review;
   // The clock starts at the device's date and follows its time zone (the desktop game).
   bool deviceCalendar = false;
   // Sound through the device's output; off: silent (headless tools and tests).
@@ -56,6 +63,8 @@ class GameApp {
   vx::Services& services() { return *services_; }
   vx::Analytics& analytics();
   vx::Canvas& canvas() { return *canvas_; }
+  // The ad network's overlay; null without a network.
+  vx::AdOverlay* adOverlay() { return adOverlay_; }
   vx::VirtualClock* virtualClock() { return clock_.get(); }
   vx::AudioOutput& audio() { return *audio_; }
   // A backend with a vibrator (the web page) installs its own; the default does nothing.
@@ -88,6 +97,7 @@ class GameApp {
   std::unique_ptr<vx::Scene> scene_;
   GameManager* game_ = nullptr;
   vx::Canvas* canvas_ = nullptr;
+  vx::AdOverlay* adOverlay_ = nullptr;
 };
 
 }  // namespace vexa

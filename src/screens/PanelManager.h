@@ -118,6 +118,8 @@ class PanelManager : public vx::Behaviour {
  private:
   void InitShopPanel();
   void EarnPurpleButtonRefresh();
+  bool OffersTripledGems();
+  bool rewardedShownAvailable_ = false;
   void RefreshGiftButton();
   void RefreshGameOverPanel();
   // The upgrade buttons with the flags of the last explicit refresh, so the free offer stays
@@ -128,7 +130,6 @@ class PanelManager : public vx::Behaviour {
   };
   UpgradeFlags upgradeFlags_;
   int shownGems_ = -1;
-  bool shownAdAvailable_ = false;
   vx::Routine OpenGameOverPanelWithDelay(float delay);
   vx::Routine OpenTakeGemButtonWithDelay(float delay);
 };
