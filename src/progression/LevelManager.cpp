@@ -49,8 +49,19 @@ void LevelManager::SetHealthLevel(int v) { data().SetInt(stored::HealthLevel.key
 
 float LevelManager::PowerLevelDamage() const { return static_cast<float>(PowerLevel()); }
 
+namespace {
+float ShotInterval(float speedRatio, int fireRateLevel) {
+  return std::max(0.15f, 0.4f - speedRatio * static_cast<float>(fireRateLevel));
+}
+}  // namespace
+
 float LevelManager::FireRateLevelInterval() const {
-  return std::max(0.15f, 0.4f - fireRateSpeedUpgradeRatio * static_cast<float>(FireRateLevel()));
+  return ShotInterval(fireRateSpeedUpgradeRatio, FireRateLevel());
+}
+
+bool LevelManager::FireRateLevelMaxed() const {
+  const int level = FireRateLevel();  // stored levels are read within 1..1000, so +1 is safe
+  return ShotInterval(fireRateSpeedUpgradeRatio, level + 1) >= ShotInterval(fireRateSpeedUpgradeRatio, level);
 }
 
 float LevelManager::UpgradePrice(float starting, float ratio, int level) {
@@ -141,6 +152,8 @@ void LevelManager::UpgradeHealthLevel() {
 
 void LevelManager::UpgradeFireRateLevel() {
   if (PowerLevel() <= 1) return;
+  // At the interval's floor another level would take gems for nothing.
+  if (FireRateLevelMaxed()) return;
   // Charged only when affordable, like the other upgrades: a balance must never go negative.
   const int price = RoundedPrice(FireRateLevelCost());
   if (GemCount() < price) return;

@@ -48,6 +48,8 @@ class LevelManager : public vx::Behaviour {
   // Upgrade effects and prices (prices unrounded; shown and charged rounded up).
   float PowerLevelDamage() const;
   float FireRateLevelInterval() const;
+  // True once the shot interval sits at its floor: another fire-rate level would change nothing.
+  bool FireRateLevelMaxed() const;
   float PowerLevelCost() const;
   float FireRateLevelCost() const;
   float HealthLevelCost() const;

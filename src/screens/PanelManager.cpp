@@ -237,11 +237,13 @@ void PanelManager::RefreshUpgradePanel(bool isRewardedWatched, bool isPowerUpgra
     }
   }
 
-  // Fire rate: no free offer, and the level manager sells it only after the first power upgrade.
+  // Fire rate: no free offer, and the level manager sells it only after the first power upgrade
+  // and only while a level still shortens the shot interval.
   const int fireCost = LevelManager::RoundedPrice(level.FireRateLevelCost());
+  const bool fireMaxed = level.FireRateLevelMaxed();
   SetText(firerateButtonLevelText, std::to_string(level.FireRateLevel()));
-  SetText(firerateButtonUpgradeCostText, ShortNumber(fireCost) + " <sprite=0>");
-  const bool fireAffordable = level.GemCount() >= fireCost && level.PowerLevel() > 1;
+  SetText(firerateButtonUpgradeCostText, fireMaxed ? std::string(kMaxedText) : ShortNumber(fireCost) + " <sprite=0>");
+  const bool fireAffordable = !fireMaxed && level.GemCount() >= fireCost && level.PowerLevel() > 1;
   if (firerateButton) firerateButton->interactable = fireAffordable;
   Tint(firerateButtonInnerImage, fireAffordable ? kAffordable : kUnaffordable);
 }

@@ -17,6 +17,8 @@ class PanelManager : public vx::Behaviour {
   static constexpr vx::Vec4 kCostumeNormal{0.6f, 0.8313f, 1.f, 1.f};
   static constexpr vx::Vec4 kCostumeSelected{0.25f, 1.f, 0.25f, 1.f};
   static constexpr int kCostumeButtons = 22;
+  // The price line of an upgrade that can go no further.
+  static constexpr const char* kMaxedText = "MAX";
   // A costume's look on its shop button: in full once owned, dimmed while locked.
   static constexpr vx::Vec4 kLookOwned{1.f, 1.f, 1.f, 1.f};
   static constexpr vx::Vec4 kLookLocked{0.45f, 0.45f, 0.5f, 0.75f};

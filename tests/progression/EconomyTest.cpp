@@ -107,6 +107,34 @@ TEST_F(Economy, FireRateUpgradeNeedsPowerAboveOneAndEnoughGems) {
   EXPECT_EQ(lm.FireRateLevel(), 5);
 }
 
+TEST_F(Economy, FireRateStopsSellingOnceTheShotIntervalIsAtItsFloor) {
+  lm.SetPowerLevel(2);
+  lm.SetFireRateLevel(9);
+  lm.SetGemCount(100000);
+  ASSERT_FALSE(lm.FireRateLevelMaxed());
+  const float before = lm.FireRateLevelInterval();
+  lm.UpgradeFireRateLevel();
+  EXPECT_EQ(lm.FireRateLevel(), 10);
+  EXPECT_LT(lm.FireRateLevelInterval(), before) << "the last paid level still shortens the interval";
+  EXPECT_FLOAT_EQ(lm.FireRateLevelInterval(), 0.15f);
+  EXPECT_TRUE(lm.FireRateLevelMaxed());
+
+  const int gems = lm.GemCount();
+  lm.UpgradeFireRateLevel();
+  EXPECT_EQ(lm.FireRateLevel(), 10) << "no level bought past the floor";
+  EXPECT_EQ(lm.GemCount(), gems) << "nothing charged past the floor";
+
+  // A profile already past the floor (bought before this rule) stays maxed.
+  for (int level : {11, 40, 1000}) {  // 1000: the highest level a profile is read with
+    SCOPED_TRACE(level);
+    lm.SetFireRateLevel(level);
+    EXPECT_TRUE(lm.FireRateLevelMaxed());
+    lm.UpgradeFireRateLevel();
+    EXPECT_EQ(lm.FireRateLevel(), level);
+    EXPECT_EQ(lm.GemCount(), gems);
+  }
+}
+
 TEST_F(Economy, RewardsByKindWithTheLevelMultiplier) {
   lm.CollectGems(EarnedType::Police, 12);
   EXPECT_FLOAT_EQ(lm.CollectedGemCount, 36.f);

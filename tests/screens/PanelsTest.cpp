@@ -259,6 +259,28 @@ TEST_F(Panels, UpgradesArePricedAtLaunchAndFollowTheGems) {
   EXPECT_EQ(pm.firerateButtonLevelText->text, "4");
 }
 
+TEST_F(Panels, FireRateButtonShowsMaxOnceAnotherLevelWouldChangeNothing) {
+  lm.SetPowerLevel(2);
+  lm.SetFireRateLevel(9);
+  lm.SetGemCount(100000);
+  pm.RefreshUpgradePanel();
+  ASSERT_TRUE(pm.firerateButton->interactable);
+  app.TapCanvas(pm.firerateButton->rect().center());
+  EXPECT_EQ(lm.FireRateLevel(), 10);
+  EXPECT_EQ(pm.firerateButtonLevelText->text, "10");
+  EXPECT_EQ(pm.firerateButtonUpgradeCostText->text, PanelManager::kMaxedText);
+  EXPECT_FALSE(pm.firerateButton->interactable);
+  EXPECT_EQ(pm.firerateButtonInnerImage->color, PanelManager::kUnaffordable);
+
+  const int gems = lm.GemCount();
+  app.TapCanvas(pm.firerateButton->rect().center());
+  pm.firerateButton->Click();  // even a press that gets through buys nothing
+  EXPECT_EQ(lm.FireRateLevel(), 10);
+  EXPECT_EQ(lm.GemCount(), gems);
+  app.Frame();
+  EXPECT_EQ(pm.firerateButtonUpgradeCostText->text, PanelManager::kMaxedText) << "stays maxed as gems change";
+}
+
 TEST_F(Panels, BigNumbersAreShortened) {
   lm.SetGemCount(12'500);
   app.Frame();
