@@ -49,8 +49,9 @@ void Tutorial::Update() {
     if (target) {
       // The finger presses on the price, wherever the layout put the button.
       const vx::CanvasRect r = target->rect();
+      const vx::CanvasRect home = image->parentRect();  // off the canvas origin on a taller screen
       image->anchorMin = image->anchorMax = vx::Vec2(0.f);
-      image->anchoredPosition = vx::Vec2(r.x + r.w * 0.5f, r.y) + tipOffset;
+      image->anchoredPosition = vx::Vec2(r.x + r.w * 0.5f - home.x, r.y - home.y) + tipOffset;
     }
   }
   // The start hint is the way forward: the tutorial never takes it away.

@@ -29,6 +29,13 @@ Vec2 Canvas::CanvasToScreen(Vec2 canvasPoint, Vec2 screenSize) {
   return canvasPoint * f.scale + f.offset;
 }
 
+CanvasRect Canvas::VisibleRect(Vec2 screenSize) {
+  if (!(screenSize.x > 0.f) || !(screenSize.y > 0.f)) return {0.f, 0.f, kUiCanvasWidth, kUiCanvasHeight};
+  const Vec2 lo = ScreenToCanvas({0.f, 0.f}, screenSize);
+  const Vec2 hi = ScreenToCanvas(screenSize, screenSize);
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
 Button* Canvas::ButtonAt(Vec2 p) const {
   Button* hit = nullptr;
   // Pre-order walk: whatever comes later is drawn on top.

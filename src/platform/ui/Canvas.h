@@ -13,6 +13,9 @@ class Canvas : public Behaviour {
   // the screen's width (portrait); a screen wider than the canvas shape fits its height, centred.
   static Vec2 ScreenToCanvas(Vec2 pixel, Vec2 screenSize);
   static Vec2 CanvasToScreen(Vec2 canvasPoint, Vec2 screenSize);
+  // The whole screen in canvas units: the 1080 x 1920 shape grown to the screen's own, so top
+  // widgets anchor to the screen's edges on a taller or wider phone, not to a centred box.
+  static CanvasRect VisibleRect(Vec2 screenSize);
 
   // The topmost pressable button under this canvas point, or null. Later siblings and children
   // are drawn over earlier ones and their parents.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/ui/Canvas.h"
 
 namespace vx {
 
@@ -25,20 +27,17 @@ Widget& Widget::Stretch(float margin) {
   return *this;
 }
 
-CanvasRect Widget::rect() const {
-  CanvasRect parent{0.f, 0.f, kUiCanvasWidth, kUiCanvasHeight};
+CanvasRect Widget::parentRect() const {
   // A second widget on the same object (a button's image) is placed inside the first one.
   const auto* first = gameObject().GetComponent<Widget>();
-  if (first && first != this) {
-    parent = first->rect();
-  } else {
-    for (const Transform* t = transform().parent(); t; t = t->parent()) {
-      if (const auto* w = t->gameObject().GetComponent<Widget>()) {
-        parent = w->rect();
-        break;
-      }
-    }
-  }
+  if (first && first != this) return first->rect();
+  for (const Transform* t = transform().parent(); t; t = t->parent())
+    if (const auto* w = t->gameObject().GetComponent<Widget>()) return w->rect();
+  return Canvas::VisibleRect(scene().screenSize());
+}
+
+CanvasRect Widget::rect() const {
+  const CanvasRect parent = parentRect();
   const Vec2 origin{parent.x, parent.y};
   const Vec2 extent{parent.w, parent.h};
   const Vec2 lo = origin + anchorMin * extent;

@@ -20,7 +20,7 @@ struct CanvasRect {
   Vec2 center() const { return {x + w * 0.5f, y + h * 0.5f}; }
 };
 
-// A rectangle placed inside the nearest widget above it (the canvas for a top widget).
+// A rectangle placed inside the nearest widget above it (the whole screen for a top widget).
 // anchorMin/anchorMax pick a region of the parent (equal: a point); the rect is that region grown
 // by sizeDelta, with its pivot at the region's pivot point moved by anchoredPosition.
 class Widget : public Component {
@@ -38,6 +38,8 @@ class Widget : public Component {
   Widget& Stretch(float margin = 0.f);
 
   CanvasRect rect() const;
+  // The rect this one is placed in.
+  CanvasRect parentRect() const;
 
   // The widget's object, shown or hidden as a whole.
   void SetActive(bool on) { gameObject().SetActive(on); }

@@ -73,6 +73,45 @@ TEST(Widgets, ScreenPixelsMapToTheCanvasByWidth) {
   }
 }
 
+TEST(Widgets, TopWidgetsAnchorToTheEdgesOfATallerOrWiderScreen) {
+  struct Case {
+    Vec2 screen;
+    CanvasRect visible;  // the whole screen in canvas units
+  };
+  const Case cases[] = {
+      {{540.f, 960.f}, {0.f, 0.f, 1080.f, 1920.f}},
+      {{1080.f, 1920.f}, {0.f, 0.f, 1080.f, 1920.f}},
+      {{720.f, 1600.f}, {0.f, -240.f, 1080.f, 2400.f}},   // taller: 240 units above and below
+      {{1920.f, 1080.f}, {-1166.6667f, 0.f, 3413.3333f, 1920.f}},  // wider: the height fits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.screen.x << "x" << c.screen.y);
+    Scene s;
+    s.SetScreenSize(c.screen);
+    GameObject& dim = s.CreateObject("Dim");
+    auto& cover = dim.AddComponent<Panel>();
+    cover.Stretch();
+    ExpectRect(cover.rect(), c.visible.x, c.visible.y, c.visible.w, c.visible.h);
+    const CanvasRect r = cover.rect();
+    const Vec2 lo = Canvas::CanvasToScreen({r.x, r.y}, c.screen);
+    const Vec2 hi = Canvas::CanvasToScreen({r.x + r.w, r.y + r.h}, c.screen);
+    EXPECT_NEAR(lo.x, 0.f, 1e-2f);
+    EXPECT_NEAR(lo.y, 0.f, 1e-2f);
+    EXPECT_NEAR(hi.x, c.screen.x, 1e-2f);
+    EXPECT_NEAR(hi.y, c.screen.y, 1e-2f);
+
+    // A bar at the top and a strip at the bottom touch the screen's edges.
+    GameObject& top = s.CreateObject("Top");
+    auto& bar = top.AddComponent<Panel>();
+    bar.Place({0.5f, 1.f}, {0.f, 0.f}, {600.f, 100.f});
+    EXPECT_NEAR(Canvas::CanvasToScreen({0.f, bar.rect().y + bar.rect().h}, c.screen).y, c.screen.y, 1e-2f);
+    GameObject& bottom = s.CreateObject("Bottom");
+    auto& strip = bottom.AddComponent<Panel>();
+    strip.Place({0.5f, 0.f}, {0.f, 0.f}, {1080.f, 150.f});
+    EXPECT_NEAR(Canvas::CanvasToScreen({0.f, strip.rect().y}, c.screen).y, 0.f, 1e-2f);
+  }
+}
+
 class Routing : public ::testing::Test {
  protected:
   Routing() {
