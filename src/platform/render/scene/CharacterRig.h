@@ -74,8 +74,16 @@ const Mesh& Backpack();   // torso space
 const Mesh& Beard();
 }  // namespace accessories
 
+// Figures far away get simpler bodies: level 1 drops the eyes and the bevels, level 2 also the
+// hands and feet and bends no elbows. The thresholds are the figure's height on screen in
+// pixels, where what goes is about a pixel wide; accessories stay at every level.
+inline constexpr int kCharacterLevels = 3;
+inline constexpr std::array<float, kCharacterLevels - 1> kCharacterLodPixels{40.f, 20.f};
+// Standing height of the rig, root units.
+inline constexpr float kCharacterHeight = 1.9f;
+
 // Adds the character's parts (and accessories) under `root` to the list; returns triangles added.
 size_t AppendCharacter(RenderList& list, const CharacterLook& look, const glm::mat4& root,
-                       const PoseTransforms& pose, bool blobShadow = true);
+                       const PoseTransforms& pose, bool blobShadow = true, int detailLevel = 0);
 
 }  // namespace vx
