@@ -268,7 +268,7 @@ const Mesh* FarPartMesh(CharacterPart part, int level) {
   switch (part) {
     case CharacterPart::Torso: return &torso;
     case CharacterPart::Head: return &head;
-    case CharacterPart::Eyes: return nullptr;
+    case CharacterPart::Eyes: return level >= 2 ? nullptr : &CharacterPartMesh(part);
     case CharacterPart::UpperArmL: case CharacterPart::UpperArmR: return level >= 2 ? &arm : &CharacterPartMesh(part);
     case CharacterPart::LowerLegL: case CharacterPart::LowerLegR: return level >= 2 ? &shin : &CharacterPartMesh(part);
     case CharacterPart::LowerArmL: case CharacterPart::LowerArmR: case CharacterPart::HandL: case CharacterPart::HandR:
