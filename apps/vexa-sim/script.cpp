@@ -24,6 +24,7 @@ struct ScriptArgs {
   std::uint64_t seed = 1;
   std::string dataDir;
   std::string file;
+  ServiceArgs services;
 };
 
 // A command that cannot be carried out; its message goes back as the error.
@@ -59,6 +60,7 @@ std::optional<GameStatus> StatusNamed(const std::string& s) {
 }
 
 constexpr double kMaxSeconds = 36000.0;  // a ten-hour cap keeps a typo from hanging a run
+constexpr double kMaxClockJump = 864000.0;  // no frames run, so ten days cost nothing
 
 class Runner {
  public:
@@ -114,6 +116,11 @@ class Runner {
         if (auto* b = o.GetComponent<vx::Button>(); b && b->Pressable()) list.push_back(o.name);
       });
       r["widgets"] = list;
+    } else if (name == "ads") {
+      r["ads"] = s_.Ads();
+    } else if (name == "ad_finish" || name == "ad_close") {
+      if (const std::string err = s_.FinishAd(name == "ad_finish"); !err.empty()) throw Bad{err};
+      r["ads"] = s_.Ads();
     } else if (name == "state") {
       r["state"] = s_.State();
     } else if (name == "objects") {
@@ -157,6 +164,13 @@ class Runner {
       const bot::LevelReport rep = pilot.PlayLevel(cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0);
       if (!rep.error.empty()) throw Bad{rep.error};
       r["report"] = rep.ToJson();
+    } else if (name == "pause" || name == "resume") {
+      s_.scene().NotifyPause(name == "pause");
+    } else if (name == "advance_clock") {
+      const double secs = Number(cmd, "seconds");
+      if (secs < 0 || secs > kMaxClockJump) throw Bad{"\"seconds\" is from 0 to 864000 (ten days)"};
+      s_.app().AdvanceClock(secs);
+      r["utc"] = vx::FormatDateTime(s_.scene().clock().UtcNow());
     } else if (name == "quit") {
       quit = true;
     } else {
@@ -208,6 +222,7 @@ void Run(const ScriptArgs& a) {
   GameOptions options;
   options.seed = a.seed;
   if (!a.dataDir.empty()) options.dataDir = a.dataDir;
+  ApplyServiceArgs(a.services, "script", options);
   Runner runner(options);
   std::string line;
   while (!runner.quit && std::getline(*in, line)) {
@@ -234,6 +249,7 @@ void RegisterScript(CLI::App& app) {
   cmd->add_option("--seed", args->seed, "random seed of the game (default 1)")->check(cli::Unsigned());
   cmd->add_option("--data-dir", args->dataDir, "profile folder; default: a fresh profile in memory")
       ->check(cli::NotEmpty());
+  AddServiceOptions(cmd, args->services);
   cmd->add_option("file", args->file, "commands file; default (or -): standard input");
   cmd->callback([args] { Run(*args); });
 }

@@ -1,6 +1,7 @@
 // vexa-sim as a user runs it: the script protocol, layouts and play reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,66 @@ TEST_F(Tools, ScriptAnswersEveryLineAndBadLinesDoNotStopIt) {
   EXPECT_TRUE(replies[17].at("value").is_null());
 }
 
+TEST_F(Tools, ScriptMovesTheClockPausesAndDescribesTheGiftAndTraps) {
+  // A minute in the background does not bring the gift closer; five minutes outside the game do.
+  const std::string script =
+      "{\"cmd\":\"set_pref\",\"key\":\"CurrentGameLevel\",\"value\":2}\n"
+      "{\"cmd\":\"reset\"}\n"
+      "{\"cmd\":\"pause\"}\n"
+      "{\"cmd\":\"advance_clock\",\"seconds\":60}\n"
+      "{\"cmd\":\"resume\"}\n"
+      "{\"cmd\":\"step\",\"frames\":1}\n"
+      "{\"cmd\":\"widgets\"}\n"
+      "{\"cmd\":\"advance_clock\",\"seconds\":301}\n"
+      "{\"cmd\":\"step\",\"frames\":1}\n"
+      "{\"cmd\":\"press_widget\",\"name\":\"FreeGiftButton\"}\n"
+      "{\"cmd\":\"objects\",\"container\":\"Managers\"}\n"
+      "{\"cmd\":\"step\",\"seconds\":0.6}\n"
+      "{\"cmd\":\"press\",\"x\":0.5,\"y\":0.5}\n{\"cmd\":\"step\",\"frames\":1}\n{\"cmd\":\"release\"}\n"
+      "{\"cmd\":\"step\",\"seconds\":1.2}\n"
+      "{\"cmd\":\"objects\",\"container\":\"Managers\"}\n"
+      "{\"cmd\":\"advance_clock\",\"seconds\":-1}\n"
+      "{\"cmd\":\"set_pref\",\"key\":\"CurrentGameLevel\",\"value\":14}\n"
+      "{\"cmd\":\"reset\"}\n"
+      "{\"cmd\":\"objects\",\"container\":\"Stacks\"}\n";
+  const Outcome r = Exec("script", script);
+  ASSERT_EQ(r.code, 0);
+  const std::vector<json> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 21u) << r.out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 17) continue;  // the backward clock, below
+    EXPECT_TRUE(lines[i]["ok"].get<bool>()) << i << ": " << lines[i].dump();
+  }
+  EXPECT_TRUE(lines[3].contains("utc"));
+  const json& widgets = lines[6]["widgets"];
+  EXPECT_EQ(std::find(widgets.begin(), widgets.end(), "FreeGiftButton"), widgets.end())
+      << "time in the background does not count towards the gift";
+  auto gift = [](const json& reply) {
+    for (const json& o : reply["objects"])
+      if (o["kind"] == "GiftManager") return o;
+    return json();
+  };
+  const json closed = gift(lines[10]);
+  EXPECT_EQ(closed["kind"], "GiftManager");
+  EXPECT_EQ(closed["state"], "closed");
+  EXPECT_TRUE(closed["screenShown"].get<bool>());
+  EXPECT_FALSE(closed["prizeShown"].get<bool>());
+  const json opened = gift(lines[16]);
+  EXPECT_EQ(opened["state"], "shown");
+  EXPECT_TRUE(opened["prizeShown"].get<bool>());
+  EXPECT_TRUE(opened["giftGiven"].get<bool>()) << "paid as soon as it was revealed";
+  EXPECT_LT(opened["base"][1].get<double>(), closed["base"][1].get<double>()) << "the base was driven down";
+  EXPECT_FALSE(lines[17]["ok"].get<bool>()) << "the clock does not run backwards";
+  int traps = 0;
+  for (const json& o : lines[20]["objects"]) {
+    if (o["kind"] != "Trap") continue;
+    ++traps;
+    ASSERT_TRUE(o["movingPart"].is_object()) << o.dump();
+    EXPECT_EQ(o["movingPart"]["position"].size(), 3u);
+  }
+  EXPECT_GT(traps, 0) << "level 14 has traps";
+}
+
 TEST_F(Tools, LayoutIsTheSameForTheSameSeedAndShowsEveryKind) {
   const Outcome a = Exec("layout --level 9 --seed 5 --json");
   const Outcome b = Exec("layout --level 9 --seed 5 --json");
@@ -121,6 +182,45 @@ TEST_F(Tools, PlayReportsEachLevel) {
   EXPECT_EQ(j.at("summary").at("completed"), true);
   EXPECT_EQ(Exec("play --levels 3-1").code, 2);
   EXPECT_EQ(Exec("play --levels 1-1 --bot nobody").code, 2);
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+TEST_F(Tools, ScriptDrivesTheAdNetworkAndTheAdsFlagIsChecked) {
+  const std::string script =
+      "{\"cmd\":\"ad_close\"}\n"
+      "{\"cmd\":\"step\",\"seconds\":1}\n"
+      "{\"cmd\":\"ads\"}\n"
+      "{\"cmd\":\"press_widget\",\"name\":\"EarnPurpleBoxButton\"}\n"
+      "{\"cmd\":\"state\"}\n"
+      "{\"cmd\":\"ad_finish\"}\n"
+      "{\"cmd\":\"ad_finish\"}\n"
+      "{\"cmd\":\"get_pref\",\"key\":\"PurpleBoxCount\"}\n";
+  const Outcome r = Exec("script --ads loadSeconds=0.2,videoSeconds=3", script);
+  ASSERT_EQ(r.code, 0);
+  const auto replies = Lines(r.out);
+  ASSERT_EQ(replies.size(), 8u);
+  EXPECT_EQ(replies[0].at("error"), "no ad is showing");
+  EXPECT_EQ(replies[2].at("ads"), (json{{"network", true}, {"banner", "loaded"}, {"bannerVisible", true},
+                                        {"interstitial", "loaded"}, {"rewarded", "loaded"}, {"showing", nullptr}}));
+  EXPECT_TRUE(replies[3].at("ok").get<bool>());
+  EXPECT_EQ(replies[4].at("state").at("ads").at("showing"), "rewarded");
+  EXPECT_EQ(replies[5].at("ads").at("showing"), nullptr);
+  EXPECT_FALSE(replies[6].at("ok").get<bool>()) << "nothing left to finish";
+  EXPECT_EQ(replies[7].at("value"), 100);
+
+  const auto off = Lines(Exec("script --ads off", "{\"cmd\":\"step\",\"seconds\":2}\n{\"cmd\":\"ads\"}\n").out);
+  ASSERT_EQ(off.size(), 2u);
+  EXPECT_EQ(off[1].at("ads").at("network"), false);
+  EXPECT_EQ(off[1].at("ads").at("rewarded"), "none");
+  for (const char* bad : {"--ads fill=2", "--ads colour=1", "--review maybe"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(Exec(std::string("play --levels 1 ") + bad).code, 2);
+  }
 }
 
 }  // namespace
