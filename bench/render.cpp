@@ -17,7 +17,7 @@ using namespace vx;
 struct HeavyScene {
   Mesh road = meshes::Box({9.f, 0.4f, 20.f});
   Mesh box = meshes::BevelBox({1.f, 1.f, 1.f}, 0.06f);
-  Mesh boxFar = meshes::Box({1.f, 1.f, 1.f});  // once the bevels are about a pixel wide
+  Mesh boxFar = meshes::Box({1.f, 1.f, 1.f});  // once the bevels are under a pixel wide
   Mesh shot = meshes::Icosphere(0.12f, 0);
   Mesh building = meshes::BevelBox({1.f, 1.f, 1.f}, 0.15f);
   Mesh ground = meshes::Plane(400.f, 400.f);
@@ -35,7 +35,7 @@ struct HeavyScene {
   LodSelector lod;
   char boxKeys[1000] = {}, runnerKeys[100] = {};
 
-  HeavyScene() { box.farther = {&boxFar, 24.f}; }
+  HeavyScene() { box.farther = {&boxFar, 16.f}; }
 
   void Build(float t, float screenHeight = 960.f) {
     list.Clear();
