@@ -5,6 +5,7 @@
 #include "crowd/PlayerManager.h"
 #include "assets/crowd/CrowdAssets.h"
 #include "platform/render/components/Renderer.h"
+#include "platform/render/scene/Font.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ModelView.h"
 #include "screens/CostumeManager.h"
@@ -138,6 +139,49 @@ TEST_F(Panels, FreeUpgradeOfferFollowsTheRules) {
     EXPECT_EQ(Shown(pm.healthButtonInnerFreeImage), c.healthBadge);
     EXPECT_EQ(pm.powerButton->interactable, c.powerBadge);
     EXPECT_EQ(pm.healthButton->interactable, c.healthBadge);
+  }
+}
+
+TEST_F(Panels, FreeBadgeCoversNoWordsOrPricesOfTheUpgradeCards) {
+  const vx::Font font;
+  ASSERT_TRUE(font.Valid()) << font.Error();
+  auto overlap = [](const vx::CanvasRect& a, const vx::CanvasRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  // The ink of a one-line centred label: its text's width, one line high.
+  auto ink = [&](const vx::Label* l) {
+    const vx::CanvasRect r = l->rect();
+    const float w = font.Measure(l->text, l->fontSize).x;
+    return vx::CanvasRect{r.center().x - w * 0.5f, r.center().y - l->fontSize * 0.5f, w, l->fontSize};
+  };
+  auto label = [](const vx::Button* b, const char* name) {
+    return b->gameObject().transform().Find(name)->gameObject().GetComponent<vx::Label>();
+  };
+  OfferRewardedVideos();
+  lm.SetCurrentGameLevel(4);
+  lm.SetGemCount(0);
+  struct Case {
+    int power, health;
+    vx::Button* button;
+    vx::Image* badge;
+  };
+  const Case cases[] = {{1, 2, pm.powerButton, pm.powerButtonInnerFreeImage},
+                        {2, 2, pm.healthButton, pm.healthButtonInnerFreeImage}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button->gameObject().name);
+    lm.SetPowerLevel(c.power);
+    lm.SetHealthLevel(c.health);
+    lm.SetFireRateLevel(100);  // a wide level number
+    pm.RefreshUpgradePanel();
+    ASSERT_TRUE(Shown(c.badge));
+    const vx::CanvasRect badge = c.badge->rect();
+    for (const vx::Button* card : {pm.powerButton, pm.healthButton, pm.firerateButton}) {
+      for (const char* name : {"Caption", "LevelCaption", "LevelText", "UpgradeCostText"}) {
+        SCOPED_TRACE(card->gameObject().name + "/" + name);
+        EXPECT_FALSE(overlap(badge, ink(label(card, name))));
+      }
+    }
+    EXPECT_TRUE(overlap(badge, c.button->rect())) << "the badge stays on its own card";
   }
 }
 

@@ -200,8 +200,11 @@ void BuildUpgradeButton(Builder& b, vx::GameObject& home, const char* name, Vec2
   inner->cornerRadius = 40.f;
   costText = &b.Label(o, "UpgradeCostText", kBottom, {0.f, 18.f}, {218.f, 76.f}, "0 <sprite=0>", 44.f);
   if (freeBadge) {
-    *freeBadge = &b.Image(o, "InnerFreeImage", kTopRight, {24.f, 24.f}, {110.f, 110.f}, "free_ad_badge");
-    (*freeBadge)->pivot = {1.f, 1.f};
+    // Centred on the card's top corner that faces the middle, so the caption stays clear.
+    const bool left = corner.x < 0.5f;
+    *freeBadge = &b.Image(o, "InnerFreeImage", left ? kTopRight : kTopLeft, {0.f, 0.f},
+                          {88.f, 88.f}, "free_ad_badge");
+    (*freeBadge)->pivot = {0.5f, 0.5f};
     (*freeBadge)->SetActive(false);
   }
 }
