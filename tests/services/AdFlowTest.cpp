@@ -17,6 +17,7 @@
 #include "crowd/PlayerManager.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
+#include "platform/render/scene/Font.h"
 #include "platform/services/AdOverlay.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Services.h"
@@ -407,6 +408,27 @@ TEST_F(AdFlow, TheBannerStripKeepsTheScreensClearAndTakesItsPresses) {
   // The start press still finds the road above the strip.
   PlayLevel();
   EXPECT_NE(gm().status, GameStatus::Playing);
+}
+
+TEST_F(AdFlow, AFullScreenAdCoversTheBannerStripAndItsTitleFits) {
+  Start();
+  ASSERT_TRUE(s->Ads()["bannerVisible"].get<bool>());
+  Press("EarnPurpleBoxButton");
+  s->Frame();
+  ASSERT_TRUE(AdOnScreen());
+  // Presses and drawing take the same order: what is on top here is what the player sees.
+  vx::Button* at = s->app().canvas().ButtonAt({540.f, 40.f});
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(at->gameObject().name, "AdOverlay") << "the video is drawn over the banner, not under it";
+  // Its title fits inside its line on the card.
+  const vx::Font font;
+  const auto* title = s->scene().Find("AdTitle")->GetComponent<vx::Label>();
+  EXPECT_EQ(title->text, "SAMPLE VIDEO AD");
+  EXPECT_LE(font.Measure(title->text, title->fontSize).x, title->rect().w);
+  WatchToTheEnd();
+  at = s->app().canvas().ButtonAt({540.f, 40.f});
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(at->gameObject().name, "AdBanner");
 }
 
 TEST_F(AdFlow, AutomationFinishesOrClosesOnlyAShowingAd) {

@@ -48,6 +48,17 @@ AdOverlay& AdOverlay::Build(Scene& s, GameObject& canvasRoot, AdNetwork& net) {
   auto& self = root.AddComponent<AdOverlay>();
   self.network = &net;
 
+  // The banner strip along the bottom edge; built first, so a full-screen ad is drawn over it.
+  Panel& strip = AddBox(s, root, "AdBanner", {0.5f, 0.f}, {0.f, 0.f}, {kUiCanvasWidth, kBannerHeight},
+                        Vec4(0.98f, 0.98f, 0.95f, 1.f), 0.f);
+  SwallowPresses(strip.gameObject());
+  AddBox(s, strip.gameObject(), "AdBannerTag", {0.f, 0.5f}, {80.f, 0.f}, {96.f, 56.f}, kTag, 12.f);
+  AddLabel(s, strip.gameObject(), "AdBannerTagText", {0.f, 0.5f}, {80.f, 0.f}, {96.f, 56.f}, "AD", 38.f, kInk);
+  AddLabel(s, strip.gameObject(), "AdBannerText", {0.5f, 0.5f}, {50.f, 0.f}, {860.f, 80.f}, "SAMPLE BANNER AD", 52.f,
+           kInk);
+  self.banner = &strip;
+  strip.SetActive(false);
+
   // The full-screen ad: shade, a card that says plainly it is a sample, the countdown, the close.
   auto& shade = Child(s, root, "AdOverlay").AddComponent<Panel>();
   shade.Stretch();
@@ -63,7 +74,7 @@ AdOverlay& AdOverlay::Build(Scene& s, GameObject& canvasRoot, AdNetwork& net) {
   for (int i = 0; i < 5; ++i)
     AddBox(s, c, "AdStripe", {0.5f, 0.5f}, {0.f, 300.f - 70.f * static_cast<float>(i)}, {700.f, 44.f}, kStripe,
            22.f);
-  self.title = &AddLabel(s, c, "AdTitle", {0.5f, 0.5f}, {0.f, -90.f}, {780.f, 100.f}, "SAMPLE AD", 96.f, kInk);
+  self.title = &AddLabel(s, c, "AdTitle", {0.5f, 0.5f}, {0.f, -90.f}, {780.f, 100.f}, "SAMPLE AD", 84.f, kInk);
   AddLabel(s, c, "AdBody", {0.5f, 0.5f}, {0.f, -200.f}, {780.f, 70.f}, "A stand-in for a real advertisement", 44.f,
            kInk);
   AddLabel(s, c, "AdBody2", {0.5f, 0.5f}, {0.f, -260.f}, {780.f, 70.f}, "from the local ad network", 44.f, kInk);
@@ -81,16 +92,6 @@ AdOverlay& AdOverlay::Build(Scene& s, GameObject& canvasRoot, AdNetwork& net) {
   };
   o.SetActive(false);
 
-  // The banner strip along the bottom edge.
-  Panel& strip = AddBox(s, root, "AdBanner", {0.5f, 0.f}, {0.f, 0.f}, {kUiCanvasWidth, kBannerHeight},
-                        Vec4(0.98f, 0.98f, 0.95f, 1.f), 0.f);
-  SwallowPresses(strip.gameObject());
-  AddBox(s, strip.gameObject(), "AdBannerTag", {0.f, 0.5f}, {80.f, 0.f}, {96.f, 56.f}, kTag, 12.f);
-  AddLabel(s, strip.gameObject(), "AdBannerTagText", {0.f, 0.5f}, {80.f, 0.f}, {96.f, 56.f}, "AD", 38.f, kInk);
-  AddLabel(s, strip.gameObject(), "AdBannerText", {0.5f, 0.5f}, {50.f, 0.f}, {860.f, 80.f}, "SAMPLE BANNER AD", 52.f,
-           kInk);
-  self.banner = &strip;
-  strip.SetActive(false);
   return self;
 }
 
