@@ -1,5 +1,6 @@
 #include "screens/PanelManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -109,9 +110,18 @@ void PanelManager::RefreshLevelSlider() {
     }
   }
   const int current = level.CurrentGameLevel();
-  SetText(levelFromText, std::to_string(current));
-  SetText(levelToText, std::to_string(current + 1));
+  // The level circles hold three digits at the layout's size.
+  SetFittedNumber(levelFromText, current, 3);
+  SetFittedNumber(levelToText, current + 1, 3);
   SetText(gemCountText, "<sprite=0>" + ShortNumber(level.GemCount()));
+}
+
+void PanelManager::SetFittedNumber(vx::Label* label, int n, int digitsThatFit) {
+  if (!label) return;
+  const float size = layoutFontSizes_.try_emplace(label, label->fontSize).first->second;
+  const std::string digits = std::to_string(n);
+  SetText(label, digits);
+  label->fontSize = size * std::min(1.f, static_cast<float>(digitsThatFit) / static_cast<float>(digits.size()));
 }
 
 void PanelManager::RefreshGiftButton() {
@@ -164,7 +174,7 @@ void PanelManager::OpenShopPanel() {
 void PanelManager::RefreshShopPanel() {
   LevelManager& level = Level();
   CostumeManager& costumes = *Gm().costumeManager;
-  SetText(PurpleBoxCountText, std::to_string(level.PurpleBoxCount()));
+  SetText(PurpleBoxCountText, ShortNumber(level.PurpleBoxCount()));
   for (int i = 0; i < kCostumeButtons && i < static_cast<int>(charButtonsList.size()); ++i) {
     vx::Button* b = charButtonsList[i];
     if (!b) continue;
@@ -220,7 +230,7 @@ void PanelManager::RefreshUpgradePanel(bool isRewardedWatched, bool isPowerUpgra
   for (const Group& g : groups) {
     const int cost = LevelManager::RoundedPrice(g.power ? level.PowerLevelCost() : level.HealthLevelCost());
     const int upgradeLevel = g.power ? level.PowerLevel() : level.HealthLevel();
-    SetText(g.levelText, std::to_string(upgradeLevel));
+    SetFittedNumber(g.levelText, upgradeLevel, 2);
     SetText(g.costText, ShortNumber(cost) + " <sprite=0>");
     Show(g.freeBadge, false);
     const bool affordable = level.GemCount() >= cost;
@@ -241,7 +251,7 @@ void PanelManager::RefreshUpgradePanel(bool isRewardedWatched, bool isPowerUpgra
   // and only while a level still shortens the shot interval.
   const int fireCost = LevelManager::RoundedPrice(level.FireRateLevelCost());
   const bool fireMaxed = level.FireRateLevelMaxed();
-  SetText(firerateButtonLevelText, std::to_string(level.FireRateLevel()));
+  SetFittedNumber(firerateButtonLevelText, level.FireRateLevel(), 2);
   SetText(firerateButtonUpgradeCostText, fireMaxed ? std::string(kMaxedText) : ShortNumber(fireCost) + " <sprite=0>");
   const bool fireAffordable = !fireMaxed && level.GemCount() >= fireCost && level.PowerLevel() > 1;
   if (firerateButton) firerateButton->interactable = fireAffordable;

@@ -1,6 +1,7 @@
 #pragma once
 // The single screen controller: which panel is shown, and the widgets kept in step with the
 // stored progress (level bar, gems, gift button, upgrade buttons, costume shop, game-over screen).
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Clock.h"
@@ -132,6 +133,9 @@ class PanelManager : public vx::Behaviour {
   };
   UpgradeFlags upgradeFlags_;
   int shownGems_ = -1;
+  // A number in a label sized for `digitsThatFit` digits: longer ones shrink from the layout's size.
+  void SetFittedNumber(vx::Label* label, int n, int digitsThatFit);
+  std::unordered_map<const vx::Label*, float> layoutFontSizes_;
   vx::Routine OpenGameOverPanelWithDelay(float delay);
   vx::Routine OpenTakeGemButtonWithDelay(float delay);
 };
