@@ -28,7 +28,10 @@ constexpr float kCameraPitch = 30.f;
 }  // namespace
 
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
-  prefs_ = options_.dataDir ? std::make_unique<vx::PrefStore>(*options_.dataDir) : std::make_unique<vx::PrefStore>();
+  vx::PrefStoreOptions storeOptions;
+  storeOptions.fileSystem = options_.fileSystem;
+  prefs_ = options_.dataDir ? std::make_unique<vx::PrefStore>(*options_.dataDir, storeOptions)
+                            : std::make_unique<vx::PrefStore>();
 
   vx::Analytics::Settings analytics;
   analytics.dataFolder = options_.dataDir;

@@ -11,6 +11,7 @@
 #include "platform/core/Scene.h"
 
 namespace vx {
+class PrefFileSystem;
 class PrefStore;
 class Analytics;
 class Canvas;
@@ -28,6 +29,8 @@ struct GameOptions {
   // Remote configuration file; without it, tuning.json in the data folder when there is one.
   std::optional<std::filesystem::path> remoteConfig;
   vx::Vec2 screen{1080.f, 1920.f};
+  // How the profile reaches storage (the web build syncs to IndexedDB); null: the real files.
+  std::shared_ptr<vx::PrefFileSystem> fileSystem;
   // Runs the first frame in the constructor, so that every manager has started and the first
   // level is built.
   bool runFirstFrame = true;
