@@ -108,7 +108,7 @@ async function storedPrefs() {
   }
 }
 
-test('the page loads, draws its first frame and logs no error', async () => {
+test('the page loads, draws its first frame and logs no error', {timeout: 120000}, async () => {
   await open();
   const shot = await page.screenshot();
   const colours = await page.evaluate(async (b64) => {
@@ -132,7 +132,34 @@ test('the page loads, draws its first frame and logs no error', async () => {
   assert.deepEqual(problems, []);
 });
 
-test('touches start level 1, a drag steers the crowd, the gems are taken by tapping the button', async () => {
+test('without ?automation the page exposes nothing of it', {timeout: 120000}, async () => {
+  await open('?seed=3');
+  assert.equal(await page.evaluate(() => typeof window.vexa), 'undefined');
+  const reply = await page.evaluate(() => Module.ccall('vexa_command', 'string', ['string'], ['{"cmd":"state"}']));
+  assert.equal(JSON.parse(reply).ok, false);
+});
+
+test('without WebGL2 the page says so and downloads no game', {timeout: 120000}, async () => {
+  const bare = await browser.newContext();
+  await bare.addInitScript(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+    };
+  });
+  const p = await bare.newPage();
+  const fetched = [];
+  p.on('request', (r) => fetched.push(new URL(r.url()).pathname));
+  await p.goto(`${base}/`);
+  const message = p.locator('#problem');
+  await message.waitFor({state: 'visible'});
+  assert.match(await message.innerText(), /WebGL2/);
+  assert.ok(!fetched.some((f) => /vexa\.(js|wasm|data)$/.test(f)), `downloaded ${fetched.join(', ')}`);
+  await bare.close();
+});
+
+test('touches start level 1, a drag steers the crowd, the gems are taken by tapping the button', {timeout: 120000}, async () => {
+  await open();
   await tap(0.5, 0.1);  // the road, low on the screen
   await until('the level to start', async () => (await state()).status === 'Playing');
 
@@ -168,7 +195,7 @@ test('touches start level 1, a drag steers the crowd, the gems are taken by tapp
   assert.deepEqual(problems, []);
 });
 
-test('a reload keeps the level and the gems', async () => {
+test('a reload keeps the level and the gems', {timeout: 120000}, async () => {
   const s = await state();
   await until('the profile in IndexedDB', async () => {
     const p = await storedPrefs();
@@ -181,7 +208,7 @@ test('a reload keeps the level and the gems', async () => {
   assert.equal(back.balances.gems, s.balances.gems);
 });
 
-test('a hidden tab saves the profile and pauses the game until it is visible again', async () => {
+test('a hidden tab saves the profile and pauses the game until it is visible again', {timeout: 120000}, async () => {
   const setVisibility = (hidden) => page.evaluate((h) => {
     Object.defineProperty(document, 'hidden', {value: h, configurable: true});
     Object.defineProperty(document, 'visibilityState', {value: h ? 'hidden' : 'visible', configurable: true});
@@ -202,7 +229,7 @@ test('a hidden tab saves the profile and pauses the game until it is visible aga
   await until('the game to run again', async () => (await state()).time.game > hiddenAt, 5000);
 });
 
-test('a damaged stored profile is set aside and the game starts', async () => {
+test('a damaged stored profile is set aside and the game starts', {timeout: 120000}, async () => {
   // Damage it from another page of the site, so the game is not running to save over it.
   await page.goto(`${base}/icon.svg`);
   await page.evaluate(() => new Promise((resolve, reject) => {
@@ -213,6 +240,10 @@ test('a damaged stored profile is set aside and the game starts', async () => {
       const get = store.get('/vexa/prefs.json');
       get.onsuccess = () => {
         const entry = get.result;
+        if (!entry) {
+          reject(new Error('no stored profile to damage'));
+          return;
+        }
         entry.contents = new TextEncoder().encode('{"GemCount": {"kind": "int", "val');
         entry.timestamp = new Date();
         store.put(entry, '/vexa/prefs.json').onsuccess = () => {
@@ -235,7 +266,7 @@ test('a damaged stored profile is set aside and the game starts', async () => {
   assert.match(files[aside], /GemCount/);
 });
 
-test('with the network gone after the first visit, a reload still starts the game', async () => {
+test('with the network gone after the first visit, a reload still starts the game', {timeout: 120000}, async () => {
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   await until('the site in the offline cache', () => page.evaluate(async () => {
     const c = await caches.open('vexa-site-v1');
