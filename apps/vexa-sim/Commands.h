@@ -9,5 +9,7 @@ void RegisterPrefs(CLI::App& app);
 void RegisterScript(CLI::App& app);
 void RegisterLayout(CLI::App& app);
 void RegisterPlay(CLI::App& app);
+void RegisterReminders(CLI::App& app);
+void RegisterNettime(CLI::App& app);
 
 }  // namespace vexa::sim

@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
   vexa::sim::RegisterScript(app);
   vexa::sim::RegisterLayout(app);
   vexa::sim::RegisterPlay(app);
+  vexa::sim::RegisterReminders(app);
+  vexa::sim::RegisterNettime(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -17,7 +17,6 @@
 #include "platform/backends/web/WebLifecycle.h"
 #include "platform/backends/web/WebPointer.h"
 #include "platform/backends/web/WebStorage.h"
-#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/storage/PrefStore.h"
@@ -108,10 +107,10 @@ void Start(bool /*storageOk*/) {
   std::error_code ec;
   if (std::filesystem::exists(kTuningPath, ec)) o.remoteConfig = std::filesystem::path(kTuningPath);
   o.screen = {static_cast<float>(p.canvas.width()), static_cast<float>(p.canvas.height())};
+  // Gift timers and reminders run on the device's calendar.
+  o.deviceCalendar = true;
   p.session = std::make_unique<vexa::bot::Session>(o);
   vexa::GameApp& game = p.session->app();
-  // Gift timers run on the device's calendar.
-  game.virtualClock()->SetUtc(vx::SystemClock().UtcNow());
   if (PageHasAutomation()) p.automation = std::make_unique<vexa::ScriptRunner>(*p.session);
 
   p.pointer = std::make_unique<vx::WebPointer>(kCanvas, p.canvas);

@@ -10,6 +10,10 @@
 
 #include "View.h"
 #include "assets/GameApp.h"
+#ifdef VEXA_HAS_DESKTOP_NOTIFY
+#include "platform/services/DesktopNotifier.h"
+#endif
+#include "platform/services/Services.h"
 #include "automation/bot/Pilot.h"
 #include "automation/bot/Session.h"
 #include "game/GameManager.h"
@@ -142,9 +146,18 @@ int RunWindow(const Options& o) {
     return 2;
   }
   Profile profile(o, false);
-  GameApp game(MakeGameOptions(o, profile, window->FramebufferWidth(), window->FramebufferHeight()));
-  // The virtual clock follows the device's calendar, so gift timers run on real dates.
-  game.virtualClock()->SetUtc(vx::SystemClock().UtcNow());
+  // The virtual clock follows the device's calendar, so gift timers and reminders run on real dates.
+  GameOptions options = MakeGameOptions(o, profile, window->FramebufferWidth(), window->FramebufferHeight());
+  options.deviceCalendar = true;
+#ifdef VEXA_HAS_DESKTOP_NOTIFY
+  vx::DesktopNotifier notifier("Vexa");  // outlives the game, which hands it due reminders
+#endif
+  GameApp game(options);
+#ifdef VEXA_HAS_DESKTOP_NOTIFY
+  game.services().notifications->presenter = [&notifier](const vx::PendingNotification& p) {
+    return notifier.Show(p);
+  };
+#endif
   vx::Scene& scene = game.scene();
   window->onBackground = [&] { scene.NotifyPause(true); };
   window->onForeground = [&] { scene.NotifyPause(false); };

@@ -15,6 +15,7 @@
 #include "screens/GiftManager.h"
 #include "screens/PanelManager.h"
 #include "services/AdManager.h"
+#include "services/NotificationManager.h"
 #include "services/RateManager.h"
 #include "track/GroundManager.h"
 
@@ -41,6 +42,10 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
     analytics.remoteConfig = *options_.dataDir / "tuning.json";
 
   clock_ = std::make_shared<vx::VirtualClock>();
+  if (options_.deviceCalendar) {
+    clock_->SetUtc(vx::SystemClock().UtcNow());
+    clock_->FollowSystemTimeZone();
+  }
   scene_ = std::make_unique<vx::Scene>(clock_, options_.seed);
   vx::Scene& s = *scene_;
   s.SetScreenSize(options_.screen);
@@ -50,6 +55,9 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   services_->analytics = std::make_unique<vx::Analytics>(s.mainThread(), analytics);
   services_->social = std::make_unique<vx::SocialSdk>(options_.dataDir);
   services_->review = std::make_unique<vx::ReviewService>();
+  vx::Notifications::Settings reminders;
+  reminders.dataFolder = options_.dataDir;
+  services_->notifications = std::make_unique<vx::Notifications>(reminders);
 
   vx::PhysicsWorld::Install(s);
   assets::ConfigurePhysicsLayers(s);
@@ -76,6 +84,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   auto& ads = add("AdManager").AddComponent<AdManager>();
   auto& costumes = add("CostumeManager").AddComponent<CostumeManager>();
   auto& gift = add("GiftManager").AddComponent<GiftManager>();
+  add("NotificationManager").AddComponent<NotificationManager>();
   auto& gm = add("GameManager").AddComponent<GameManager>();
   gm.groundManager = &ground;
   gm.playerManager = &players;
@@ -111,6 +120,7 @@ vx::Analytics& GameApp::analytics() { return *services_->analytics; }
 
 void GameApp::Frame(double realDt) {
   scene_->Frame(realDt);
+  services_->notifications->DeliverDue(scene_->clock().UtcNow());
   prefs_->Tick(scene_->clock().RealSeconds());
   if (afterFrame) afterFrame();
 }

@@ -31,6 +31,8 @@ struct GameOptions {
   vx::Vec2 screen{1080.f, 1920.f};
   // How the profile reaches storage (the web build syncs to IndexedDB); null: the real files.
   std::shared_ptr<vx::PrefFileSystem> fileSystem;
+  // The clock starts at the device's date and follows its time zone (the desktop game).
+  bool deviceCalendar = false;
   // Runs the first frame in the constructor, so that every manager has started and the first
   // level is built.
   bool runFirstFrame = true;

@@ -14,6 +14,7 @@
 #include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/storage/AtomicFile.h"
 
 namespace vx {
 namespace {
@@ -323,35 +324,11 @@ bool PrefStore::Save() {
 }
 
 bool PrefStore::WriteFile(const std::string& text) {
-  const fs::path file = filePath();
-  const fs::path temp = file.string() + kTempSuffix;
-  auto fail = [&](const char* step, std::error_code ec) {
-    LogWarning(std::string("Prefs: saving failed at ") + step + " (" + ec.message() +
+  if (const auto failed = WriteFileAtomically(*fs_, filePath(), text)) {
+    LogWarning(std::string("Prefs: saving failed at ") + failed->step + " (" + failed->error.message() +
         "); keeping changes for a later try");
     return false;
-  };
-  if (const std::error_code ec = fs_->CreateFolders(*folder_)) return fail("creating the folder", ec);
-  PrefFileSystem::Handle h = -1;
-  if (const std::error_code ec = fs_->Create(temp, h)) return fail("create", ec);
-  std::error_code ec = fs_->Write(h, text);
-  const char* step = "write";
-  if (!ec) {
-    ec = fs_->Sync(h);
-    step = "flush";
   }
-  if (const std::error_code closed = fs_->Close(h); !ec && closed) {
-    ec = closed;
-    step = "close";
-  }
-  if (!ec) {
-    ec = fs_->Rename(temp, file);
-    step = "rename";
-  }
-  if (ec) {
-    fs_->Remove(temp);
-    return fail(step, ec);
-  }
-  if (const std::error_code synced = fs_->SyncFolder(*folder_)) return fail("folder flush", synced);
   return true;
 }
 
