@@ -1,6 +1,7 @@
 // A static server for the web build: `node web/serve.mjs [--dir DIR] [--host H] [--port P]`.
 // Listens on 127.0.0.1 unless told otherwise; port 0 picks a free one. Prints the URL(s).
-// The browser tests import startServer.
+// The browser tests import startServer; they may put extra files in server.extraFiles
+// (path -> text), served before the folder's own.
 import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -30,6 +31,12 @@ export function startServer({dir, host = '127.0.0.1', port = 0}) {
       return;
     }
     if (rel.endsWith('/')) rel += 'index.html';
+    const extra = server.extraFiles[rel];
+    if (extra !== undefined) {
+      res.writeHead(200, {'Content-Type': TYPES[path.extname(rel)] || 'application/octet-stream', 'Cache-Control': 'no-cache'});
+      res.end(extra);
+      return;
+    }
     const file = path.join(root, path.normalize(rel));
     if (!file.startsWith(root + path.sep)) {
       res.writeHead(403).end();
@@ -49,6 +56,7 @@ export function startServer({dir, host = '127.0.0.1', port = 0}) {
       else fs.createReadStream(file).pipe(res);
     });
   });
+  server.extraFiles = {};
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => resolve(server));

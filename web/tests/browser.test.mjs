@@ -266,6 +266,15 @@ test('a damaged stored profile is set aside and the game starts', {timeout: 1200
   assert.match(files[aside], /GemCount/);
 });
 
+test('a tuning.json next to the page is taken as the remote configuration', {timeout: 120000}, async () => {
+  const fel = async () => (await command({cmd: 'get_pref', key: 'rc_fel'})).value;
+  assert.notEqual(await fel(), 137);
+  server.extraFiles['/tuning.json'] = JSON.stringify({rc_fel: '137'});
+  await open();
+  await until('the remote value', async () => (await fel()) === 137, 5000);
+  delete server.extraFiles['/tuning.json'];
+});
+
 test('with the network gone after the first visit, a reload still starts the game', {timeout: 120000}, async () => {
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   await until('the site in the offline cache', () => page.evaluate(async () => {
