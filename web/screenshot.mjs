@@ -1,7 +1,8 @@
 // A picture of the web build in headless Chromium, phone-sized:
-//   node web/screenshot.mjs OUT.png [--play SECONDS] [--no-webgl2] [--site DIR]
+//   node web/screenshot.mjs OUT.png [--play SECONDS] [--no-webgl2] [--loading] [--site DIR]
 // With --play the level is started with a tap on the road and runs that many game seconds;
-// --no-webgl2 shows the page of a browser without WebGL2.
+// --no-webgl2 shows the page of a browser without WebGL2; --loading the loading screen (the wasm
+// held back for a while).
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
@@ -16,7 +17,7 @@ const opt = (name, fallback) => {
 };
 const out = args.find((a, i) => !a.startsWith('--') && (i === 0 || !['--play', '--site'].includes(args[i - 1])));
 if (!out || args.includes('--help')) {
-  console.log('usage: node web/screenshot.mjs OUT.png [--play SECONDS] [--no-webgl2] [--site DIR]');
+  console.log('usage: node web/screenshot.mjs OUT.png [--play SECONDS] [--no-webgl2] [--loading] [--site DIR]');
   process.exit(out ? 0 : 2);
 }
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -36,9 +37,12 @@ if (noWebgl2) {
     };
   });
 }
+const loading = args.includes('--loading');
+if (loading) await page.route('**/vexa.wasm', (route) => setTimeout(() => route.continue(), 4000));
 await page.goto(`http://127.0.0.1:${server.address().port}/?automation&seed=3`);
-if (!noWebgl2) await page.waitForFunction(() => window.vexaFirstFrame !== undefined, null, {timeout: 60000});
-if (play > 0 && !noWebgl2) {
+if (loading) await page.waitForTimeout(1500);
+else if (!noWebgl2) await page.waitForFunction(() => window.vexaFirstFrame !== undefined, null, {timeout: 60000});
+if (play > 0 && !noWebgl2 && !loading) {
   await page.touchscreen.tap(180, 720 * 0.9);
   await page.evaluate((s) => window.vexa.command({cmd: 'step', seconds: s}), play);
 }
