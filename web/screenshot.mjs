@@ -8,7 +8,7 @@ import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
 import {startServer} from './serve.mjs';
-import {chromiumArgs, findChromium} from './tests/chromium.mjs';
+import {launchOptions} from './tests/chromium.mjs';
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => {
@@ -25,7 +25,7 @@ const site = opt('--site', path.join(here, '../build/web/site'));
 const play = Number(opt('--play', '0'));
 
 const server = await startServer({dir: site});
-const browser = await chromium.launch({executablePath: findChromium(), headless: true, args: chromiumArgs()});
+const browser = await chromium.launch(launchOptions());
 const context = await browser.newContext({viewport: {width: 360, height: 720}, deviceScaleFactor: 1.5, isMobile: true, hasTouch: true});
 const page = await context.newPage();
 const noWebgl2 = args.includes('--no-webgl2');

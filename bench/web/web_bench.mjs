@@ -9,7 +9,7 @@ import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
 import {startServer} from '../../web/serve.mjs';
-import {chromiumArgs, findChromium} from '../../web/tests/chromium.mjs';
+import {launchOptions} from '../../web/tests/chromium.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -42,7 +42,7 @@ console.log(`download: ${(raw / 1048576).toFixed(2)} MiB, gzipped ${(gz / 104857
 
 const server = await startServer({dir: site});
 const url = `http://127.0.0.1:${server.address().port}/`;
-const browser = await chromium.launch({executablePath: findChromium(), headless: true, args: chromiumArgs()});
+const browser = await chromium.launch(launchOptions());
 const times = [];
 for (let i = 0; i < runs; ++i) {
   const context = await browser.newContext({viewport: {width: 360, height: 640}, deviceScaleFactor: 2, isMobile: true, hasTouch: true});

@@ -21,3 +21,8 @@ export function chromiumArgs() {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return args;
 }
+
+// Everything chromium.launch needs.
+export function launchOptions() {
+  return {executablePath: findChromium(), headless: true, args: chromiumArgs()};
+}
