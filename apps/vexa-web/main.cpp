@@ -40,6 +40,9 @@ struct Page {
   double last = 0.0;
   bool firstFrameShown = false;
   std::string reply;
+  // Frame pacing, for lowering the resolution on a device that cannot keep up.
+  int pacedFrames = 0;
+  double pacedSeconds = 0.0;
 };
 
 Page* page = nullptr;
@@ -60,6 +63,24 @@ EM_JS(void, PageReady, (int automation), {
 
 double Now() { return emscripten_get_now() / 1000.0; }
 
+// Below about 40 frames a second over two seconds' worth of frames, draw fewer pixels: every
+// step of the pixel ratio down to 1 roughly halves the fill work. It never goes back up, so the
+// picture does not flicker between sharp and soft.
+void PaceResolution(Page& p, double interval) {
+  constexpr int kWindow = 120;
+  constexpr double kSlowFrame = 1.0 / 40.0;
+  if (interval <= 0.0 || interval > 0.5) return;  // a stall (tab switch, debugger) says nothing
+  p.pacedSeconds += interval;
+  if (++p.pacedFrames < kWindow) return;
+  const double mean = p.pacedSeconds / p.pacedFrames;
+  p.pacedFrames = 0;
+  p.pacedSeconds = 0.0;
+  if (mean <= kSlowFrame || p.canvas.pixelRatioCap() <= 1.0) return;
+  p.canvas.SetPixelRatioCap(std::max(1.0, p.canvas.pixelRatioCap() - 0.5));
+  vx::Log("web: " + std::to_string(static_cast<int>(mean * 1000.0)) + " ms a frame; pixel ratio cap now " +
+          std::to_string(p.canvas.pixelRatioCap()));
+}
+
 void Frame() {
   Page& p = *page;
   const double now = Now();
@@ -72,6 +93,7 @@ void Frame() {
     p.session->Resize({static_cast<float>(p.canvas.width()), static_cast<float>(p.canvas.height())});
   p.pointer->Apply(p.session->scene().input());
   vexa::GameApp& game = p.session->app();
+  if (p.firstFrameShown) PaceResolution(p, now - p.last);
   game.Frame(std::clamp(now - p.last, 0.0, 0.1));
   p.last = now;
   vexa::app::BuildFrame(game, p.list);

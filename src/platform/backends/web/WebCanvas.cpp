@@ -33,7 +33,7 @@ bool WebCanvas::Fit() {
   emscripten_get_element_css_size(selector_.c_str(), &w, &h);
   cssWidth_ = std::max(w, 1.0);
   cssHeight_ = std::max(h, 1.0);
-  const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+  const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, std::max(1.0, ratioCap_));
   const int pw = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio)));
   const int ph = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio)));
   if (pw == width_ && ph == height_) return false;

@@ -19,13 +19,16 @@ class WebCanvas {
   Vec2 ToPixels(double cssX, double cssY) const;
 
   static void* GetProcAddress(const char* name);
-  // Highest device pixel ratio used for the drawing buffer.
+  // Highest device pixel ratio used for the drawing buffer, lowered when frames come too slowly.
   static constexpr double kMaxPixelRatio = 2.0;
+  double pixelRatioCap() const { return ratioCap_; }
+  void SetPixelRatioCap(double cap) { ratioCap_ = cap; }
 
  private:
   std::string selector_;
   int width_ = 0, height_ = 0;
   double cssWidth_ = 1.0, cssHeight_ = 1.0;
+  double ratioCap_ = kMaxPixelRatio;
 };
 
 }  // namespace vx
