@@ -2,6 +2,8 @@
 // Each subcommand of vexa-sim registers itself on the app; see main.cpp.
 #include <CLI/CLI.hpp>
 
+#include "common/Cli.h"
+
 namespace vexa::sim {
 
 void RegisterTuning(CLI::App& app);

@@ -20,6 +20,7 @@ void RegisterNettime(CLI::App& app) {
   CLI::App* cmd = app.add_subcommand(
       "nettime", "Ask a time server (SNTP) for the time; exit 1 with the reason when it fails");
   cmd->add_option("--server", args->settings.host, "Time server's host name or address")
+      ->check(cli::NotEmpty())
       ->capture_default_str();
   cmd->add_option("--port", args->settings.port, "UDP port")
       ->check(CLI::Range(1, 65535))

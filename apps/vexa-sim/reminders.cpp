@@ -21,7 +21,8 @@ void RegisterReminders(CLI::App& app) {
   auto args = std::make_shared<RemindersArgs>();
   CLI::App* cmd = app.add_subcommand("reminders",
                                      "List the reminders pending in a profile folder, with their fire times");
-  cmd->add_option("--data-dir", args->dataDir, "Profile folder (default: the player's data folder)");
+  cmd->add_option("--data-dir", args->dataDir, "Profile folder (default: the player's data folder)")
+      ->check(cli::NotEmpty());
   cmd->add_flag("--json", args->json, "One JSON object: file, channels, pending");
   cmd->callback([args] {
     const std::filesystem::path folder =

@@ -35,7 +35,8 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
                             : std::make_unique<vx::PrefStore>();
 
   vx::Analytics::Settings analytics;
-  analytics.dataFolder = options_.dataDir;
+  const auto logs = options_.logDir ? options_.logDir : options_.dataDir;
+  analytics.logFolder = logs;
   if (options_.remoteConfig)
     analytics.remoteConfig = options_.remoteConfig;
   else if (options_.dataDir && std::filesystem::exists(*options_.dataDir / "tuning.json"))
@@ -52,8 +53,9 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   prefs_->Attach(s);
 
   services_ = std::make_unique<vx::Services>();
+  analytics.clock = clock_;
   services_->analytics = std::make_unique<vx::Analytics>(s.mainThread(), analytics);
-  services_->social = std::make_unique<vx::SocialSdk>(options_.dataDir);
+  services_->social = std::make_unique<vx::SocialSdk>(logs, clock_);
   services_->review = std::make_unique<vx::ReviewService>();
   vx::Notifications::Settings reminders;
   reminders.dataFolder = options_.dataDir;
