@@ -43,7 +43,7 @@ await page.goto(`http://127.0.0.1:${server.address().port}/?automation&seed=3`);
 if (loading) await page.waitForTimeout(1500);
 else if (!noWebgl2) await page.waitForFunction(() => window.vexaFirstFrame !== undefined, null, {timeout: 60000});
 if (play > 0 && !noWebgl2 && !loading) {
-  await page.touchscreen.tap(180, 720 * 0.9);
+  await page.touchscreen.tap(180, 720 * 0.8);  // low on the road, above the banner
   await page.evaluate((s) => window.vexa.command({cmd: 'step', seconds: s}), play);
 }
 await page.waitForTimeout(300);

@@ -16,6 +16,7 @@ struct ScriptArgs {
   std::uint64_t seed = 1;
   std::string dataDir;
   std::string file;
+  ServiceArgs services;
 };
 
 void Run(const ScriptArgs& a) {
@@ -32,6 +33,7 @@ void Run(const ScriptArgs& a) {
   GameOptions options;
   options.seed = a.seed;
   if (!a.dataDir.empty()) options.dataDir = a.dataDir;
+  ApplyServiceArgs(a.services, "script", options);
   bot::Session session(options);
   ScriptRunner runner(session);
   std::string line;
@@ -49,6 +51,7 @@ void RegisterScript(CLI::App& app) {
   cmd->add_option("--seed", args->seed, "random seed of the game (default 1)")->check(cli::Unsigned());
   cmd->add_option("--data-dir", args->dataDir, "profile folder; default: a fresh profile in memory")
       ->check(cli::NotEmpty());
+  AddServiceOptions(cmd, args->services);
   cmd->add_option("file", args->file, "commands file; default (or -): standard input");
   cmd->callback([args] { Run(*args); });
 }

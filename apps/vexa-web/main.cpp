@@ -19,6 +19,7 @@
 #include "platform/backends/web/WebStorage.h"
 #include "platform/core/Log.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/services/AdSettings.h"
 #include "platform/storage/PrefStore.h"
 
 namespace {
@@ -131,6 +132,11 @@ void Start(bool /*storageOk*/) {
   o.screen = {static_cast<float>(p.canvas.width()), static_cast<float>(p.canvas.height())};
   // Gift timers and reminders run on the device's calendar.
   o.deviceCalendar = true;
+  // The local ad network, as on the desktop: its defaults, or ads.json in the profile's folder.
+  bool adsOff = false;
+  std::string adsError;
+  o.ads = vx::AdSettings::ForRun(o.dataDir, "", &adsOff, &adsError);
+  if (!o.ads && !adsOff) vx::LogWarning("ads: " + adsError + "; playing without ads");
   p.session = std::make_unique<vexa::bot::Session>(o);
   vexa::GameApp& game = p.session->app();
   if (PageHasAutomation()) p.automation = std::make_unique<vexa::ScriptRunner>(*p.session);

@@ -125,6 +125,11 @@ json ScriptRunner::Handle(const json& cmd) {
     });
     r["widgets"] = list;
     r["at"] = at;
+  } else if (name == "ads") {
+    r["ads"] = s_.Ads();
+  } else if (name == "ad_finish" || name == "ad_close") {
+    if (const std::string err = s_.FinishAd(name == "ad_finish"); !err.empty()) throw Bad{err};
+    r["ads"] = s_.Ads();
   } else if (name == "state") {
     r["state"] = s_.State();
   } else if (name == "objects") {

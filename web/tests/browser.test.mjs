@@ -183,11 +183,11 @@ test('the first touch unlocks sound', {timeout: 120000}, async () => {
 
 test('touches start level 1, a drag steers the crowd, the gems are taken by tapping the button', {timeout: 120000}, async () => {
   await open();
-  await tap(0.5, 0.1);  // the road, low on the screen
+  await tap(0.5, 0.2);  // the road, low on the screen, above the banner
   await until('the level to start', async () => (await state()).status === 'Playing');
 
   const before = (await state()).crowd.centre[0];
-  const from = await toPage(0.5, 0.12), to = await toPage(0.7, 0.12);
+  const from = await toPage(0.5, 0.2), to = await toPage(0.7, 0.2);
   await touch('touchStart', [from]);
   for (let i = 1; i <= 10; ++i) {
     await touch('touchMove', [{x: from.x + ((to.x - from.x) * i) / 10, y: from.y}]);

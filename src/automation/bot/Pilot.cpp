@@ -7,6 +7,7 @@
 #include "crowd/Player.h"
 #include "crowd/PlayerManager.h"
 #include "game/GameManager.h"
+#include "platform/services/AdOverlay.h"
 #include "platform/ui/Widget.h"
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
@@ -15,9 +16,6 @@ namespace vexa::bot {
 
 namespace {
 constexpr float kEdge = 8.f;  // pixels kept clear of the screen edge before the finger lifts
-// Buttons that close a full-screen advertisement, as the ad stand-ins name them.
-constexpr const char* kAdCloseButtons[] = {"AdCloseButton", "CloseAdButton", "InterstitialCloseButton",
-                                           "RewardedCloseButton"};
 }  // namespace
 
 nlohmann::json LevelReport::ToJson() const {
@@ -32,7 +30,8 @@ nlohmann::json LevelReport::ToJson() const {
                    {"deaths", deaths},
                    {"gems", gems},
                    {"purpleBoxes", purpleBoxes},
-                   {"gemsBanked", gemsBanked}};
+                   {"gemsBanked", gemsBanked},
+                   {"tookTripled", tookTripled}};
   if (!error.empty()) j["error"] = error;
   return j;
 }
@@ -113,19 +112,41 @@ bool Pilot::FinishGameOver(LevelReport& report, double timeoutGameSeconds) {
   PanelManager& panels = *gm.panelManager;
   LevelManager& lm = *gm.levelManager;
   const double end = s_.scene().time().time + timeoutGameSeconds;
-  // The screen shows after 1 or 2 s of real time and the plain button at most 2 s later.
-  while (!(panels.takeGemButton && panels.takeGemButton->Pressable())) {
+  const int before = lm.GemCount();
+  auto pressable = [](const vx::Button* b) { return b && b->Pressable(); };
+  auto adOnScreen = [this] { return s_.scene().Find("AdOverlay") != nullptr; };
+  // The screen shows after 1 or 2 s of real time and the plain button at most 2 s later. The
+  // tripled offer, when it is there and wanted, is taken first; if its video pays nothing, the
+  // plain button is still the way out.
+  bool tried = false;
+  for (;;) {
     if (s_.scene().time().time >= end) {
       report.error = "the take-gems button never appeared";
       return false;
     }
+    if (adOnScreen()) {
+      if (s_.FindButton(vx::AdOverlay::kCloseButton)) s_.PressWidget(vx::AdOverlay::kCloseButton);
+      s_.Frame();
+      continue;
+    }
+    if (!panels.GameOverPanel || !panels.GameOverPanel->activeInHierarchy()) {
+      if (tried) break;  // the tripled reward paid and left the screen
+    } else if (takeOffers && !tried && pressable(panels.take3GemButton)) {
+      tried = true;
+      report.tookTripled = true;
+      if (const std::string err = s_.PressWidget(panels.take3GemButton->gameObject().name); !err.empty()) {
+        report.error = err;
+        return false;
+      }
+      continue;
+    } else if (pressable(panels.takeGemButton)) {
+      if (const std::string err = s_.PressWidget(panels.takeGemButton->gameObject().name); !err.empty()) {
+        report.error = err;
+        return false;
+      }
+      break;
+    }
     s_.Frame();
-  }
-  const int before = lm.GemCount();
-  const std::string err = s_.PressWidget(panels.takeGemButton->gameObject().name);
-  if (!err.empty()) {
-    report.error = err;
-    return false;
   }
   report.gemsBanked = lm.GemCount() - before;
   // The scene resets at once, or after an advertisement has been closed.
@@ -134,11 +155,7 @@ bool Pilot::FinishGameOver(LevelReport& report, double timeoutGameSeconds) {
       report.error = "the next level never came up";
       return false;
     }
-    for (const char* name : kAdCloseButtons)
-      if (s_.FindButton(name)) {
-        s_.PressWidget(name);
-        break;
-      }
+    if (s_.FindButton(vx::AdOverlay::kCloseButton)) s_.PressWidget(vx::AdOverlay::kCloseButton);
     s_.Frame();
   }
   s_.Frame();  // the new level's first step

@@ -9,6 +9,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/components/Label3D.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
 #include "progression/LevelManager.h"
 #include "track/BuildingBlock.h"
@@ -146,7 +147,35 @@ json Session::State() {
   s["time"] = {{"game", scene().time().time},
                {"real", scene().clock().RealSeconds()},
                {"frames", scene().time().frameCount}};
+  s["ads"] = Ads();
   return s;
+}
+
+json Session::Ads() {
+  const vx::AdNetwork* net = app_.services().ads.get();
+  auto state = [](const vx::Ad* ad) { return ad ? vx::ToString(ad->state()) : "none"; };
+  json j{{"network", net != nullptr},
+         {"banner", state(net ? net->banner() : nullptr)},
+         {"interstitial", state(net ? net->interstitial() : nullptr)},
+         {"rewarded", state(net ? &net->rewardedVideo() : nullptr)},
+         {"showing", nullptr}};
+  if (net && net->banner()) j["bannerVisible"] = net->banner()->visible();
+  if (net && net->showing()) {
+    j["showing"] = vx::ToString(net->showing()->kind());
+    j["secondsLeft"] = net->secondsLeft();
+  }
+  return j;
+}
+
+std::string Session::FinishAd(bool watchToEnd) {
+  vx::AdNetwork* net = app_.services().ads.get();
+  if (!net || !net->showing()) return "no ad is showing";
+  if (watchToEnd)
+    net->Finish();
+  else
+    net->Close();
+  Frame();  // the network reports on its thread, and the game hears it on the next frame
+  return {};
 }
 
 std::optional<json> Session::Describe(const vx::GameObject& o) {
