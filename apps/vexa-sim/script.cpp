@@ -10,6 +10,19 @@
 
 namespace vexa::sim {
 
+struct ScriptSession::Impl {
+  explicit Impl(const GameOptions& o) : session(o), runner(session) {}
+  bot::Session session;
+  ScriptRunner runner;
+};
+
+ScriptSession::ScriptSession(const GameOptions& options) : impl_(std::make_unique<Impl>(options)) {}
+ScriptSession::~ScriptSession() = default;
+
+bool ScriptSession::quit() const { return impl_->runner.quit(); }
+bool ScriptSession::SavedEverything() { return impl_->runner.SavedEverything(); }
+std::string ScriptSession::Answer(const std::string& line) { return impl_->runner.AnswerLine(line); }
+
 namespace {
 
 struct ScriptArgs {
@@ -34,12 +47,15 @@ void Run(const ScriptArgs& a) {
   options.seed = a.seed;
   if (!a.dataDir.empty()) options.dataDir = a.dataDir;
   ApplyServiceArgs(a.services, "script", options);
-  bot::Session session(options);
-  ScriptRunner runner(session);
+  ScriptSession session(options);
   std::string line;
-  while (!runner.quit() && std::getline(*in, line)) {
+  while (!session.quit() && std::getline(*in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    std::cout << runner.HandleLine(line).dump() << "\n" << std::flush;
+    std::cout << session.Answer(line) << "\n" << std::flush;
+  }
+  if (!session.SavedEverything()) {
+    std::cerr << "script: progress could not be saved\n";
+    throw CLI::RuntimeError(1);
   }
 }
 

@@ -158,7 +158,7 @@ extern "C" {
 // One line of the automation protocol; the reply as JSON text. Only with ?automation.
 EMSCRIPTEN_KEEPALIVE const char* vexa_command(const char* line) {
   if (!page || !page->automation) return R"j({"ok":false,"error":"automation is off (add ?automation to the URL)"})j";
-  page->reply = page->automation->HandleLine(line ? line : "").dump();
+  page->reply = page->automation->AnswerLine(line ? line : "");
   return page->reply.c_str();
 }
 }

@@ -53,8 +53,26 @@ std::optional<GameStatus> StatusNamed(const std::string& s) {
   return std::nullopt;
 }
 
-constexpr double kMaxSeconds = 36000.0;  // a ten-hour cap keeps a typo from hanging a run
+constexpr double kMaxSeconds = 36000.0;     // a ten-hour cap keeps a typo from hanging a run
 constexpr double kMaxClockJump = 864000.0;  // no frames run, so ten days cost nothing
+
+// "real_timeout": wall-clock seconds a command may run, for as long as the command runs.
+class RealLimit {
+ public:
+  RealLimit(bot::Session& s, const json& cmd) : s_(s), saved_(s.realTimeLimit) {
+    if (!cmd.contains("real_timeout")) return;
+    const double t = Number(cmd, "real_timeout");
+    if (!(t > 0 && t <= kMaxSeconds)) throw Bad{"\"real_timeout\" out of range"};
+    s.realTimeLimit = t;
+  }
+  ~RealLimit() { s_.realTimeLimit = saved_; }
+  RealLimit(const RealLimit&) = delete;
+  RealLimit& operator=(const RealLimit&) = delete;
+
+ private:
+  bot::Session& s_;
+  double saved_;
+};
 
 }  // namespace
 
@@ -70,6 +88,17 @@ json ScriptRunner::HandleLine(const std::string& line) {
   } catch (const std::exception& e) {
     return {{"ok", false}, {"error", e.what()}};
   }
+}
+
+std::string ScriptRunner::AnswerLine(const std::string& line) {
+  // A reply holds text from the request (error messages quote it), which may not be UTF-8: such
+  // bytes are replaced, so every line gets its answer.
+  return HandleLine(line).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool ScriptRunner::SavedEverything() {
+  vx::PrefStore& p = s_.app().prefs();
+  return p.Save() && !p.anySaveFailed();
 }
 
 json ScriptRunner::Handle(const json& cmd) {
@@ -105,9 +134,13 @@ json ScriptRunner::Handle(const json& cmd) {
     }
     const double timeout = cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0;
     if (timeout < 0 || timeout > kMaxSeconds) throw Bad{"\"timeout\" out of range"};
+    RealLimit limit(s_, cmd);
     const double start = s_.scene().time().time;
     const bool reached = s_.RunUntil(
         [&] { return std::find(want.begin(), want.end(), s_.game().status) != want.end(); }, timeout);
+    if (s_.stoppedOnRealTime())
+      throw Bad{"run_until stopped after " + json(s_.realTimeLimit).dump() + " s of real time with " +
+                json(s_.scene().time().time - start).dump() + " s of game time played"};
     r["reached"] = reached;
     r["status"] = ToString(s_.game().status);
     r["seconds"] = s_.scene().time().time - start;
@@ -172,6 +205,7 @@ json ScriptRunner::Handle(const json& cmd) {
     auto bot = bot::MakeBot(botName);
     if (!bot) throw Bad{"no bot named \"" + botName + "\""};
     bot::Pilot pilot(s_, *bot);
+    RealLimit limit(s_, cmd);
     const bot::LevelReport rep = pilot.PlayLevel(cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0);
     if (!rep.error.empty()) throw Bad{rep.error};
     r["report"] = rep.ToJson();

@@ -16,6 +16,10 @@ class ScriptRunner {
 
   // One line of JSON; every failure becomes {"ok": false, "error": ...}.
   nlohmann::json HandleLine(const std::string& line);
+  // The same reply as one line of JSON text (without the newline), whatever bytes the line holds.
+  std::string AnswerLine(const std::string& line);
+  // Saves what is pending; false when this or any earlier save of the session failed.
+  bool SavedEverything();
   // After a "quit" command.
   bool quit() const { return quit_; }
 

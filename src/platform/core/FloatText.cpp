@@ -30,20 +30,21 @@ bool StartsWithNoCase(const char* p, const char* last, const char* word) {
   return true;
 }
 
-}  // namespace
-
-std::to_chars_result ToChars(char* first, char* last, float value) {
+template <class T>
+std::to_chars_result Shortest(char* first, char* last, T value, int maxDigits) {
   const bool negative = std::signbit(value);
   const std::string sign = negative ? "-" : "";
   if (std::isnan(value)) return Put(first, last, sign + "nan");
   if (std::isinf(value)) return Put(first, last, sign + "inf");
-  if (value == 0.f) return Put(first, last, sign + "0");
+  if (value == T(0)) return Put(first, last, sign + "0");
 
   // The fewest significant digits whose correctly rounded decimal reads back as the same float.
-  char buf[64];
-  for (int digits = 1; digits <= 9; ++digits) {
+  char buf[400];
+  for (int digits = 1; digits <= maxDigits; ++digits) {
     std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(std::fabs(value)));
-    if (std::strtof(buf, nullptr) == std::fabs(value)) break;
+    const T back = sizeof(T) == sizeof(float) ? static_cast<T>(std::strtof(buf, nullptr))
+                                              : static_cast<T>(std::strtod(buf, nullptr));
+    if (back == std::fabs(value)) break;
   }
   // buf is d[.ddd]e±XX: split into the digit string and the decimal exponent of its first digit.
   std::string mantissa;
@@ -65,6 +66,13 @@ std::to_chars_result ToChars(char* first, char* last, float value) {
   std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(std::fabs(value)));
   const std::string fixed = buf;
   return Put(first, last, sign + (scientific.size() < fixed.size() ? scientific : fixed));
+}
+
+}  // namespace
+
+std::to_chars_result ToChars(char* first, char* last, float value) { return Shortest(first, last, value, 9); }
+std::to_chars_result ToChars(char* first, char* last, double value) {
+  return Shortest(first, last, value, 17);
 }
 
 std::from_chars_result FromChars(const char* first, const char* last, double& value) {

@@ -9,6 +9,7 @@ namespace vx {
 // As std::to_chars(first, last, value): the fewest digits that read back as `value`, in fixed
 // or scientific notation, whichever is shorter (fixed on a tie); "inf", "nan" for the rest.
 std::to_chars_result ToChars(char* first, char* last, float value);
+std::to_chars_result ToChars(char* first, char* last, double value);
 
 // As std::from_chars(first, last, value) in the general format: an optional '-', decimal digits
 // with an optional point and exponent, or inf / infinity / nan; no '+', spaces or hex.

@@ -49,6 +49,29 @@ TEST(FloatText, RandomFloatsMatchNative) {
   }
 }
 
+TEST(FloatText, DoublesMatchNative) {
+  auto native = [](double d) {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
+  };
+  auto ours = [](double d) {
+    char buf[400];
+    auto r = ToChars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
+  };
+  std::mt19937_64 rng(11);
+  int mismatches = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const double d = std::bit_cast<double>(static_cast<std::uint64_t>(rng()));
+    if (std::isnan(d)) continue;
+    if (native(d) != ours(d) && ++mismatches < 5) ADD_FAILURE() << native(d) << " vs " << ours(d);
+  }
+  for (double d :
+       {0.0, -0.0, 0.1, 1.2, 100.0, 1e6, 1e21, 1e22, 123456789012345678.0, 5e-324, 1.7976931348623157e308})
+    EXPECT_EQ(native(d), ours(d));
+}
+
 TEST(FloatText, ToCharsReportsAShortBuffer) {
   char buf[4];
   EXPECT_EQ(ToChars(buf, buf + sizeof buf, 0.33333334f).ec, std::errc::value_too_large);
