@@ -14,6 +14,7 @@
 #include "automation/ScriptRunner.h"
 #include "automation/bot/Session.h"
 #include "platform/backends/web/WebCanvas.h"
+#include "platform/backends/web/WebHaptics.h"
 #include "platform/backends/web/WebLifecycle.h"
 #include "platform/backends/web/WebPointer.h"
 #include "platform/backends/web/WebStorage.h"
@@ -139,6 +140,7 @@ void Start(bool /*storageOk*/) {
   if (!o.ads && !adsOff) vx::LogWarning("ads: " + adsError + "; playing without ads");
   p.session = std::make_unique<vexa::bot::Session>(o);
   vexa::GameApp& game = p.session->app();
+  game.SetHaptics(std::make_unique<vx::WebHaptics>());
   if (PageHasAutomation()) p.automation = std::make_unique<vexa::ScriptRunner>(*p.session);
 
   p.pointer = std::make_unique<vx::WebPointer>(kCanvas, p.canvas);

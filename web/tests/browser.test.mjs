@@ -252,6 +252,22 @@ test('a hidden tab saves the profile and pauses the game until it is visible aga
   await until('the game to run again', async () => (await state()).time.game > hiddenAt, 5000);
 });
 
+test('a lost level buzzes the phone', {timeout: 120000}, async () => {
+  await page.evaluate(() => {
+    window.buzzes = [];
+    Object.defineProperty(navigator, 'vibrate', {value: (ms) => (window.buzzes.push(ms), true), configurable: true});
+  });
+  // Level 22's first wall stops a lone runner who is not steered.
+  await command({cmd: 'set_pref', key: 'CurrentGameLevel', value: 22});
+  await command({cmd: 'reset'});
+  await tap(0.5, 0.2);
+  await until('the level to start', async () => (await state()).status === 'Playing');
+  const end = await command({cmd: 'run_until', status: ['Win', 'Lose'], timeout: 300});
+  assert.equal(end.status, 'Lose');
+  await command({cmd: 'step', frames: 2});
+  assert.ok((await page.evaluate(() => window.buzzes)).includes(250), 'the loss did not vibrate');
+});
+
 test('a damaged stored profile is set aside and the game starts', {timeout: 120000}, async () => {
   // Damage it from another page of the site, so the game is not running to save over it.
   await page.goto(`${base}/icon.svg`);
