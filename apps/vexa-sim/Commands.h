@@ -9,5 +9,6 @@ void RegisterPrefs(CLI::App& app);
 void RegisterScript(CLI::App& app);
 void RegisterLayout(CLI::App& app);
 void RegisterPlay(CLI::App& app);
+void RegisterBalance(CLI::App& app);
 
 }  // namespace vexa::sim

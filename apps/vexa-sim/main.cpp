@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   vexa::sim::RegisterScript(app);
   vexa::sim::RegisterLayout(app);
   vexa::sim::RegisterPlay(app);
+  vexa::sim::RegisterBalance(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -10,14 +10,12 @@
 #include "platform/ui/Widget.h"
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
+#include "services/AdManager.h"
 
 namespace vexa::bot {
 
 namespace {
 constexpr float kEdge = 8.f;  // pixels kept clear of the screen edge before the finger lifts
-// Buttons that close a full-screen advertisement, as the ad stand-ins name them.
-constexpr const char* kAdCloseButtons[] = {"AdCloseButton", "CloseAdButton", "InterstitialCloseButton",
-                                           "RewardedCloseButton"};
 }  // namespace
 
 nlohmann::json LevelReport::ToJson() const {
@@ -32,12 +30,14 @@ nlohmann::json LevelReport::ToJson() const {
                    {"deaths", deaths},
                    {"gems", gems},
                    {"purpleBoxes", purpleBoxes},
-                   {"gemsBanked", gemsBanked}};
+                   {"gemsBanked", gemsBanked},
+                   {"tripled", tripled}};
   if (!error.empty()) j["error"] = error;
   return j;
 }
 
-Pilot::Pilot(Session& session, Bot& bot) : s_(session), bot_(bot) {}
+Pilot::Pilot(Session& session, Bot& bot, Skill skill, std::uint64_t seed)
+    : s_(session), bot_(bot), skill_(std::move(skill)), noise_(seed ^ 0x9e3779b97f4a7c15ull) {}
 
 Pilot::~Pilot() {
   if (GameManager::Current && GameManager::Current->playerManager)
@@ -86,15 +86,32 @@ void Pilot::SteerFrame() {
     return;
   }
   // Thinking every third frame is plenty at 60 frames a second.
-  if (frame_++ % 3 == 0) {
-    BotView view = Observe(s_.scene());
-    const float before = target_;
-    target_ = bot_.TargetX(view);
-    if (verbose && std::fabs(target_ - before) > 0.25f)
+  const int now = frame_++;
+  if (now % 3 == 0) {
+    BotView view = Observe(s_.scene(), skill_.lookAhead);
+    const float choice = bot_.TargetX(view);
+    float x = choice;
+    if (skill_.aimNoise > 0.f) {
+      // A hand misses each move by a little and holds that miss until the next move, rather
+      // than trembling from frame to frame. Box-Muller: a normal spread.
+      if (std::fabs(choice - lastChoice_) > 0.3f || !aimed_) {
+        const float u1 = std::max(noise_.Value(), 1e-6f), u2 = noise_.Value();
+        aimError_ = skill_.aimNoise * std::sqrt(-2.f * std::log(u1)) * std::cos(6.2831853f * u2);
+        lastChoice_ = choice;
+        aimed_ = true;
+      }
+      x = std::clamp(choice + aimError_, -3.8f, 3.8f);
+    }
+    if (verbose && std::fabs(x - target_) > 0.25f)
       std::fprintf(stderr, "z %.1f crowd %d centre %.2f: target %.2f -> %.2f (score %.1f, here %.1f)\n",
-                   view.centre.z, view.crowd, view.centre.x, before, target_, ScorePosition(view, target_),
+                   view.centre.z, view.crowd, view.centre.x, target_, x, ScorePosition(view, x),
                    ScorePosition(view, view.centre.x));
+    pending_.push_back({now + skill_.reactionFrames, x});
     if (verbose) lastView_ = std::move(view);
+  }
+  while (!pending_.empty() && pending_.front().due <= now) {
+    target_ = pending_.front().x;
+    pending_.pop_front();
   }
   const float sens = 9.6f / s_.screen().x;
   const float centre = gm.playerManager->playersCenterPoint.x;
@@ -122,25 +139,32 @@ bool Pilot::FinishGameOver(LevelReport& report, double timeoutGameSeconds) {
     s_.Frame();
   }
   const int before = lm.GemCount();
-  const std::string err = s_.PressWidget(panels.takeGemButton->gameObject().name);
+  const bool triple = takeTriple && panels.take3GemButton && panels.take3GemButton->Pressable() &&
+                      gm.adManager && gm.adManager->IsIncentivizedAdAvailable();
+  const std::string err =
+      s_.PressWidget((triple ? panels.take3GemButton : panels.takeGemButton)->gameObject().name);
   if (!err.empty()) {
     report.error = err;
     return false;
   }
-  report.gemsBanked = lm.GemCount() - before;
-  // The scene resets at once, or after an advertisement has been closed.
+  int quietFrames = 0;
+  // The scene resets at once, or after an advertisement has been closed. A video that pays
+  // nothing leaves the game-over screen up: then the plain button still takes the tally.
   while (!(gm.status == GameStatus::Waiting && panels.HomePanel && panels.HomePanel->activeInHierarchy())) {
     if (s_.scene().time().time >= end) {
       report.error = "the next level never came up";
       return false;
     }
-    for (const char* name : kAdCloseButtons)
-      if (s_.FindButton(name)) {
-        s_.PressWidget(name);
-        break;
-      }
+    const bool adUp = s_.CloseAd();
+    // The reward reaches the game a moment after the video closes: give it two seconds.
+    quietFrames = adUp ? 0 : quietFrames + 1;
+    if (triple && quietFrames > 120 && panels.takeGemButton->Pressable())
+      s_.PressWidget(panels.takeGemButton->gameObject().name);
     s_.Frame();
   }
+  report.gemsBanked = lm.GemCount() - before;
+  report.tripled = triple && report.gemsBanked > 0 &&
+                   report.gemsBanked >= 3 * static_cast<int>(std::trunc(report.gems));
   s_.Frame();  // the new level's first step
   return true;
 }
@@ -170,6 +194,8 @@ LevelReport Pilot::PlayLevel(double timeoutGameSeconds) {
   const double start = s_.scene().time().time;
   const double end = start + timeoutGameSeconds;
   frame_ = 0;
+  pending_.clear();
+  aimed_ = false;
   target_ = pm.playersCenterPoint.x;
   while (gm.status == GameStatus::Playing && s_.scene().time().time < end) {
     SteerFrame();

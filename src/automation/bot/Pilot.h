@@ -1,6 +1,7 @@
 #pragma once
 // Plays levels with a bot through the real input path: the start press on the road, a held
 // finger dragged sideways, and the game-over screen's take-gems button pressed where it is drawn.
+#include <deque>
 #include <map>
 #include <string>
 
@@ -8,6 +9,8 @@
 
 #include "automation/bot/Bot.h"
 #include "automation/bot/Session.h"
+#include "automation/bot/Skill.h"
+#include "platform/core/Random.h"
 
 namespace vexa {
 class Player;
@@ -28,6 +31,7 @@ struct LevelReport {
   float gems = 0.f;                   // the level's tally at its end
   float purpleBoxes = 0.f;
   int gemsBanked = 0;  // what taking the tally added to the balance
+  bool tripled = false;  // taken three times over after a rewarded video
   std::string error;   // why the level could not be played through, if it could not
 
   nlohmann::json ToJson() const;
@@ -35,7 +39,8 @@ struct LevelReport {
 
 class Pilot {
  public:
-  Pilot(Session& session, Bot& bot);
+  // `seed` drives the aim noise only; the game's own generator is never drawn from.
+  Pilot(Session& session, Bot& bot, Skill skill = {}, std::uint64_t seed = 1);
   ~Pilot();
   Pilot(const Pilot&) = delete;
   Pilot& operator=(const Pilot&) = delete;
@@ -49,6 +54,8 @@ class Pilot {
 
   // Pixels the finger may move in one frame: a quick swipe, not a teleport.
   float maxPixelsPerFrame = 90.f;
+  // On the game-over screen, take the tripled tally through a rewarded video when one is offered.
+  bool takeTriple = false;
   // Where each death happened and what stood near it, on stderr (for tuning bots).
   bool verbose = false;
 
@@ -59,6 +66,15 @@ class Pilot {
 
   Session& s_;
   Bot& bot_;
+  Skill skill_;
+  vx::Random noise_;
+  struct Decision {
+    int due;  // frame at which the finger acts on it
+    float x;
+  };
+  std::deque<Decision> pending_;
+  float aimError_ = 0.f, lastChoice_ = 0.f;
+  bool aimed_ = false;
   std::map<std::string, int>* deaths_ = nullptr;
   int frame_ = 0;
   float target_ = 0.f;

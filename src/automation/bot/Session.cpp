@@ -97,6 +97,13 @@ std::string Session::PressWidget(const std::string& name) {
   return {};
 }
 
+bool Session::CloseAd() {
+  // The close buttons of full-screen advertisements, as the ad stand-ins name them.
+  for (const char* name : {"AdCloseButton", "CloseAdButton", "InterstitialCloseButton", "RewardedCloseButton"})
+    if (FindButton(name)) return PressWidget(name).empty();
+  return false;
+}
+
 std::optional<vx::Vec2> Session::RoadPressPoint() {
   vx::PhysicsWorld* world = vx::PhysicsWorld::Of(scene());
   vx::SceneCamera* cam = scene().mainCamera();

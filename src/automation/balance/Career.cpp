@@ -1,0 +1,83 @@
+#include "automation/balance/Career.h"
+
+#include <memory>
+
+#include "automation/bot/Bot.h"
+#include "automation/bot/Pilot.h"
+#include "automation/bot/Session.h"
+#include "game/GameManager.h"
+#include "progression/LevelManager.h"
+#include "screens/CostumeManager.h"
+
+namespace vexa::balance {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kCostumes = 22;
+
+json Wallet(GameManager& gm) {
+  LevelManager& lm = *gm.levelManager;
+  int costumes = 0;
+  for (int id = 1; id <= kCostumes; ++id) costumes += gm.costumeManager->IsCostumeAvailable(id) ? 1 : 0;
+  const int power = LevelManager::RoundedPrice(lm.PowerLevelCost());
+  const int fireRate = LevelManager::RoundedPrice(lm.FireRateLevelCost());
+  const int health = LevelManager::RoundedPrice(lm.HealthLevelCost());
+  return {{"gems", lm.GemCount()},
+          {"purpleBoxes", lm.PurpleBoxCount()},
+          {"upgrades", {{"power", lm.PowerLevel()}, {"fireRate", lm.FireRateLevel()}, {"health", lm.HealthLevel()}}},
+          {"prices", {{"power", power}, {"fireRate", fireRate}, {"health", health}}},
+          {"costumes", costumes}};
+}
+
+}  // namespace
+
+std::string PlayCareer(const CareerSpec& spec, const std::function<void(const json&)>& onAttempt) {
+  std::unique_ptr<bot::Bot> steering = bot::MakeBot(spec.botName);
+  if (!steering) return "no bot named \"" + spec.botName + "\"";
+  GameOptions options;
+  options.seed = spec.seed;
+  options.remoteConfig = spec.tuning;
+  bot::Session session(options);
+  GameManager& gm = session.game();
+  LevelManager& lm = *gm.levelManager;
+  if (lm.CurrentGameLevel() != spec.firstLevel) {
+    lm.SetCurrentGameLevel(spec.firstLevel);
+    gm.ResetScene();
+    session.Frame();
+  }
+  bot::Pilot pilot(session, *steering, spec.skill, spec.seed);
+  pilot.takeTriple = spec.policy == bot::Policy::Player;
+  bot::Shopper shopper(session, spec.policy);
+
+  for (int level = spec.firstLevel; level <= spec.lastLevel; ++level) {
+    bool won = false;
+    for (int attempt = 1; attempt <= spec.attempts && !won; ++attempt) {
+      const bot::ShopVisit visit = shopper.Visit();
+      if (!visit.error.empty()) return "level " + std::to_string(level) + ": " + visit.error;
+      json line = json{{"tuning", spec.tuningName},
+                       {"seed", spec.seed},
+                       {"policy", bot::ToString(spec.policy)},
+                       {"skill", spec.skill.name},
+                       {"attempt", attempt},
+                       {"shop", visit.ToJson()},
+                       {"before", Wallet(gm)}};
+      const bot::LevelReport r = pilot.PlayLevel(spec.maxSeconds);
+      line.update(r.ToJson());
+      line["after"] = Wallet(gm);
+      onAttempt(line);
+      if (!r.error.empty()) return "level " + std::to_string(level) + ": " + r.error;
+      won = r.won;
+    }
+    if (!won) {
+      // Out of attempts: on to the next level, so that the career covers the whole range.
+      lm.SetCurrentGameLevel(level + 1);
+      gm.ResetScene();
+      session.Frame();
+    }
+  }
+  return {};
+}
+
+}  // namespace vexa::balance
