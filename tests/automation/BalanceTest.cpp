@@ -50,6 +50,17 @@ class BalanceTool : public ::testing::Test {
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Runs vexa-sim and returns its standard output.
+  std::string Output(const std::string& args) {
+    std::string out;
+    const std::string cmd = "'" + Tool().string() + "' " + args + " 2>/dev/null";
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+      char buf[4096];
+      for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+      ::pclose(p);
+    }
+    return out;
+  }
   void File(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
   json Summary(const std::string& out) { return json::parse(Read(dir_ / out / "summary.json")); }
   fs::path dir_;
@@ -202,6 +213,20 @@ TEST_F(BalanceTool, BadInputStopsBeforeAnyRunAndMergeWantsEveryShard) {
   EXPECT_EQ(Sim("balance-merge a a --out x"), 2);   // given twice
   EXPECT_EQ(Sim("balance-merge a b --out x"), 2);   // another sweep's shard
   EXPECT_FALSE(fs::exists(dir_ / "x"));
+}
+
+TEST_F(BalanceTool, PlayOverSeedsPrintsWhatEachSeedAloneDoesWhateverTheJobs) {
+  const std::string one = Output("play --levels 1-2 --seeds 1-3 --jobs 1 --json");
+  EXPECT_EQ(Output("play --levels 1-2 --seeds 1-3 --jobs 3 --json"), one);
+  std::istringstream lines(one);
+  std::string line;
+  for (int seed = 1; seed <= 3; ++seed) {
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line + "\n", Output("play --levels 1-2 --json --seed " + std::to_string(seed)));
+    EXPECT_EQ(json::parse(line).at("summary").at("seed"), seed);
+  }
+  EXPECT_FALSE(std::getline(lines, line));
+  EXPECT_EQ(Sim("play --levels 1 --seeds 1-2 --data-dir here"), 2);  // one profile, two players
 }
 
 }  // namespace

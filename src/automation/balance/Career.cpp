@@ -8,6 +8,7 @@
 #include "game/GameManager.h"
 #include "progression/LevelManager.h"
 #include "screens/CostumeManager.h"
+#include "screens/PanelManager.h"
 
 namespace vexa::balance {
 
@@ -21,13 +22,25 @@ json Wallet(GameManager& gm) {
   LevelManager& lm = *gm.levelManager;
   int costumes = 0;
   for (int id = 1; id <= kCostumes; ++id) costumes += gm.costumeManager->IsCostumeAvailable(id) ? 1 : 0;
-  const int power = LevelManager::RoundedPrice(lm.PowerLevelCost());
-  const int fireRate = LevelManager::RoundedPrice(lm.FireRateLevelCost());
-  const int health = LevelManager::RoundedPrice(lm.HealthLevelCost());
+  // Prices of the upgrades the home screen offers (all three while it shows none yet), so the
+  // next price is one a player could pay.
+  PanelManager& pm = *gm.panelManager;
+  const struct {
+    const char* name;
+    vx::Button* button;
+    float price;
+  } offers[] = {{"power", pm.powerButton, lm.PowerLevelCost()},
+                {"fireRate", pm.firerateButton, lm.FireRateLevelCost()},
+                {"health", pm.healthButton, lm.HealthLevelCost()}};
+  json prices = json::object(), all = json::object();
+  for (const auto& o : offers) {
+    all[o.name] = LevelManager::RoundedPrice(o.price);
+    if (o.button && o.button->gameObject().activeInHierarchy()) prices[o.name] = all[o.name];
+  }
   return {{"gems", lm.GemCount()},
           {"purpleBoxes", lm.PurpleBoxCount()},
           {"upgrades", {{"power", lm.PowerLevel()}, {"fireRate", lm.FireRateLevel()}, {"health", lm.HealthLevel()}}},
-          {"prices", {{"power", power}, {"fireRate", fireRate}, {"health", health}}},
+          {"prices", prices.empty() ? all : prices},
           {"costumes", costumes}};
 }
 
