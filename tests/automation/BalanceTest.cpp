@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "automation/balance/Career.h"
+#include <nlohmann/json.hpp>
 
 namespace vexa::test {
 namespace {
@@ -50,6 +50,14 @@ class BalanceTool : public ::testing::Test {
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Runs two vexa-sims side by side; 0 when both succeeded.
+  int SimBoth(const std::string& a, const std::string& b) {
+    const std::string tool = "'" + Tool().string() + "' ";
+    const std::string cmd = "cd '" + dir_.string() + "' && { " + tool + a + " >/dev/null 2>&1 & " + tool + b +
+                            " >/dev/null 2>&1; r=$?; wait $! || r=1; exit $r; }";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
   // Runs vexa-sim and returns its standard output.
   std::string Output(const std::string& args) {
     std::string out;
@@ -66,30 +74,28 @@ class BalanceTool : public ::testing::Test {
   fs::path dir_;
 };
 
+// The wallet after the last attempt of a career, and the upgrades it bought on the way.
 struct CareerEnd {
   json last;
   int bought = 0;
 };
 
-CareerEnd Career(bot::Policy policy) {
-  balance::CareerSpec spec;
-  spec.firstLevel = 1;
-  spec.lastLevel = 10;
-  spec.seed = 1;
-  spec.policy = policy;
-  spec.skill = *bot::SkillNamed("expert");
+CareerEnd LastOf(const std::string& runsJsonl) {
   CareerEnd end;
-  const std::string err = balance::PlayCareer(spec, [&](const json& line) {
-    end.last = line;
-    end.bought += line.at("shop").at("upgradesBought").get<int>();
-  });
-  EXPECT_EQ(err, "");
+  std::istringstream in(runsJsonl);
+  for (std::string line; std::getline(in, line);) {
+    end.last = json::parse(line);
+    end.bought += end.last.at("shop").at("upgradesBought").get<int>();
+  }
   return end;
 }
 
-TEST(BalanceCareer, ThePlayerPolicySpendsWhatNoneKeeps) {
-  const CareerEnd none = Career(bot::Policy::None);
-  const CareerEnd player = Career(bot::Policy::Player);
+TEST_F(BalanceTool, ThePlayerPolicySpendsWhatNoneKeeps) {
+  // Both careers at once: each is a process of its own.
+  const std::string career = "balance --levels 1-10 --seeds 1 --skill expert --no-report";
+  ASSERT_EQ(SimBoth(career + " --policy none --out none", career + " --policy player --out player"), 0);
+  const CareerEnd none = LastOf(Read(dir_ / "none" / "runs.jsonl"));
+  const CareerEnd player = LastOf(Read(dir_ / "player" / "runs.jsonl"));
   ASSERT_FALSE(none.last.is_null());
   ASSERT_FALSE(player.last.is_null());
   EXPECT_EQ(none.last.at("level"), 10);

@@ -295,8 +295,9 @@ class SteerBot final : public Bot {
         best = x;
       }
     };
-    // Coarse, then fine around the best.
-    for (int i = 0; i <= 38; ++i) consider(-kLimit + 0.2f * static_cast<float>(i));
+    // Coarse, then fine around the best: the fine steps reach half way to the next coarse one.
+    for (int i = 0; i <= 25; ++i) consider(-kLimit + 0.3f * static_cast<float>(i));
+    consider(kLimit);
     const float coarse = best;
     for (float d : {-0.15f, -0.1f, -0.05f, 0.05f, 0.1f, 0.15f}) consider(coarse + d);
     consider(view.centre.x);

@@ -88,7 +88,7 @@ void Pilot::SteerFrame() {
   // Thinking every third frame is plenty at 60 frames a second.
   const int now = frame_++;
   if (now % 3 == 0) {
-    BotView view = Observe(s_.scene(), skill_.lookAhead);
+    BotView view = observer_.Look(s_.scene(), skill_.lookAhead);
     const float choice = bot_.TargetX(view);
     float x = choice;
     if (skill_.aimNoise > 0.f) {
@@ -194,6 +194,7 @@ LevelReport Pilot::PlayLevel(double timeoutGameSeconds) {
   const double start = s_.scene().time().time;
   const double end = start + timeoutGameSeconds;
   frame_ = 0;
+  observer_.Forget();
   pending_.clear();
   aimed_ = false;
   target_ = pm.playersCenterPoint.x;

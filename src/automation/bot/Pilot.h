@@ -67,6 +67,7 @@ class Pilot {
   Session& s_;
   Bot& bot_;
   Skill skill_;
+  Observer observer_;
   vx::Random noise_;
   struct Decision {
     int due;  // frame at which the finger acts on it
