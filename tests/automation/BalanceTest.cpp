@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "automation/balance/Progress.h"
+
 namespace vexa::test {
 namespace {
 
@@ -88,6 +90,29 @@ CareerEnd LastOf(const std::string& runsJsonl) {
     end.bought += end.last.at("shop").at("upgradesBought").get<int>();
   }
   return end;
+}
+
+TEST(BalanceProgress, DrawsOnATerminalOnlyAndEndsWithACleanLine) {
+  for (bool terminal : {false, true}) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    {
+      balance::Progress p(4, f, terminal);  // a file is no terminal unless forced
+      p.Advance(2);
+      p.Advance(2);
+    }
+    std::rewind(f);
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    if (!terminal) {
+      EXPECT_EQ(text, "");
+      continue;
+    }
+    EXPECT_NE(text.find("0/4 levels"), std::string::npos) << text;  // in between it draws at most ten times a second
+    EXPECT_NE(text.find("4/4 levels"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 4), "\r\033[K");  // the bar leaves no trace behind it
+  }
 }
 
 TEST_F(BalanceTool, ThePlayerPolicySpendsWhatNoneKeeps) {

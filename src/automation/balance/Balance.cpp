@@ -164,7 +164,11 @@ std::string RunSweep(const SweepOptions& o) {
       done[task] = true;
       return true;
     }
-    if (j.at("won").get<bool>() || j.at("attempt").get<int>() >= s.attempts) progress.Advance();
+    if (!j.contains("won") || !j.contains("attempt") || !j.contains("level")) {
+      error = where(task) + ": a line from the player is not an attempt";
+      return false;
+    }
+    if (j.value("won", false) || j.value("attempt", 0) >= s.attempts) progress.Advance();
     runs.push_back(std::move(j));
     return true;
   };
