@@ -1,5 +1,7 @@
 #include "automation/bot/Shopper.h"
 
+#include <algorithm>
+
 #include "game/GameManager.h"
 #include "progression/LevelManager.h"
 #include "screens/CostumeManager.h"
@@ -117,13 +119,14 @@ void Shopper::BuyUpgrades(ShopVisit& visit) {
                           {"FireRateButton", &LevelManager::FireRateLevelCost},
                           {"HealthButton", &LevelManager::HealthLevelCost}};
   bool triedFree = false;
+  std::vector<const Offer*> refused;  // pressed, bought nothing (e.g. fire rate before any power)
   for (int round = 0; round < 50; ++round) {
     // The cheapest button whose price the balance covers; the prices are the ones on the buttons.
     const Offer* cheapest = nullptr;
     int cheapestPrice = 0;
     const Offer* free = nullptr;
     for (const Offer& o : offers) {
-      if (!s_.FindButton(o.button)) continue;
+      if (std::find(refused.begin(), refused.end(), &o) != refused.end() || !s_.FindButton(o.button)) continue;
       const int price = LevelManager::RoundedPrice((lm.*o.price)());
       if (price > lm.GemCount()) {
         // Pressable while unaffordable: the button offers the upgrade for a video.
@@ -155,7 +158,10 @@ void Shopper::BuyUpgrades(ShopVisit& visit) {
       visit.error = err;
       return;
     }
-    if (lm.GemCount() >= before) return;  // the press bought nothing: stop rather than loop
+    if (lm.GemCount() >= before) {
+      refused.push_back(cheapest);
+      continue;
+    }
     ++visit.upgradesBought;
     if (!BackHome(5.0)) {
       visit.error = "the home screen did not come back after an upgrade";
