@@ -153,8 +153,9 @@ std::string RunSweep(const SweepOptions& o) {
   events.onLine = [&](std::size_t task, const std::string& line) {
     json j = json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-      error = where(task) + ": unreadable line from the player";
-      return false;
+      // Not ours: something in the game wrote to standard output. Pass it on rather than lose it.
+      std::fprintf(stderr, "%s\n", line.c_str());
+      return true;
     }
     if (j.contains("error")) {
       error = where(task) + ": " + j.at("error").get<std::string>();
