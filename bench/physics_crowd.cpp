@@ -2,11 +2,13 @@
 // template, full box walls from the box template and 600 friendly shots in flight.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "assets/GameApp.h"
 #include "crowd/Bullet.h"
+#include "crowd/Player.h"
 #include "crowd/PlayerManager.h"
 #include "game/GameManager.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -59,6 +61,16 @@ struct Busy {
     world = vx::PhysicsWorld::Of(s);
   }
 
+  // The runners are placed every step as the crowd steers, which keeps them awake the way the
+  // game's own step does; they sway sideways and never reach the walls.
+  void MoveCrowd(int step) {
+    GameManager& gm = app->game();
+    const float sway = 0.5f * std::sin(0.1f * static_cast<float>(step));
+    const vx::Vec3 centre = gm.playerManager->playersCenterPoint + vx::Vec3(sway, 0.f, 0.f);
+    for (Player* p : gm.playerManager->controlledPlayersList)
+      p->transform().SetPosition(centre + p->positionMarginToCenter + p->randomDifPosition);
+  }
+
   // The shots fly on, and come round again before they reach the walls.
   void MoveShots() {
     for (vx::GameObject* shot : shots) {
@@ -81,6 +93,20 @@ void BM_PhysicsStep_Crowd200_Walls_Shots600(benchmark::State& state) {
   state.counters["awake"] = static_cast<double>(b.world->awakeCount());
 }
 BENCHMARK(BM_PhysicsStep_Crowd200_Walls_Shots600)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same step with the crowd awake, as in play: every runner placed again before each step.
+void BM_PhysicsStep_AwakeCrowd200_Walls_Shots600(benchmark::State& state) {
+  Busy b;
+  int step = 0;
+  for (auto _ : state) {
+    b.MoveCrowd(step++);
+    b.MoveShots();
+    b.world->Step(kStep);
+  }
+  state.counters["bodies"] = static_cast<double>(b.world->objectCount());
+  state.counters["awake"] = static_cast<double>(b.world->awakeCount());
+}
+BENCHMARK(BM_PhysicsStep_AwakeCrowd200_Walls_Shots600)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // A whole frame with one fixed step: every behaviour's step (runners placing themselves and
 // firing, shots flying) plus physics, contacts and the frame's updates. Rebuilt when the shots

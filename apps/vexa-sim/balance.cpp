@@ -4,10 +4,12 @@
 #include <iostream>
 #include <memory>
 #include <regex>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "common/Cli.h"
 #include "automation/balance/Balance.h"
 #include "automation/balance/Career.h"
 #include "automation/balance/Workers.h"
@@ -55,19 +57,18 @@ struct MergeArgs {
   bool noReport = false;
 };
 
-[[noreturn]] void Fail(const char* cmd, const std::string& message, int code = 2) {
-  std::cerr << cmd << ": " << message << "\n";
-  throw CLI::RuntimeError(code);
+[[noreturn]] void Fail(const char* cmd, const std::string& message, int code = cli::kBadArgument) {
+  cli::Fail(cmd, message, code);
 }
 
-// "A-B" or "A" into [first, last], both at least 1.
-bool Range(const std::string& text, std::uint64_t& first, std::uint64_t& last) {
+// Seeds "S1-S2" or "S" into [first, last], whole numbers of 0 or more.
+bool Seeds(const std::string& text, std::uint64_t& first, std::uint64_t& last) {
   std::smatch m;
   static const std::regex range(R"(^\s*(\d{1,9})\s*(?:-\s*(\d{1,9}))?\s*$)");
   if (!std::regex_match(text, m, range)) return false;
   first = std::stoull(m[1].str());
   last = m[2].matched ? std::stoull(m[2].str()) : first;
-  return first >= 1 && last >= first;
+  return last >= first;
 }
 
 std::string Names(const std::vector<std::string>& names) {
@@ -80,11 +81,11 @@ void RunBalance(const BalanceArgs& a) {
   const char* cmd = "balance";
   balance::SweepOptions o;
   balance::SummarySettings& s = o.settings;
-  std::uint64_t first = 0, last = 0;
-  if (!Range(a.levels, first, last)) Fail(cmd, "--levels takes A-B or A with 1 <= A <= B, e.g. 1-30");
-  s.firstLevel = static_cast<int>(first);
-  s.lastLevel = static_cast<int>(last);
-  if (!Range(a.seeds, s.firstSeed, s.lastSeed)) Fail(cmd, "--seeds takes S1-S2 or S with 1 <= S1 <= S2, e.g. 1-5");
+  std::string why;
+  const auto levels = cli::ParseLevels(a.levels, &why);
+  if (!levels) Fail(cmd, "--levels: " + why);
+  std::tie(s.firstLevel, s.lastLevel) = *levels;
+  if (!Seeds(a.seeds, s.firstSeed, s.lastSeed)) Fail(cmd, "--seeds takes S1-S2 or S with S1 <= S2, e.g. 1-5");
   if (!bot::PolicyNamed(a.policy)) Fail(cmd, "no policy \"" + a.policy + "\"; policies: " + Names(bot::PolicyNames()));
   auto skill = bot::SkillNamed(a.skill);
   if (!skill) Fail(cmd, "no skill \"" + a.skill + "\"; skills: " + Names(bot::SkillNames()));
@@ -103,14 +104,12 @@ void RunBalance(const BalanceArgs& a) {
   }
   if (!bot::MakeBot(a.bot)) Fail(cmd, "no bot \"" + a.bot + "\"; bots: " + Names(bot::BotNames()));
   if (a.attempts < 1) Fail(cmd, "--attempts must be at least 1");
-  if (!(a.maxSeconds > 0.0)) Fail(cmd, "--max-seconds must be above 0");
   if (a.jobs < 0) Fail(cmd, "--jobs must be at least 1 (or 0: every core)");
   std::smatch m;
   static const std::regex shard(R"(^\s*(\d{1,6})\s*/\s*(\d{1,6})\s*$)");
   if (!std::regex_match(a.shard, m, shard)) Fail(cmd, "--shard takes K/N, e.g. 2/4");
   o.shard = {std::stoi(m[1].str()), std::stoi(m[2].str())};
   if (o.shard.count < 1 || o.shard.index < 1 || o.shard.index > o.shard.count) Fail(cmd, "--shard needs 1 <= K <= N");
-  std::string why;
   const auto bands = balance::ParseBands(a.bands, &why);
   if (!bands) Fail(cmd, "--band " + why);
   s.bands = *bands;
@@ -144,14 +143,14 @@ void RunBalance(const BalanceArgs& a) {
 
 void RunCareer(const CareerArgs& a) {
   balance::CareerSpec spec;
-  std::uint64_t first = 0, last = 0;
   const auto fail = [](const std::string& why) {
     std::cout << nlohmann::json{{"error", why}}.dump() << std::endl;
-    throw CLI::RuntimeError(2);
+    throw CLI::RuntimeError(cli::kBadArgument);
   };
-  if (!Range(a.levels, first, last)) fail("--levels takes A-B");
-  spec.firstLevel = static_cast<int>(first);
-  spec.lastLevel = static_cast<int>(last);
+  std::string why;
+  const auto levels = cli::ParseLevels(a.levels, &why);
+  if (!levels) fail("--levels: " + why);
+  std::tie(spec.firstLevel, spec.lastLevel) = *levels;
   spec.seed = a.seed;
   if (!a.tuning.empty()) spec.tuning = a.tuning;
   spec.tuningName = a.tuningName;
@@ -199,7 +198,8 @@ void RegisterBalance(CLI::App& app) {
   cmd->add_option("--look-ahead", args->lookAhead, "override the skill's look-ahead, world units");
   cmd->add_option("--bot", args->bot, "steering bot: steer (default) or straight");
   cmd->add_option("--attempts", args->attempts, "attempts per level before a career moves on (default 3)");
-  cmd->add_option("--max-seconds", args->maxSeconds, "game seconds an attempt may take (default 600)");
+  cmd->add_option("--max-seconds", args->maxSeconds, "game seconds an attempt may take (default 600)")
+      ->check(cli::Seconds(false));
   cmd->add_option("--band", args->bands, std::string("target win rate per attempt by level (default ") +
                                              balance::kDefaultBands + ")");
   cmd->add_option("--jobs", args->jobs, "careers played at once (default: every core)");

@@ -79,10 +79,11 @@ void RegisterLayout(CLI::App& app) {
   auto args = std::make_shared<LayoutArgs>();
   CLI::App* cmd =
       app.add_subcommand("layout", "the level as the reset builds it: every object and its state");
-  cmd->add_option("--level", args->level, "level number (default 1)");
-  cmd->add_option("--seed", args->seed, "random seed (default 1)");
+  cmd->add_option("--level", args->level, "level number (default 1)")->check(CLI::Range(1, cli::kMaxLevel));
+  cmd->add_option("--seed", args->seed, "random seed (default 1)")->check(cli::Unsigned());
   cmd->add_option("--relative", args->relative, "consecutive losses before this attempt, 0 to 2 (default 0)");
-  cmd->add_option("--remote-config", args->remoteConfig, "remote configuration file (JSON of key -> text)");
+  cmd->add_option("--remote-config", args->remoteConfig, "remote configuration file (JSON of key -> text)")
+      ->check(CLI::ExistingFile);
   cmd->add_flag("--json", args->json, "one JSON object on stdout");
   cmd->callback([args] { Run(*args); });
 }

@@ -14,6 +14,7 @@
 #include "automation/bot/Pilot.h"
 #include "automation/bot/Session.h"
 #include "game/GameManager.h"
+#include "platform/core/Log.h"
 #include "progression/LevelManager.h"
 
 namespace vexa::sim {
@@ -33,10 +34,7 @@ struct PlayArgs {
   bool verbose = false;
 };
 
-[[noreturn]] void Fail(const std::string& message, int code = 2) {
-  std::cerr << "play: " << message << "\n";
-  throw CLI::RuntimeError(code);
-}
+[[noreturn]] void Fail(const std::string& message, int code = 2) { cli::Fail("play", message, code); }
 
 std::string DeathsText(const std::map<std::string, int>& deaths) {
   std::string s;
@@ -90,12 +88,11 @@ void RunSeeds(const PlayArgs& a) {
 
 void Run(const PlayArgs& a) {
   if (!a.seeds.empty()) return RunSeeds(a);
-  std::smatch m;
-  static const std::regex range(R"(^\s*(\d+)\s*(?:-\s*(\d+))?\s*$)");
-  if (!std::regex_match(a.levels, m, range)) Fail("--levels takes A-B or A, e.g. 1-5");
-  const int first = std::stoi(m[1].str());
-  const int last = m[2].matched ? std::stoi(m[2].str()) : first;
-  if (first < 1 || last < first) Fail("--levels needs 1 <= A <= B");
+  std::string why;
+  const auto range = cli::ParseLevels(a.levels, &why);
+  if (!range) Fail("--levels: " + why);
+  const auto [first, last] = *range;
+  if (a.verbose) vx::SetLogLevel(vx::LogLevel::Info);
   if (a.attempts < 1) Fail("--attempts must be at least 1");
   std::unique_ptr<bot::Bot> bot = bot::MakeBot(a.bot);
   if (!bot) {
@@ -178,16 +175,18 @@ void RegisterPlay(CLI::App& app) {
   CLI::App* cmd =
       app.add_subcommand("play", "a bot plays levels through the real input path and reports each");
   cmd->add_option("--levels", args->levels, "levels to play, A-B (default 1-5)");
-  cmd->add_option("--seed", args->seed, "random seed of the run (default 1)");
+  cmd->add_option("--seed", args->seed, "random seed of the run (default 1)")->check(cli::Unsigned());
   cmd->add_option("--seeds", args->seeds, "one run per seed, S1-S2, each on its own core; printed in seed order "
                                           "(with --json: one object a line)");
   cmd->add_option("--jobs", args->jobs, "with --seeds: runs at once (default: every core)");
   cmd->add_option("--bot", args->bot, "bot: steer (default) or straight");
-  cmd->add_option("--data-dir", args->dataDir, "profile folder; default: a fresh profile in memory");
+  cmd->add_option("--data-dir", args->dataDir, "profile folder; default: a fresh profile in memory")
+      ->check(cli::NotEmpty());
   cmd->add_option("--attempts", args->attempts, "attempts per level before moving on (default 3)");
-  cmd->add_option("--max-seconds", args->maxSeconds, "game seconds a level may take (default 600)");
+  cmd->add_option("--max-seconds", args->maxSeconds, "game seconds a level may take (default 600)")
+      ->check(cli::Seconds(false));
   cmd->add_flag("--json", args->json, "one JSON object on stdout instead of a table");
-  cmd->add_flag("--verbose", args->verbose, "each death, where it happened and what stood near, on stderr");
+  cmd->add_flag("--verbose", args->verbose, "each death, where it happened and what stood near, and the game's info lines, on stderr");
   cmd->callback([args] { Run(*args); });
 }
 

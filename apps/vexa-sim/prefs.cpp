@@ -45,47 +45,72 @@ std::string FloatText(float f) {
   return std::string(buf, r.ptr);
 }
 
-[[noreturn]] void Fail(const std::string& message, int code = 2) {
-  std::cerr << "prefs: " << message << "\n";
-  throw CLI::RuntimeError(code);
-}
+[[noreturn]] void Fail(const std::string& message, int code = 2) { cli::Fail("prefs", message, code); }
+
+constexpr const char* kIntKeys[] = {"GemCount",   "PurpleBoxCount", "CurrentGameLevel", "PowerLevel",
+                                    "FireRateLevel", "HealthLevel", "CostumeID",        "givenGiftCount"};
+// Booleans and date-times are kept as text.
+constexpr const char* kTextKeys[] = {"lastGivenGiftDate", "giftCanvasOpened", "lastInterstitialShowTime",
+                                     "adsDisabled", "isRateShowned"};
+constexpr const char* kCostumePrefix = "charCostumeStatus";
 
 // The kind the game reads a key with, for the keys it keeps; an entry of another kind would read
 // as zero (rc_ts=1 stored as an int gives a time scale of 0).
 std::optional<vx::PrefKind> GameKind(const std::string& key) {
   for (const vexa::TuningValue& v : vexa::LevelManager::TuningTable())
     if (key == v.prefKey) return v.isFloat ? vx::PrefKind::Float : vx::PrefKind::Int;
-  for (const char* k : {"GemCount", "PurpleBoxCount", "CurrentGameLevel", "PowerLevel", "FireRateLevel",
-                        "HealthLevel", "CostumeID", "givenGiftCount"})
+  for (const char* k : kIntKeys)
     if (key == k) return vx::PrefKind::Int;
-  // Booleans and date-times are kept as text.
-  for (const char* k : {"lastGivenGiftDate", "giftCanvasOpened", "lastInterstitialShowTime", "adsDisabled",
-                        "isRateShowned"})
+  for (const char* k : kTextKeys)
     if (key == k) return vx::PrefKind::String;
-  if (key.rfind("charCostumeStatus", 0) == 0) return vx::PrefKind::String;
+  if (key.rfind(kCostumePrefix, 0) == 0) return vx::PrefKind::String;
   return std::nullopt;
 }
 
-// Sets the entry with the kind the game reads it with; any other key keeps its kind, and a new
-// one takes the narrowest kind its text fits.
-void SetEntry(vx::PrefStore& store, const std::string& key, const std::string& value) {
-  std::optional<vx::PrefKind> kind = GameKind(key);
-  if (!kind) kind = store.Kind(key);
-  if (!kind) kind = ParseInt(value) ? vx::PrefKind::Int : ParseFloat(value) ? vx::PrefKind::Float : vx::PrefKind::String;
-  switch (*kind) {
-    case vx::PrefKind::Int: {
-      const auto v = ParseInt(value);
-      if (!v) Fail("\"" + key + "\" holds an int; \"" + value + "\" is not one");
-      store.SetInt(key, *v);
-      break;
-    }
-    case vx::PrefKind::Float: {
-      const auto v = ParseFloat(value);
-      if (!v) Fail("\"" + key + "\" holds a float; \"" + value + "\" is not one");
-      store.SetFloat(key, *v);
-      break;
-    }
-    case vx::PrefKind::String: store.SetString(key, value); break;
+std::string GameKeys() {
+  std::string s;
+  for (const vexa::TuningValue& v : vexa::LevelManager::TuningTable()) s += std::string(" ") + v.prefKey;
+  for (const char* k : kIntKeys) s += std::string(" ") + k;
+  for (const char* k : kTextKeys) s += std::string(" ") + k;
+  return s + " " + kCostumePrefix + "<N>";
+}
+
+// A KEY=VALUE change, checked against the kind the game reads the key with. A key the game does
+// not read would only be a typo that changes nothing.
+struct Change {
+  std::string key;
+  vx::PrefKind kind = vx::PrefKind::String;
+  std::int32_t i = 0;
+  float f = 0.f;
+  std::string text;
+};
+
+Change ParseChange(const std::string& set) {
+  const auto eq = set.find('=');
+  if (eq == std::string::npos || eq == 0) Fail("--set needs KEY=VALUE, got \"" + set + "\"");
+  Change c;
+  c.key = set.substr(0, eq);
+  c.text = set.substr(eq + 1);
+  const std::optional<vx::PrefKind> kind = GameKind(c.key);
+  if (!kind) Fail("the game keeps no entry \"" + c.key + "\"; its keys:" + GameKeys());
+  c.kind = *kind;
+  if (c.kind == vx::PrefKind::Int) {
+    const auto v = ParseInt(c.text);
+    if (!v) Fail("\"" + c.key + "\" holds an int; \"" + c.text + "\" is not one");
+    c.i = *v;
+  } else if (c.kind == vx::PrefKind::Float) {
+    const auto v = ParseFloat(c.text);
+    if (!v) Fail("\"" + c.key + "\" holds a float; \"" + c.text + "\" is not one");
+    c.f = *v;
+  }
+  return c;
+}
+
+void Apply(vx::PrefStore& store, Change c) {
+  switch (c.kind) {
+    case vx::PrefKind::Int: store.SetInt(c.key, c.i); break;
+    case vx::PrefKind::Float: store.SetFloat(c.key, c.f); break;
+    case vx::PrefKind::String: store.SetString(c.key, std::move(c.text)); break;
   }
 }
 }  // namespace
@@ -93,18 +118,31 @@ void SetEntry(vx::PrefStore& store, const std::string& key, const std::string& v
 void RegisterPrefs(CLI::App& app) {
   auto args = std::make_shared<PrefsArgs>();
   CLI::App* cmd = app.add_subcommand("prefs", "Print the stored profile (every key with its kind and value)");
-  cmd->add_option("--data-dir", args->dataDir, "Profile folder (default: the player's data folder)");
-  cmd->add_option("--set", args->set, "Change one entry, KEY=VALUE, in the kind the game reads it with (other keys keep theirs); then save");
+  cmd->add_option("--data-dir", args->dataDir, "Profile folder, which must exist (default: the player's data folder)")
+      ->check(cli::ExistingFolder());
+  cmd->add_option("--set", args->set, "Change one of the game's entries, KEY=VALUE, in the kind the game reads it with; then save");
   cmd->callback([args] {
     const std::filesystem::path folder =
         args->dataDir.empty() ? vx::PrefStore::DefaultFolder() : std::filesystem::path(args->dataDir);
     if (std::filesystem::exists(folder) && !std::filesystem::is_directory(folder))
       Fail(folder.string() + " is not a folder");
-    vx::PrefStore store(folder);
-    if (!args->set.empty()) {
-      const auto eq = args->set.find('=');
-      if (eq == std::string::npos || eq == 0) Fail("--set needs KEY=VALUE, got \"" + args->set + "\"");
-      SetEntry(store, args->set.substr(0, eq), args->set.substr(eq + 1));
+    // A bad change is refused before the store touches anything.
+    std::optional<Change> change;
+    if (!args->set.empty()) change = ParseChange(args->set);
+    // Looking changes nothing: a damaged file stays where it is for the game to set aside.
+    vx::PrefStoreOptions options;
+    options.readOnly = args->set.empty();
+    vx::PrefStore store(folder, options);
+    if (store.newerFormat())
+      Fail(store.filePath().string() + " has format " + std::to_string(*store.newerFormat()) +
+               ", from a newer version of the game; this one neither shows nor changes it",
+           1);
+    if (options.readOnly && !store.damagedReason().empty())
+      Fail(store.filePath().string() + " is damaged (" + store.damagedReason() +
+               "); the game sets it aside and starts from defaults when it next starts",
+           1);
+    if (change) {
+      Apply(store, std::move(*change));
       if (!store.Save()) Fail("could not save " + store.filePath().string(), 1);
     }
     std::cout << "# " << store.filePath().string() << "\n";

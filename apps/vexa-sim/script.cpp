@@ -231,8 +231,9 @@ void Run(const ScriptArgs& a) {
 void RegisterScript(CLI::App& app) {
   auto args = std::make_shared<ScriptArgs>();
   CLI::App* cmd = app.add_subcommand("script", "one JSON command per line in, one JSON reply per line out");
-  cmd->add_option("--seed", args->seed, "random seed of the game (default 1)");
-  cmd->add_option("--data-dir", args->dataDir, "profile folder; default: a fresh profile in memory");
+  cmd->add_option("--seed", args->seed, "random seed of the game (default 1)")->check(cli::Unsigned());
+  cmd->add_option("--data-dir", args->dataDir, "profile folder; default: a fresh profile in memory")
+      ->check(cli::NotEmpty());
   cmd->add_option("file", args->file, "commands file; default (or -): standard input");
   cmd->callback([args] { Run(*args); });
 }

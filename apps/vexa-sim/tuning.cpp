@@ -28,11 +28,9 @@ void RegisterTuning(CLI::App& app) {
       ->check(CLI::ExistingFile);
   cmd->add_flag("--json", args->json, "One JSON object per level and line");
   cmd->callback([args] {
-    const auto range = tools::ParseLevelRange(args->levels);
-    if (!range) {
-      std::cerr << "tuning: --levels must be A-B with 1 <= A <= B, got \"" << args->levels << "\"\n";
-      throw CLI::RuntimeError(2);
-    }
+    std::string why;
+    const auto range = cli::ParseLevels(args->levels, &why);
+    if (!range) cli::Fail("tuning", "--levels: " + why);
     tools::TuningRequest req;
     req.firstLevel = range->first;
     req.lastLevel = range->second;
@@ -41,8 +39,8 @@ void RegisterTuning(CLI::App& app) {
     std::string error;
     const auto rows = tools::ComputeTuning(req, &error);
     if (!rows) {
-      std::cerr << "tuning: " << error << "\n";
-      throw CLI::RuntimeError(1);
+      // Only a bad configuration file fails the computation: an argument's fault.
+      cli::Fail("tuning", error);
     }
     if (args->json) {
       for (const auto& r : *rows) std::cout << tools::ToJson(r).dump() << "\n";

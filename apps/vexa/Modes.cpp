@@ -10,12 +10,17 @@
 
 #include "View.h"
 #include "assets/GameApp.h"
+#ifdef VEXA_HAS_DESKTOP_NOTIFY
+#include "platform/services/DesktopNotifier.h"
+#endif
+#include "platform/services/Services.h"
 #include "automation/bot/Pilot.h"
 #include "automation/bot/Session.h"
 #include "game/GameManager.h"
 #include "platform/backends/desktop/DesktopWindow.h"
 #include "platform/backends/offscreen/OffscreenContext.h"
 #include "platform/core/Log.h"
+#include "platform/core/XdgFolder.h"
 #include "platform/storage/PrefStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widget.h"
@@ -40,6 +45,8 @@ class Profile {
       }
     } else {
       dir_ = vx::PrefStore::DefaultFolder();
+      // The real profile's event logs belong to this machine, not to the player's data.
+      logDir_ = vx::XdgFolder(vx::XdgKind::State, "vexa");
     }
   }
   ~Profile() {
@@ -49,15 +56,19 @@ class Profile {
   Profile(const Profile&) = delete;
   Profile& operator=(const Profile&) = delete;
   const std::optional<fs::path>& dir() const { return dir_; }
+  // Empty: the logs go next to the profile.
+  const std::optional<fs::path>& logDir() const { return logDir_; }
 
  private:
   std::optional<fs::path> dir_;
+  std::optional<fs::path> logDir_;
   bool scratch_ = false;
 };
 
 GameOptions MakeGameOptions(const Options& o, const Profile& p, int width, int height) {
   GameOptions g;
   g.dataDir = p.dir();
+  g.logDir = p.logDir();
   g.seed = o.seed;
   g.screen = {static_cast<float>(width), static_cast<float>(height)};
   return g;
@@ -138,13 +149,22 @@ int RunWindow(const Options& o) {
   }
   vx::GlRenderer renderer;
   if (!renderer.Init(&vx::DesktopWindow::GetProcAddress, &err)) {
-    std::fprintf(stderr, "vexa: cannot start OpenGL 3.3: %s\n", err.c_str());
+    std::fprintf(stderr, "vexa: cannot start the renderer: %s\n", err.c_str());
     return 2;
   }
   Profile profile(o, false);
-  GameApp game(MakeGameOptions(o, profile, window->FramebufferWidth(), window->FramebufferHeight()));
-  // The virtual clock follows the device's calendar, so gift timers run on real dates.
-  game.virtualClock()->SetUtc(vx::SystemClock().UtcNow());
+  // The virtual clock follows the device's calendar, so gift timers and reminders run on real dates.
+  GameOptions options = MakeGameOptions(o, profile, window->FramebufferWidth(), window->FramebufferHeight());
+  options.deviceCalendar = true;
+#ifdef VEXA_HAS_DESKTOP_NOTIFY
+  vx::DesktopNotifier notifier("Vexa");  // outlives the game, which hands it due reminders
+#endif
+  GameApp game(options);
+#ifdef VEXA_HAS_DESKTOP_NOTIFY
+  game.services().notifications->presenter = [&notifier](const vx::PendingNotification& p) {
+    return notifier.Show(p);
+  };
+#endif
   vx::Scene& scene = game.scene();
   window->onBackground = [&] { scene.NotifyPause(true); };
   window->onForeground = [&] { scene.NotifyPause(false); };

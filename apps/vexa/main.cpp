@@ -1,39 +1,58 @@
-// vexa: plays the game in a window, or renders it offscreen to PNG files.
+// vexa: plays the game in a window, or renders it offscreen to PNG or JPEG files.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "Modes.h"
+#include "common/Cli.h"
+#include "platform/render/scene/Image.h"
 
 int main(int argc, char** argv) {
   vexa::app::Options o;
-  CLI::App app{"vexa: drag to steer a crowd of runners down the road; first over the finish wins"};
+  CLI::App app{"vexa: drag to steer a crowd of runners down the road; first over the finish wins", "vexa"};
+  vexa::cli::AddCommonFlags(app);
   std::string dataDir, size = "540x960";
-  app.add_option("--data-dir", dataDir, "folder of the player's profile (default: the XDG data folder)");
-  app.add_option("--seed", o.seed, "seed of the game's random generator")->capture_default_str();
+  app.add_option("--data-dir", dataDir,
+                 "folder of the player's profile, created if missing (default: the XDG data folder)")
+      ->check(vexa::cli::NotEmpty());
+  app.add_option("--seed", o.seed, "seed of the game's random generator")
+      ->check(vexa::cli::Unsigned())
+      ->capture_default_str();
   app.add_flag("--fresh", o.fresh, "play on a new scratch profile that is thrown away afterwards");
   app.add_option("--size", size, "window or image size in pixels, WxH")->capture_default_str();
-  app.add_option("--screenshot", o.screenshot, "render offscreen and write a PNG to this file, then exit");
+  app.add_option("--screenshot", o.screenshot,
+                 "render offscreen and write the picture to this file (.png, .jpg or .jpeg), then exit");
   app.add_option("--at", o.at, "with --screenshot: seconds of real time to run before the picture")
+      ->check(vexa::cli::Seconds())
       ->capture_default_str();
   app.add_flag("--autoplay", o.autoplay, "with --screenshot: the bot starts and plays the level");
-  app.add_option("--level", o.level, "with --screenshot or --demo: start at this level number")->check(CLI::Range(1, 100000));
+  app.add_option("--level", o.level, "with --screenshot or --demo: start at this level number")
+      ->check(CLI::Range(1, vexa::cli::kMaxLevel));
   app.add_option("--demo", o.demoDir,
                  "no window: the bot plays the first levels offscreen, prints each result and writes a "
-                 "screenshot every few seconds into this folder");
-  app.add_option("--demo-levels", o.demoLevels, "with --demo: how many levels to play")->capture_default_str();
+                 "screenshot every few seconds into this folder")
+      ->check(vexa::cli::NotEmpty());
+  app.add_option("--demo-levels", o.demoLevels, "with --demo: how many levels to play")
+      ->check(CLI::Range(1, vexa::cli::kMaxLevelSpan))
+      ->capture_default_str();
   app.add_flag("--trace", o.trace,
                "print game state changes and the buttons that can be pressed (window mode, for scripted tests)");
-  CLI11_PARSE(app, argc, argv);
-
-  if (!dataDir.empty()) o.dataDir = dataDir;
-  if (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64 ||
-      o.width > 8192 || o.height > 8192) {
-    std::fprintf(stderr, "vexa: --size wants WxH in pixels, e.g. 540x960 (got '%s')\n", size.c_str());
-    return 2;
-  }
-  if (!o.screenshot.empty()) return vexa::app::RunScreenshot(o);
-  if (!o.demoDir.empty()) return vexa::app::RunDemo(o);
-  return vexa::app::RunWindow(o);
+  app.callback([&] {
+    if (!dataDir.empty()) o.dataDir = dataDir;
+    if (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64 ||
+        o.width > 8192 || o.height > 8192)
+      vexa::cli::Fail("vexa", "--size wants WxH in pixels, e.g. 540x960 (got '" + size + "')");
+    if (!o.screenshot.empty() && !vx::ImageFormatOf(o.screenshot))
+      vexa::cli::Fail("vexa", "--screenshot writes .png, .jpg or .jpeg files, not '" + o.screenshot + "'");
+    int code = 0;
+    if (!o.screenshot.empty())
+      code = vexa::app::RunScreenshot(o);
+    else if (!o.demoDir.empty())
+      code = vexa::app::RunDemo(o);
+    else
+      code = vexa::app::RunWindow(o);
+    if (code != 0) throw CLI::RuntimeError(code);
+  });
+  return vexa::cli::RunCli(app, argc, argv);
 }

@@ -15,6 +15,7 @@
 #include "screens/GiftManager.h"
 #include "screens/PanelManager.h"
 #include "services/AdManager.h"
+#include "services/NotificationManager.h"
 #include "services/RateManager.h"
 #include "track/GroundManager.h"
 
@@ -31,22 +32,31 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   prefs_ = options_.dataDir ? std::make_unique<vx::PrefStore>(*options_.dataDir) : std::make_unique<vx::PrefStore>();
 
   vx::Analytics::Settings analytics;
-  analytics.dataFolder = options_.dataDir;
+  const auto logs = options_.logDir ? options_.logDir : options_.dataDir;
+  analytics.logFolder = logs;
   if (options_.remoteConfig)
     analytics.remoteConfig = options_.remoteConfig;
   else if (options_.dataDir && std::filesystem::exists(*options_.dataDir / "tuning.json"))
     analytics.remoteConfig = *options_.dataDir / "tuning.json";
 
   clock_ = std::make_shared<vx::VirtualClock>();
+  if (options_.deviceCalendar) {
+    clock_->SetUtc(vx::SystemClock().UtcNow());
+    clock_->FollowSystemTimeZone();
+  }
   scene_ = std::make_unique<vx::Scene>(clock_, options_.seed);
   vx::Scene& s = *scene_;
   s.SetScreenSize(options_.screen);
   prefs_->Attach(s);
 
   services_ = std::make_unique<vx::Services>();
+  analytics.clock = clock_;
   services_->analytics = std::make_unique<vx::Analytics>(s.mainThread(), analytics);
-  services_->social = std::make_unique<vx::SocialSdk>(options_.dataDir);
+  services_->social = std::make_unique<vx::SocialSdk>(logs, clock_);
   services_->review = std::make_unique<vx::ReviewService>();
+  vx::Notifications::Settings reminders;
+  reminders.dataFolder = options_.dataDir;
+  services_->notifications = std::make_unique<vx::Notifications>(reminders);
 
   vx::PhysicsWorld::Install(s);
   assets::ConfigurePhysicsLayers(s);
@@ -73,6 +83,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   auto& ads = add("AdManager").AddComponent<AdManager>();
   auto& costumes = add("CostumeManager").AddComponent<CostumeManager>();
   auto& gift = add("GiftManager").AddComponent<GiftManager>();
+  add("NotificationManager").AddComponent<NotificationManager>();
   auto& gm = add("GameManager").AddComponent<GameManager>();
   gm.groundManager = &ground;
   gm.playerManager = &players;
@@ -108,6 +119,7 @@ vx::Analytics& GameApp::analytics() { return *services_->analytics; }
 
 void GameApp::Frame(double realDt) {
   scene_->Frame(realDt);
+  services_->notifications->DeliverDue(scene_->clock().UtcNow());
   prefs_->Tick(scene_->clock().RealSeconds());
   if (afterFrame) afterFrame();
 }

@@ -25,9 +25,14 @@ struct GameOptions {
   // The player's data folder; empty: a memory-only scratch profile.
   std::optional<std::filesystem::path> dataDir;
   std::uint64_t seed = 1;
+  // Where the analytics and social event logs go; empty: next to the profile in dataDir (and
+  // nowhere for a memory-only profile). The game passes the XDG state folder for the real profile.
+  std::optional<std::filesystem::path> logDir;
   // Remote configuration file; without it, tuning.json in the data folder when there is one.
   std::optional<std::filesystem::path> remoteConfig;
   vx::Vec2 screen{1080.f, 1920.f};
+  // The clock starts at the device's date and follows its time zone (the desktop game).
+  bool deviceCalendar = false;
   // Runs the first frame in the constructor, so that every manager has started and the first
   // level is built.
   bool runFirstFrame = true;

@@ -121,11 +121,9 @@ void Player::OnCollisionEnter(const vx::Collision& collision) {
     auto* b = other->GetComponent<Bullet>();
     if (!b || b->type != BulletType::Enemy || status != PlayerStatus::Running) return;
     other->SetActive(false);
-    pendingCause_ = "enemyShot";
-    TakeDamage(1);
+    TakeDamage(1, DamageCause::EnemyShot);
   } else if (other->CompareTag("Trap")) {
-    pendingCause_ = "trap";
-    TakeDamage(kTrapDamage);
+    TakeDamage(kTrapDamage, DamageCause::Trap);
   } else {
     return;
   }
@@ -133,12 +131,19 @@ void Player::OnCollisionEnter(const vx::Collision& collision) {
   if (gm->playerManager->controlledPlayersList.empty()) gm->Lose();
 }
 
-void Player::TakeDamage(int dmg) {
-  // Boxes and gates call in from outside; the collision handler names its own causes first.
-  const char* cause = pendingCause_;
-  pendingCause_ = nullptr;
+const char* ToString(DamageCause cause) {
+  switch (cause) {
+    case DamageCause::EnemyShot: return "enemyShot";
+    case DamageCause::Trap: return "trap";
+    case DamageCause::Box: return "box";
+    case DamageCause::Gate: return "gate";
+  }
+  return "?";
+}
+
+void Player::TakeDamage(int dmg, DamageCause cause) {
   if (!gameObject().activeInHierarchy()) return;
-  lastHitBy = cause ? cause : (dmg >= 1000000 ? "gate" : "box");
+  lastHitBy = ToString(cause);
   health -= static_cast<float>(dmg);
   if (health <= 0.f) {
     KillPlayer();

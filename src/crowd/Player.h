@@ -13,8 +13,15 @@ struct Material;
 
 namespace vexa {
 
+// What hurt a runner; tools count deaths by it.
+enum class DamageCause { EnemyShot, Trap, Box, Gate };
+const char* ToString(DamageCause cause);
+
 class Player : public vx::Behaviour {
  public:
+  // A gate that removes runners takes them whatever their health.
+  static constexpr int kGateDamage = 1000000;
+
   PlayerStatus status = PlayerStatus::Idle;
   float lastFireTimer = 0.f;
   vx::Vec3 positionMarginToCenter{0.f};
@@ -32,7 +39,7 @@ class Player : public vx::Behaviour {
 
   void FireBulletIfTime();
   void StartDancing();
-  void TakeDamage(int dmg);
+  void TakeDamage(int dmg, DamageCause cause);
   void KillPlayer();
   // Sets a flag on both animation controllers.
   void SetAnimatorBool(const char* name, bool value);
@@ -44,7 +51,6 @@ class Player : public vx::Behaviour {
 
  private:
   vx::Routine DamageFlash();
-  const char* pendingCause_ = nullptr;
 };
 
 }  // namespace vexa

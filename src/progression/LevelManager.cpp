@@ -59,12 +59,6 @@ const std::array<TuningValue, 18>& LevelManager::TuningTable() {
   return table;
 }
 
-const TuningValue* LevelManager::FindTuning(std::string_view property) {
-  for (const auto& v : TuningTable())
-    if (property == v.property) return &v;
-  return nullptr;
-}
-
 DataManager& LevelManager::data() const { return *GameManager::Current->dataManager; }
 
 // ---- stored progress ----

@@ -27,7 +27,6 @@ class LevelManager : public vx::Behaviour {
  public:
   // The eighteen tuning values, in the order an update takes them over.
   static const std::array<TuningValue, 18>& TuningTable();
-  static const TuningValue* FindTuning(std::string_view property);
 
   static constexpr float kDefaultTimeScale = 1.2f;
   // A time scale of 0 or less stops the game and one above 100 wrecks the physics.
@@ -117,8 +116,6 @@ class LevelManager : public vx::Behaviour {
   int rc_rle() const;
   int rc_ftl() const;
   int rc_fcl() const;
-  // Any tuning value by its table entry, as a float (ints convert exactly in their range).
-  float TuningValueOf(const TuningValue& v) const;
   // Its text form, as the remote-update trail writes it ("2", "1.2").
   std::string TuningText(const TuningValue& v) const;
 

@@ -64,10 +64,6 @@ int LevelManager::rc_rle() const { return Int(Tuning(kRle)); }
 int LevelManager::rc_ftl() const { return Int(Tuning(kFtl)); }
 int LevelManager::rc_fcl() const { return Int(Tuning(kFcl)); }
 
-float LevelManager::TuningValueOf(const TuningValue& v) const {
-  return v.isFloat ? Float(v) : static_cast<float>(Int(v));
-}
-
 std::string LevelManager::TuningText(const TuningValue& v) const {
   return v.isFloat ? FloatText(Float(v)) : std::to_string(Int(v));
 }

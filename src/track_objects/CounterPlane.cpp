@@ -55,7 +55,7 @@ void CounterPlane::OnTriggerEnter(vx::Collider& other) {
     return;
   }
   for (int n = 0; n < -d && !list.empty(); ++n) {
-    list.back()->TakeDamage(1000000);
+    list.back()->TakeDamage(Player::kGateDamage, DamageCause::Gate);
     if (list.empty()) {
       gm->Lose();
       return;

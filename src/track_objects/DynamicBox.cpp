@@ -38,7 +38,7 @@ void DynamicBox::HandleContact(vx::GameObject& other) {
   }
   if (other.CompareTag("Player") && !gm->levelManager->IsBonusLevel()) {
     gameObject().SetActive(false);
-    if (auto* runner = other.GetComponent<Player>()) runner->TakeDamage(1);
+    if (auto* runner = other.GetComponent<Player>()) runner->TakeDamage(1, DamageCause::Box);
     if (gm->playerManager->controlledPlayersList.empty()) gm->Lose();
   }
 }

@@ -10,46 +10,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "automation/ToolRun.h"
+
 namespace vexa::test {
 namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-// The tool is built next to the tests: <build>/apps/vexa-sim beside <build>/tests/.
-fs::path Tool() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : self.parent_path().parent_path() / "apps" / "vexa-sim";
-}
+fs::path Tool() { return BuiltTool("vexa-sim"); }
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-};
-
-Outcome Exec(const std::string& args, const std::string& input = "") {
-  std::string name = "vexa-tools-";
-  name.append(std::to_string(::getpid()));
-  const fs::path dir = fs::temp_directory_path() / name;
-  fs::create_directories(dir);
-  const fs::path in = dir / "in.txt";
-  std::ofstream(in) << input;
-  std::string cmd;
-  for (const std::string& part : {std::string("'"), Tool().string(), std::string("' "), args,
-                                  std::string(" < '"), in.string(), std::string("' 2>/dev/null")})
-    cmd.append(part);
-  Outcome r;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  fs::remove_all(dir);
-  return r;
-}
+Outcome Exec(const std::string& args, const std::string& input = "") { return RunTool(Tool(), args, input); }
 
 std::vector<json> Lines(const std::string& out) {
   std::vector<json> v;

@@ -82,7 +82,7 @@ TEST_F(CrowdManager, CentreFollowsTheClockOnlyWhileTheCrowdExists) {
   EXPECT_NEAR(pm().playersCenterPoint.z, gm().gameZPosition, gm().levelSpeed() * dt() + 1e-4f);
   EXPECT_GT(pm().playersCenterPoint.z, 4.f);
   const float z = pm().playersCenterPoint.z;
-  while (!pm().controlledPlayersList.empty()) pm().controlledPlayersList.back()->TakeDamage(1000000);
+  while (!pm().controlledPlayersList.empty()) pm().controlledPlayersList.back()->TakeDamage(Player::kGateDamage, DamageCause::Gate);
   Steps(5);
   ASSERT_TRUE(pm().controlledPlayersList.empty());
   EXPECT_EQ(pm().playersCenterPoint.z, z);

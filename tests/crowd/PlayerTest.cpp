@@ -131,7 +131,7 @@ TEST_F(RunnerTest, PrisonerStaysOnItsBinUntilFreedAndOneFallingAfterALossClearsA
 
   // Freed just as the level is lost: the loss has already cleared the containers once.
   p->status = PlayerStatus::Falling;
-  runner(0).TakeDamage(1000000);
+  runner(0).TakeDamage(Player::kGateDamage, DamageCause::Gate);
   gm().Lose();
   ASSERT_EQ(pm().PolicesContainer()->childCount(), 0u);
   // A shot left in the container after the loss: the prisoner's next falling step puts it under
@@ -212,15 +212,22 @@ TEST_F(RunnerTest, DamageToADeadRunnerIsIgnoredAndSmallHitsOnlyFlash) {
   Reset(2, 2);
   Player& p = runner(0);
   p.health = 3.f;
-  p.TakeDamage(1);
+  // The flash lasts 0.05 s of real time: a slowed game must not stretch it.
+  scene().time().timeScale = 0.1f;
+  p.TakeDamage(1, DamageCause::Box);
   EXPECT_EQ(p.health, 2.f);
+  EXPECT_STREQ(p.lastHitBy, "box");
   EXPECT_EQ(p.renderer->material, p.dmgMat);
-  app->RunForRealtime(0.06);
+  app->RunForRealtime(0.03);
+  EXPECT_EQ(p.renderer->material, p.dmgMat);
+  app->RunForRealtime(0.04);
   EXPECT_EQ(p.renderer->material, p.normalMat);
-  p.TakeDamage(5);
+  p.TakeDamage(5, DamageCause::Trap);
   EXPECT_FALSE(p.gameObject().activeSelf());
-  p.TakeDamage(5);
+  EXPECT_STREQ(p.lastHitBy, "trap");
+  p.TakeDamage(5, DamageCause::Gate);
   EXPECT_EQ(p.health, -3.f);
+  EXPECT_STREQ(p.lastHitBy, "trap");  // the dead are not hit again
   EXPECT_EQ(pm().controlledPlayersList.size(), 1u);
 }
 

@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Clock.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/EventLog.h"
 #include "platform/services/ReviewService.h"
 #include "platform/services/SocialSdk.h"
 
@@ -34,19 +36,23 @@ struct TempDir {
 TEST(AnalyticsStandIn, ProgressionEventsGoToTheLogFileOneLineEach) {
   TempDir dir;
   MainThreadQueue q;
-  Analytics a(q, {dir.path, std::nullopt});
+  auto clock = std::make_shared<VirtualClock>(MakeDateTime(2026, 3, 4, 5, 6, 7));
+  Analytics a(q, {dir.path, std::nullopt, clock});
   a.SendProgressionEvent(ProgressionStatus::Start, "Level1");
   a.SendProgressionEvent(ProgressionStatus::Fail, "Level1");
+  clock->Advance(1.25);
   a.SendProgressionEvent(ProgressionStatus::Complete, "Level2");
   const auto lines = dir.Lines("analytics.jsonl");
   ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["time"], "2026-03-04T05:06:07.000Z");
+  EXPECT_EQ(lines[2]["time"], "2026-03-04T05:06:08.250Z");
   EXPECT_EQ(lines[0]["status"], "start");
   EXPECT_EQ(lines[1]["status"], "fail");
   EXPECT_EQ(lines[2]["status"], "complete");
   EXPECT_EQ(lines[2]["name"], "Level2");
   EXPECT_EQ(a.EventNames(ProgressionStatus::Fail), std::vector<std::string>{"Level1"});
   // A second run appends.
-  Analytics again(q, {dir.path, std::nullopt});
+  Analytics again(q, {dir.path, std::nullopt, clock});
   again.SendProgressionEvent(ProgressionStatus::Start, "Level2");
   EXPECT_EQ(dir.Lines("analytics.jsonl").size(), 4u);
 }
@@ -78,7 +84,7 @@ TEST(AnalyticsStandIn, UpdatesReachSubscribersOnlyOnTheMainThread) {
   TempDir dir;
   std::ofstream(dir.path / "tuning.json") << R"({"rc_fel": "12"})";
   MainThreadQueue q;
-  Analytics a(q, {std::nullopt, dir.path / "tuning.json"});
+  Analytics a(q, {std::nullopt, dir.path / "tuning.json", nullptr});
   int heard = 0;
   std::string seen;
   a.SubscribeRemoteConfigUpdated([&] {
@@ -126,6 +132,26 @@ TEST(SocialStandIn, InitialisesOnceAndLogsAppEvents) {
   EXPECT_EQ(lines[0]["event"], "fb_mobile_level_achieved");
   EXPECT_EQ(lines[0]["valueToSum"], 4.0);
   EXPECT_EQ(lines[0]["parameters"]["fb_level"], "4");
+  EXPECT_TRUE(lines[0].contains("time"));
+}
+
+// A log that would pass its size becomes <name>.1 and starts again: never more than two files,
+// no line split between them.
+TEST(EventLogRotation, RotatesAtTheSizeAndKeepsOneOlderFile) {
+  TempDir dir;
+  auto clock = std::make_shared<VirtualClock>(MakeDateTime(2026, 1, 1));
+  EventLog log(dir.path, "events.jsonl", clock, 200);
+  int written = 0;
+  for (; written < 20; ++written) ASSERT_TRUE(log.Append({{"n", written}}));
+  const auto current = dir.Lines("events.jsonl");
+  const auto older = dir.Lines("events.jsonl.1");
+  ASSERT_FALSE(current.empty());
+  ASSERT_FALSE(older.empty());
+  EXPECT_LE(std::filesystem::file_size(dir.path / "events.jsonl"), 200u);
+  EXPECT_LE(std::filesystem::file_size(dir.path / "events.jsonl.1"), 200u);
+  EXPECT_EQ(current.back()["n"], written - 1);
+  EXPECT_EQ(older.back()["n"].get<int>() + 1, current.front()["n"].get<int>());
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "events.jsonl.2"));
 }
 
 TEST(ReviewStandIn, AnswersNotAvailableAndRunsCompletionActions) {

@@ -92,7 +92,8 @@ TEST_F(CounterTest, CrossingResizesTheCrowd) {
   for (const Case c : {Case{10, CountOperation::Addition, 3, 13}, Case{10, CountOperation::Multiplication, 2, 20},
                        Case{10, CountOperation::Multiplication, -3, 3}, Case{10, CountOperation::Addition, -5, 5},
                        Case{10, CountOperation::Multiplication, 1, 10}, Case{10, CountOperation::Multiplication, -1, 10},
-                       Case{7, CountOperation::Multiplication, -2, 3}}) {
+                       Case{7, CountOperation::Multiplication, -2, 3},
+                       Case{10, CountOperation::Addition, 1, 11}}) {
     PlayWithCrowd(2, c.crowd);
     app->Frame();
     Counter* gate = FirstGate();

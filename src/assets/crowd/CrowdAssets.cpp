@@ -22,6 +22,12 @@ using vx::CharacterLook;
 using vx::CharacterPart;
 using vx::PaletteSlot;
 
+// The object name of a costume's character inside the runner, and whether it sits in "ExtraChars".
+struct CostumeSlot {
+  Costume costume;
+  const char* objectName;
+  bool inExtraChars;
+};
 constexpr std::array<CostumeSlot, 22> kSlots{{
     {Costume::Police, "Character_Male_Police", false},
     {Costume::BusinessMan_Shirt, "Character_BusinessMan_Shirt", false},
@@ -306,8 +312,6 @@ vx::GameObject* BuildShooter(vx::Scene& s) {
 }
 
 }  // namespace
-
-const CostumeSlot* CostumeSlots() { return kSlots.data(); }
 
 const vx::CharacterLook& CostumeLook(Costume c) {
   const int i = static_cast<int>(c) - 1;

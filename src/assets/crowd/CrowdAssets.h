@@ -21,13 +21,6 @@ vx::Template BulletTemplate();
 // The shooter that stands on an enemy block: "BulletHole", "DestroyFX", its gun, an animator.
 vx::Template EnemyTemplate();
 
-// The object name of a costume's character inside the runner, and whether it sits in "ExtraChars".
-struct CostumeSlot {
-  Costume costume;
-  const char* objectName;
-  bool inExtraChars;
-};
-const CostumeSlot* CostumeSlots();  // 22 entries, in costume order
 const vx::CharacterLook& CostumeLook(Costume c);
 
 }  // namespace assets

@@ -42,6 +42,12 @@ vx::LayerMatrix GameLayerMatrix() {
   return m;
 }
 
-void ConfigurePhysicsLayers(vx::Scene& scene) { vx::PhysicsWorld::Install(scene).SetLayers(GameLayerMatrix()); }
+void ConfigurePhysicsLayers(vx::Scene& scene) {
+  vx::PhysicsWorld& world = vx::PhysicsWorld::Install(scene);
+  world.SetLayers(GameLayerMatrix());
+  // Knocked boxes settle within half a second; waiting Bullet's usual two seconds kept every
+  // fallen stack in the solver long after it came to rest.
+  world.sleepAfter = 0.5f;
+}
 
 }  // namespace vexa::assets

@@ -20,7 +20,7 @@ enum Layer : int {
 };
 
 // Named layers ("Default", "Road", "Player", "FriendlyShot", "EnemyShot", "Box", "PushBox",
-// "Target", "Trap", "Gate", "Finish") and the pair table; game code may look a layer up by name.
+// "Target", "Trap", "Gate", "Finish") and the pair table.
 vx::LayerMatrix GameLayerMatrix();
 
 }  // namespace vexa::assets

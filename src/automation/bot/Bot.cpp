@@ -323,26 +323,6 @@ class StraightBot final : public Bot {
 
 float ScorePosition(const BotView& view, float x) { return Plan(view).Score(x); }
 
-std::string ExplainPosition(const BotView& view, float x) {
-  const Plan plan(view);
-  const Plan::Outcome sim = plan.Simulate(x);
-  std::string out;
-  char line[200];
-  for (std::size_t k = 0; k < plan.obstacles.size(); ++k) {
-    const Obstacle& o = plan.obstacles[k];
-    std::snprintf(line, sizeof line, "%s x %.2f z %.2f hits %d gone %.2f\n", o.box ? "box" : "target", o.x,
-                  o.zFront, o.hits, sim.gone[k]);
-    out += line;
-  }
-  for (std::size_t i = 0; i < plan.runners.size(); ++i) {
-    std::snprintf(line, sizeof line, "runner %+.2f %+.2f timer %.2f: death %.2f by %d\n",
-                  plan.runners[i].offset.x, plan.runners[i].offset.y, plan.runners[i].fireTimer, sim.death[i],
-                  sim.killer[i]);
-    out += line;
-  }
-  return out;
-}
-
 std::unique_ptr<Bot> MakeBot(std::string_view name) {
   if (name == "steer") return std::make_unique<SteerBot>();
   if (name == "straight") return std::make_unique<StraightBot>();

@@ -27,8 +27,5 @@ std::vector<std::string> BotNames();
 // How good it looks to hold the centre at x for the next stretch of road (higher is better).
 // Exposed so tests can check the bot's judgement on a hand-made view.
 float ScorePosition(const BotView& view, float x);
-// What the bot expects to happen with the centre held at x: when each obstacle in view goes and
-// which runners die against which, as text (for tuning).
-std::string ExplainPosition(const BotView& view, float x);
 
 }  // namespace vexa::bot

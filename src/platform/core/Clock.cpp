@@ -58,11 +58,32 @@ Duration FromSeconds(double s) { return Duration{static_cast<Duration::rep>(std:
 SystemClock::SystemClock() : start_(steady_clock::now()) {}
 double SystemClock::RealSeconds() const { return duration<double>(steady_clock::now() - start_).count(); }
 DateTime SystemClock::UtcNow() const { return time_point_cast<milliseconds>(system_clock::now()); }
-DateTime SystemClock::LocalNow() const {
-  const std::time_t now = std::time(nullptr);
+DateTime SystemClock::LocalNow() const { return SystemLocalFromUtc(UtcNow()); }
+
+DateTime SystemLocalFromUtc(DateTime utc) {
+  const auto secs = floor<seconds>(utc);
+  const std::time_t t = static_cast<std::time_t>(secs.time_since_epoch().count());
   std::tm local{};
-  localtime_r(&now, &local);
-  return UtcNow() + seconds{local.tm_gmtoff};
+  if (!localtime_r(&t, &local)) return utc;
+  return utc + seconds{local.tm_gmtoff};
+}
+
+DateTime SystemUtcFromLocal(DateTime local) {
+  const auto secs = floor<seconds>(local);
+  const auto day = floor<days>(secs);
+  const year_month_day ymd{day};
+  const hh_mm_ss hms{secs - day};
+  std::tm tm{};
+  tm.tm_year = static_cast<int>(ymd.year()) - 1900;
+  tm.tm_mon = static_cast<int>(static_cast<unsigned>(ymd.month())) - 1;
+  tm.tm_mday = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  tm.tm_hour = static_cast<int>(hms.hours().count());
+  tm.tm_min = static_cast<int>(hms.minutes().count());
+  tm.tm_sec = static_cast<int>(hms.seconds().count());
+  tm.tm_isdst = -1;  // let the zone's rules decide
+  const std::time_t t = std::mktime(&tm);
+  if (t == static_cast<std::time_t>(-1)) return local;
+  return DateTime{seconds{t}} + (local - secs);
 }
 
 }  // namespace vx

@@ -29,7 +29,15 @@ class Clock {
   virtual double RealSeconds() const = 0;
   virtual DateTime UtcNow() const = 0;
   virtual DateTime LocalNow() const = 0;
+  // The UTC instant of a local calendar date-time. The default keeps today's offset; clocks that
+  // follow a time zone's rules override it so that a date across a clock change comes out right.
+  virtual DateTime LocalToUtc(DateTime local) const { return local - (LocalNow() - UtcNow()); }
 };
+
+// Local time by the process's time zone (TZ, else the system's), daylight saving included.
+DateTime SystemLocalFromUtc(DateTime utc);
+// A local date-time that a clock change skips or repeats comes out as the C library resolves it.
+DateTime SystemUtcFromLocal(DateTime local);
 
 class SystemClock final : public Clock {
  public:
@@ -37,26 +45,35 @@ class SystemClock final : public Clock {
   double RealSeconds() const override;
   DateTime UtcNow() const override;
   DateTime LocalNow() const override;
+  DateTime LocalToUtc(DateTime local) const override { return SystemUtcFromLocal(local); }
 
  private:
   std::chrono::steady_clock::time_point start_;
 };
 
-// Advanced by hand; UTC starts at a fixed date so that runs repeat. Local time is UTC plus an offset.
+// Advanced by hand; UTC starts at a fixed date so that runs repeat. Local time is UTC plus a fixed
+// offset, or follows the process's time zone once asked to (the desktop game, time-zone tests).
 class VirtualClock final : public Clock {
  public:
   explicit VirtualClock(DateTime utcStart = MakeDateTime(2026, 1, 1), Duration localOffset = Duration{0})
       : utcStart_(utcStart), localOffset_(localOffset) {}
   void Advance(double seconds) { real_ += seconds; }
   void SetUtc(DateTime now) { utcStart_ = now - FromSeconds(real_); }
+  void FollowSystemTimeZone(bool follow = true) { systemZone_ = follow; }
   double RealSeconds() const override { return real_; }
   DateTime UtcNow() const override { return utcStart_ + FromSeconds(real_); }
-  DateTime LocalNow() const override { return UtcNow() + localOffset_; }
+  DateTime LocalNow() const override {
+    return systemZone_ ? SystemLocalFromUtc(UtcNow()) : UtcNow() + localOffset_;
+  }
+  DateTime LocalToUtc(DateTime local) const override {
+    return systemZone_ ? SystemUtcFromLocal(local) : local - localOffset_;
+  }
 
  private:
   double real_ = 0.0;
   DateTime utcStart_;
   Duration localOffset_;
+  bool systemZone_ = false;
 };
 
 }  // namespace vx

@@ -28,9 +28,11 @@ void Component::UpdateLive() {
     should = isActiveAndEnabled();  // the creation hook may have switched the object off
     if (!should || live_) return;
     live_ = true;
+    LiveChanged(true);
     OnEnable();
   } else if (!should && live_) {
     live_ = false;
+    LiveChanged(false);
     OnDisable();
     AfterDisable();
   }
@@ -42,6 +44,17 @@ void Behaviour::BeforeFirstEnable() {
   startSlot_ = scene().pendingStart_.size();
   scene().pendingStart_.push_back(this);
   Awake();
+}
+
+void Behaviour::LiveChanged(bool live) {
+  Scene& s = scene();
+  if (live) {
+    if (!noFixedUpdate_) s.fixedUpdates_.Add(this, order_);
+    if (!noUpdate_) s.updates_.Add(this, order_);
+  } else {
+    s.fixedUpdates_.Remove(order_);
+    s.updates_.Remove(order_);
+  }
 }
 
 void Behaviour::StartCoroutine(Routine routine) {
@@ -60,6 +73,7 @@ void Behaviour::StopAllCoroutines() {
 
 void Behaviour::InvokeRepeating(std::string name, std::function<void()> action, double delay, double rate) {
   invokes_.push_back(Invoke{std::move(name), std::move(action), scene().time().time + delay, rate});
+  scene().invokers_.Add(this, order_);
 }
 
 void Behaviour::CancelInvoke(const std::string& name) {

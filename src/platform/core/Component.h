@@ -54,6 +54,7 @@ class Component {
   void UpdateLive();
   virtual void BeforeFirstEnable() {}
   virtual void AfterDisable() {}
+  virtual void LiveChanged(bool /*live*/) {}
 
   bool enabled_ = true;
   bool live_ = false;  // OnEnable has run without a matching OnDisable
@@ -74,8 +75,10 @@ class Behaviour : public Component {
 
   virtual void Awake() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
+  // The empty defaults note that they ran, so the frame loop stops calling behaviours that have
+  // nothing to do each frame. An override must not call them.
+  virtual void Update() { noUpdate_ = true; }
+  virtual void FixedUpdate() { noFixedUpdate_ = true; }
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnCollisionEnter(const Collision& /*collision*/) {}
   virtual void OnPointerDown() {}
@@ -89,6 +92,7 @@ class Behaviour : public Component {
   friend class Scene;
   void BeforeFirstEnable() override;
   void AfterDisable() override { StopAllCoroutines(); }
+  void LiveChanged(bool live) override;
   struct Invoke {
     std::string name;
     std::function<void()> action;
@@ -97,6 +101,9 @@ class Behaviour : public Component {
   };
   bool awoken_ = false;
   bool started_ = false;
+  bool noUpdate_ = false;
+  bool noFixedUpdate_ = false;
+  std::uint64_t order_ = 0;  // creation order, for the scene's lists
   // Where this behaviour sits in the scene's lists (kNoSlot: not in it), so a destroy can clear
   // its entry without a search.
   static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);

@@ -11,8 +11,6 @@ class Input {
     rawPosition_ = position;
     rawDown_ = down;
   }
-  void SetPointerPosition(Vec2 position) { rawPosition_ = position; }
-  void SetPointerDown(bool down) { rawDown_ = down; }
 
   Vec2 pointerPosition() const { return position_; }
   bool pointerHeld() const { return held_; }

@@ -86,6 +86,7 @@ void Scene::WakeTree(GameObject& root) {
 void Scene::Register(Component& c) {
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     b->sceneSlot_ = behaviours_.size();
+    b->order_ = nextOrder_++;
     behaviours_.push_back(b);
   }
 }
@@ -136,6 +137,9 @@ void Scene::DestroyNow(GameObject& obj) {
       c->OnDestroy();
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
         StopRoutines(*b);
+        fixedUpdates_.Remove(b->order_);
+        updates_.Remove(b->order_);
+        invokers_.Remove(b->order_);
         clearSlot(behaviours_, b, b->sceneSlot_);
         clearSlot(pendingStart_, b, b->startSlot_);
         behavioursDirty_ = true;
@@ -209,11 +213,11 @@ void Scene::FixedStep() {
   time_.deltaTime = time_.fixedDeltaTime;
   time_.inFixedStep = true;
   RunPendingStarts();
-  const std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b && b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
-  }
+  fixedUpdates_.ForEach(nextOrder_, [this](Behaviour* b) {
+    if (!b->started_ || !b->isActiveAndEnabled()) return;
+    b->FixedUpdate();
+    if (b->noFixedUpdate_) fixedUpdates_.Remove(b->order_);
+  });
   if (physics_) physics_->Step(time_.fixedDeltaTime);
   time_.fixedTime += time_.fixedDeltaTime;
   ++time_.fixedStepCount;
@@ -302,22 +306,20 @@ void Scene::RunRoutines() {
 }
 
 void Scene::RunInvokes() {
-  const std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (!b || b->invokes_.empty() || !b->isActiveAndEnabled()) continue;
+  invokers_.ForEach(nextOrder_, [this](Behaviour* b) {
+    const std::uint64_t order = b->order_;
+    if (!b->isActiveAndEnabled()) return;
     for (std::size_t k = 0; k < b->invokes_.size(); ++k) {
       while (b->invokes_[k].action && time_.time >= b->invokes_[k].next) {
         auto action = b->invokes_[k].action;  // the call may cancel or add invokes
         b->invokes_[k].next += b->invokes_[k].rate > 0 ? b->invokes_[k].rate : 1e300;
         action();
-        if (behaviours_[i] != b) break;  // destroyed meanwhile
+        if (!invokers_.Contains(order)) return;  // destroyed meanwhile
       }
-      if (behaviours_[i] != b) break;
     }
-    if (behaviours_[i] == b)
-      std::erase_if(b->invokes_, [](const Behaviour::Invoke& v) { return !v.action; });
-  }
+    std::erase_if(b->invokes_, [](const Behaviour::Invoke& v) { return !v.action; });
+    if (b->invokes_.empty()) invokers_.Remove(order);
+  });
 }
 
 void Scene::FlushDestroys() {
@@ -338,6 +340,9 @@ void Scene::FlushDestroys() {
 }
 
 void Scene::SweepBehaviours() {
+  fixedUpdates_.Compact();
+  updates_.Compact();
+  invokers_.Compact();
   if (!behavioursDirty_) return;
   std::erase(behaviours_, nullptr);
   std::erase(pendingStart_, nullptr);
@@ -367,11 +372,11 @@ void Scene::Frame(double realDt) {
   }
   DispatchPointer();
   RunPendingStarts();
-  const std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b && b->started_ && b->isActiveAndEnabled()) b->Update();
-  }
+  updates_.ForEach(nextOrder_, [this](Behaviour* b) {
+    if (!b->started_ || !b->isActiveAndEnabled()) return;
+    b->Update();
+    if (b->noUpdate_) updates_.Remove(b->order_);
+  });
   RunRoutines();
   RunInvokes();
   mainThread_.Drain();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/AppSettings.h"
+#include "platform/core/BehaviourList.h"
 #include "platform/core/SceneCamera.h"
 #include "platform/core/Clock.h"
 #include "platform/core/GameObject.h"
@@ -152,6 +153,11 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;  // in the order they became roots
   std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed
+  // What each loop visits: live behaviours with a step or frame update, and those with invokes.
+  BehaviourList fixedUpdates_;
+  BehaviourList updates_;
+  BehaviourList invokers_;
+  std::uint64_t nextOrder_ = 1;
   std::vector<Behaviour*> pendingStart_;
   std::vector<GameObject*> pendingDestroy_;
   std::vector<GameObject*> built_;  // objects created by the templates being built; null once destroyed

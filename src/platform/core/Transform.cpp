@@ -8,6 +8,7 @@ namespace vx {
 
 void Transform::MarkChanged() {
   hasChanged = true;
+  worldDirty_ = true;
   for (Transform* c : children_) c->MarkChanged();
 }
 
@@ -24,20 +25,36 @@ void Transform::SetLocalScale(const Vec3& s) {
   MarkChanged();
 }
 
-Mat4 Transform::localToWorld() const {
-  Mat4 m = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-           glm::scale(Mat4(1.f), localScale_);
-  return parent_ ? parent_->localToWorld() * m : m;
+void Transform::RefreshWorld() const {
+  const Mat4 m = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.f), localScale_);
+  if (parent_) {
+    const WorldPose& p = parent_->World();
+    world_.matrix = p.matrix * m;
+    world_.rotation = p.rotation * localRotation_;
+    world_.scale = p.scale * localScale_;
+  } else {
+    world_.matrix = m;
+    world_.rotation = localRotation_;
+    world_.scale = localScale_;
+  }
+  world_.inverseReady = false;
+  worldDirty_ = false;
+}
+
+const Mat4& Transform::worldToLocal() const {
+  const WorldPose& w = World();
+  if (!w.inverseReady) {
+    world_.inverse = glm::inverse(w.matrix);
+    world_.inverseReady = true;
+  }
+  return world_.inverse;
 }
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
   return Vec3(parent_->localToWorld() * Vec4(localPosition_, 1.f));
 }
-
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
-
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Transform::SetPosition(const Vec3& p) {
   if (!parent_) {
@@ -49,6 +66,12 @@ void Transform::SetPosition(const Vec3& p) {
 
 void Transform::SetRotation(const Quat& q) {
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.f)) : p;
+  MarkChanged();
 }
 
 void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {

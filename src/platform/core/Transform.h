@@ -9,7 +9,7 @@ namespace vx {
 class GameObject;
 
 // Position, rotation and scale relative to a parent, plus the ordered list of children.
-// World values are computed through the parent chain on demand (hierarchies here are shallow).
+// World values are cached and recomputed only after this transform or an ancestor changed.
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -30,14 +30,16 @@ class Transform {
 
   // World pose.
   Vec3 position() const;
-  Quat rotation() const;
-  Vec3 lossyScale() const;
+  const Quat& rotation() const { return World().rotation; }
+  const Vec3& lossyScale() const { return World().scale; }
   void SetPosition(const Vec3& p);
   void SetRotation(const Quat& q);
+  // Both at once, telling the children only once.
+  void SetPositionAndRotation(const Vec3& p, const Quat& q);
   Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
   void SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
-  Mat4 localToWorld() const;
-  Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+  const Mat4& localToWorld() const { return World().matrix; }
+  const Mat4& worldToLocal() const;
 
   Vec3 forward() const { return rotation() * kForward; }
   Vec3 up() const { return rotation() * kUp; }
@@ -66,6 +68,18 @@ class Transform {
   bool hasChanged = true;
 
  private:
+  struct WorldPose {
+    Mat4 matrix{1.f};
+    Quat rotation = Identity();
+    Vec3 scale{1.f};
+    Mat4 inverse{1.f};
+    bool inverseReady = false;  // computed on first use: most transforms are never asked
+  };
+  const WorldPose& World() const {
+    if (worldDirty_) RefreshWorld();
+    return world_;
+  }
+  void RefreshWorld() const;
   void MarkChanged();
 
   GameObject& owner_;
@@ -74,6 +88,9 @@ class Transform {
   Vec3 localPosition_{0.f};
   Quat localRotation_ = Identity();
   Vec3 localScale_{1.f};
+  // A dirty transform's children are dirty too, so a clean one never hides a stale ancestor.
+  mutable WorldPose world_;
+  mutable bool worldDirty_ = true;
 };
 
 }  // namespace vx

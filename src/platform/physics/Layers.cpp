@@ -22,13 +22,6 @@ void LayerMatrix::SetName(int layer, std::string name) {
 
 const std::string& LayerMatrix::Name(int layer) const { return names_[Clamp(layer)]; }
 
-int LayerMatrix::NameToLayer(std::string_view name) const {
-  if (name.empty()) return -1;
-  for (int i = 0; i < kLayerCount; ++i)
-    if (names_[i] == name) return i;
-  return -1;
-}
-
 void LayerMatrix::Set(int a, int b, PairMode mode) {
   a = Clamp(a);
   b = Clamp(b);

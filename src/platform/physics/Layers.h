@@ -26,8 +26,6 @@ class LayerMatrix {
 
   void SetName(int layer, std::string name);
   const std::string& Name(int layer) const;
-  // The layer with this name, or -1.
-  int NameToLayer(std::string_view name) const;
 
   // Symmetric: Set(a, b) also sets (b, a).
   void Set(int a, int b, PairMode mode);

@@ -37,6 +37,7 @@ struct Body {
   bool inWorld = false;
   bool movedThisStep = false;  // static: added or moved since the last step, so awake for it
   bool awakeBefore = false;    // dynamic: awake when the step began
+  bool lookedAt = false;       // awake when the step began, so its pairs were computed
   bool fresh = false;          // just built from the current transforms
   int layer = 0;  // the layer it was added with; a change re-adds it before the next query
   std::uint64_t serial = 0;
@@ -52,6 +53,8 @@ struct Body {
                                                                                        : nullptr;
   }
 };
+
+inline Body* BodyOf(const btCollisionObject* o) { return o ? static_cast<Body*>(o->getUserPointer()) : nullptr; }
 
 struct Collider::State {
   PhysicsWorld* world = nullptr;
@@ -175,6 +178,42 @@ struct PhysicsWorld::Impl {
   static bool IsDynamic(const Body& b);
   static void RecordShape(Collider& c, const Vec3& scale);
   static bool ShapeEdited(const Collider& c);
+};
+
+// Broadphase: which pairs are worth tracking at all. Replaces Bullet's group/mask test, whose
+// defaults drop kinematic-vs-kinematic and kinematic-vs-static pairs (no trigger would fire).
+class VxFilter : public btOverlapFilterCallback {
+ public:
+  explicit VxFilter(const PhysicsWorld::Impl& w) : w_(w) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    const Body* a = BodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    const Body* b = BodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    return a && b && w_.Allows(*a, *b);
+  }
+
+ private:
+  const PhysicsWorld::Impl& w_;
+};
+
+// Narrowphase and solver: the same rules, plus the per-pair choice of pushing or only reporting.
+class VxDispatcher : public btCollisionDispatcher {
+ public:
+  VxDispatcher(btCollisionConfiguration* config, const PhysicsWorld::Impl& w) : btCollisionDispatcher(config), w_(w) {}
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (!a->isActive() && !b->isActive()) return false;
+    const Body* ba = BodyOf(a);
+    const Body* bb = BodyOf(b);
+    return ba && bb && w_.Allows(*ba, *bb);
+  }
+  bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
+    const Body* ba = BodyOf(a);
+    const Body* bb = BodyOf(b);
+    return ba && bb && w_.Pushes(*ba, *bb);
+  }
+
+ private:
+  const PhysicsWorld::Impl& w_;
 };
 
 // Rigid body's poses: the world pose of a body's frame plus the single-shape offset.

@@ -55,6 +55,8 @@ class PhysicsWorld final : public PhysicsStepper {
   // A kinematic body that jumps further than this in one step is taken as teleported, so it gets
   // no velocity from the jump (and pushes nothing with it).
   float teleportDistance = 2.f;
+  // Seconds a dynamic body must stay nearly still before it falls asleep and costs nothing.
+  float sleepAfter = 2.f;
 
   // PhysicsStepper.
   void Step(float dt) override;

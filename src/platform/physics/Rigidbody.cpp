@@ -57,25 +57,6 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
   b.activate(true);
 }
 
-void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
-  if (isKinematic || state_->kinematic) return;
-  btRigidBody& b = *state_->bt;
-  b.updateInertiaTensor();
-  switch (mode) {
-    case ForceMode::Force: b.applyTorque(ToBt(torque)); break;
-    case ForceMode::Acceleration: {
-      const btVector3 inertia = b.getInvInertiaDiagLocal();
-      btVector3 scaled = ToBt(torque);
-      for (int i = 0; i < 3; ++i) scaled[i] = inertia[i] > 0 ? scaled[i] / inertia[i] : scaled[i];
-      b.applyTorque(b.getWorldTransform().getBasis() * scaled);
-      break;
-    }
-    case ForceMode::Impulse: b.applyTorqueImpulse(ToBt(torque)); break;
-    case ForceMode::VelocityChange: b.setAngularVelocity(b.getAngularVelocity() + ToBt(torque)); break;
-  }
-  b.activate(true);
-}
-
 void Rigidbody::AddExplosionForce(float force, const Vec3& position, float radius, float upwards, ForceMode mode) {
   if (isKinematic || state_->kinematic) return;
   const Vec3 here = state_->registered && state_->main && state_->main->inWorld
@@ -89,14 +70,6 @@ void Rigidbody::AddExplosionForce(float force, const Vec3& position, float radiu
   const float len = glm::length(dir);
   dir = len > 1e-6f ? dir / len : kUp;
   AddForce(dir * (force * scale), mode);
-}
-
-void Rigidbody::Sleep() {
-  if (isKinematic || state_->kinematic) return;
-  btRigidBody& b = *state_->bt;
-  b.setLinearVelocity(btVector3(0, 0, 0));
-  b.setAngularVelocity(btVector3(0, 0, 0));
-  b.forceActivationState(ISLAND_SLEEPING);
 }
 
 void Rigidbody::WakeUp() {

@@ -42,14 +42,12 @@ class Rigidbody : public Component {
 
   // Ignored by kinematic bodies. Wakes the body.
   void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
-  void AddTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
   // Pushes away from `position`, fading linearly to nothing at `radius` (0 = full force at any
   // distance); no effect beyond the radius. `upwards` lowers the centre of the explosion for the
   // direction only, which lifts the body more.
   void AddExplosionForce(float force, const Vec3& position, float radius, float upwards = 0.f,
                          ForceMode mode = ForceMode::Force);
 
-  void Sleep();
   void WakeUp();
   bool IsSleeping() const;
   // Same as setting isKinematic, applied at once; a body turned dynamic wakes up.

@@ -19,7 +19,7 @@ const char* ToString(ProgressionStatus s) {
 }
 
 Analytics::Analytics(MainThreadQueue& mainThread, Settings settings)
-    : mainThread_(mainThread), settings_(std::move(settings)) {}
+    : mainThread_(mainThread), settings_(std::move(settings)), log_(settings_.logFolder, "analytics.jsonl", settings_.clock) {}
 
 void Analytics::Initialize() {
   if (initialized_) return;
@@ -29,13 +29,7 @@ void Analytics::Initialize() {
 
 void Analytics::SendProgressionEvent(ProgressionStatus status, const std::string& name) {
   events_.push_back({status, name});
-  if (!settings_.dataFolder) return;
-  nlohmann::json line{{"event", "progression"}, {"status", ToString(status)}, {"name", name}};
-  std::error_code ec;
-  std::filesystem::create_directories(*settings_.dataFolder, ec);
-  std::ofstream out(*settings_.dataFolder / "analytics.jsonl", std::ios::app);
-  out << line.dump() << '\n';
-  if (!out) LogWarning("Analytics: could not append to analytics.jsonl");
+  log_.Append({{"event", "progression"}, {"status", ToString(status)}, {"name", name}});
 }
 
 std::vector<std::string> Analytics::EventNames(ProgressionStatus status) const {

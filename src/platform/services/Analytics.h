@@ -1,16 +1,18 @@
 #pragma once
 // Local analytics stand-in: records progression events and serves remote configuration.
-// Events go, one JSON object a line, to analytics.jsonl in the data folder (kept in memory too,
-// and only there for a memory-only profile). The remote configuration is a JSON object of
+// Events go, one timestamped JSON object a line, to analytics.jsonl in the log folder (kept in
+// memory too, and only there without a folder). The remote configuration is a JSON object of
 // key -> text read from a file; its "updated" notification reaches subscribers on the main thread.
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/MainThreadQueue.h"
+#include "platform/services/EventLog.h"
 
 namespace vx {
 
@@ -25,8 +27,9 @@ struct ProgressionEvent {
 class Analytics {
  public:
   struct Settings {
-    std::optional<std::filesystem::path> dataFolder;    // where analytics.jsonl goes; none: memory only
+    std::optional<std::filesystem::path> logFolder;     // where analytics.jsonl goes; none: memory only
     std::optional<std::filesystem::path> remoteConfig;  // JSON file of key -> text; none: no configuration
+    std::shared_ptr<const Clock> clock;                 // stamps the events; none: the system clock
   };
   Analytics(MainThreadQueue& mainThread, Settings settings);
 
@@ -60,6 +63,7 @@ class Analytics {
 
   MainThreadQueue& mainThread_;
   Settings settings_;
+  EventLog log_;
   bool initialized_ = false;
   std::vector<ProgressionEvent> events_;
   std::vector<std::function<void()>> updateHandlers_;

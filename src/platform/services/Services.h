@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/services/Analytics.h"
+#include "platform/services/Notifications.h"
 #include "platform/services/ReviewService.h"
 #include "platform/services/SocialSdk.h"
 
@@ -12,6 +13,7 @@ struct Services {
   std::unique_ptr<Analytics> analytics;
   std::unique_ptr<SocialSdk> social;
   std::unique_ptr<ReviewService> review;
+  std::unique_ptr<Notifications> notifications;
 };
 
 }  // namespace vx

@@ -1,7 +1,5 @@
 #include "platform/services/SocialSdk.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
@@ -21,12 +19,7 @@ void SocialSdk::LogAppEvent(const std::string& name, std::optional<float> valueT
   if (valueToSum) line["valueToSum"] = *valueToSum;
   Log("Social: " + line.dump());
   events_.push_back({name, valueToSum, std::move(parameters)});
-  if (!folder_) return;
-  std::error_code ec;
-  std::filesystem::create_directories(*folder_, ec);
-  std::ofstream out(*folder_ / "social.jsonl", std::ios::app);
-  out << line.dump() << '\n';
-  if (!out) LogWarning("Social: could not append to social.jsonl");
+  log_.Append(std::move(line));
 }
 
 }  // namespace vx

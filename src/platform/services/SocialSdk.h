@@ -1,12 +1,15 @@
 #pragma once
 // Local stand-in for the social SDK: initialisation, app activation and app events. Events are
-// logged, kept in memory and appended to social.jsonl in the data folder when there is one.
+// logged, kept in memory and appended, timestamped, to social.jsonl in the log folder when there is one.
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/services/EventLog.h"
 
 namespace vx {
 
@@ -18,8 +21,9 @@ struct SocialAppEvent {
 
 class SocialSdk {
  public:
-  explicit SocialSdk(std::optional<std::filesystem::path> dataFolder = std::nullopt)
-      : folder_(std::move(dataFolder)) {}
+  explicit SocialSdk(std::optional<std::filesystem::path> logFolder = std::nullopt,
+                     std::shared_ptr<const Clock> clock = nullptr)
+      : log_(std::move(logFolder), "social.jsonl", std::move(clock)) {}
 
   bool IsInitialized() const { return initialized_; }
   // Initialises and then runs the completion action, where the SDK calls it (here: at once).
@@ -32,7 +36,7 @@ class SocialSdk {
   const std::vector<SocialAppEvent>& events() const { return events_; }
 
  private:
-  std::optional<std::filesystem::path> folder_;
+  EventLog log_;
   bool initialized_ = false;
   int activations_ = 0;
   std::vector<SocialAppEvent> events_;

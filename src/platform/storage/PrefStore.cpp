@@ -1,8 +1,5 @@
 #include "platform/storage/PrefStore.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -13,6 +10,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/XdgFolder.h"
+#include "platform/storage/AtomicFile.h"
 
 namespace vx {
 namespace {
@@ -86,6 +85,7 @@ PrefStore::PrefStore(fs::path folder, PrefStoreOptions options)
     : folder_(std::move(folder)),
       fs_(options.fileSystem ? std::move(options.fileSystem) : PrefFileSystem::Posix()),
       clock_(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>()),
+      readOnly_(options.readOnly),
       self_(std::make_shared<PrefStore*>(this)) {
   Load();
 }
@@ -95,16 +95,7 @@ PrefStore::~PrefStore() {
   if (dirty_) Save();
 }
 
-fs::path PrefStore::DefaultFolder() {
-  // Relative values are ignored, as the XDG rules ask.
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute())
-    return fs::path(x) / "vexa";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) home = pw->pw_dir;
-  }
-  return fs::path(home && *home ? home : ".") / ".local" / "share" / "vexa";
-}
+fs::path PrefStore::DefaultFolder() { return XdgFolder(XdgKind::Data, "vexa"); }
 
 fs::path PrefStore::filePath() const { return folder_ ? *folder_ / kFileName : fs::path(); }
 
@@ -194,11 +185,16 @@ void PrefStore::DeleteAll() {
 }
 
 void PrefStore::Load() {
-  if (const std::error_code ec = fs_->CreateFolders(*folder_))
-    LogWarning("Prefs: cannot create the data folder (" + ec.message() + "); changes stay in memory");
-  // A save that died half-way leaves its temporary file; the real file is still whole.
-  const fs::path temp = filePath().string() + kTempSuffix;
-  if (fs_->Exists(temp)) fs_->Remove(temp);
+  if (!readOnly_) {
+    const bool existed = fs_->Exists(*folder_);
+    if (const std::error_code ec = fs_->CreateFolders(*folder_))
+      LogWarning("Prefs: cannot create the data folder (" + ec.message() + "); changes stay in memory");
+    else if (!existed)
+      Log("Prefs: created the data folder " + folder_->string());
+    // A save that died half-way leaves its temporary file; the real file is still whole.
+    const fs::path temp = filePath().string() + kTempSuffix;
+    if (fs_->Exists(temp)) fs_->Remove(temp);
+  }
 
   std::string text;
   if (const std::error_code ec = fs_->Read(filePath(), text)) {
@@ -215,6 +211,13 @@ void PrefStore::Load() {
   } else if (!doc.is_object() || !doc.contains("format") || !doc["format"].is_number_integer() ||
              !doc.contains("entries") || !doc["entries"].is_object()) {
     reason = "unexpected layout";
+  } else if (doc["format"].get<std::int64_t>() > kFormat) {
+    // A later version's profile: this one cannot read it, and writing over it would lose it.
+    newerFormat_ = doc["format"].get<std::int64_t>();
+    LogWarning(std::string("Prefs: ") + kFileName + " has format " + std::to_string(*newerFormat_) +
+               ", newer than this version reads (" + std::to_string(kFormat) +
+               "); leaving it untouched and not saving this session");
+    return;
   } else if (doc["format"].get<std::int64_t>() != kFormat) {
     reason = "unknown format " + doc["format"].dump();
   } else {
@@ -270,6 +273,7 @@ void PrefStore::Load() {
 
 bool PrefStore::SetAsideDamaged(const std::string& reason) {
   damagedReason_ = reason;
+  if (readOnly_) return false;
   const std::string base = std::string(kFileName) + ".damaged-" + Stamp(clock_->UtcNow());
   fs::path target = *folder_ / base;
   for (int n = 1; fs_->Exists(target); ++n) target = *folder_ / (base + "-" + std::to_string(n));
@@ -294,6 +298,7 @@ bool PrefStore::Save() {
     return true;
   }
   if (!dirty_) return true;
+  if (!writable()) return false;
   if (damagedInPlace_ && !SetAsideDamaged(damagedReason_)) return false;
 
   json entries = json::object();
@@ -322,35 +327,11 @@ bool PrefStore::Save() {
 }
 
 bool PrefStore::WriteFile(const std::string& text) {
-  const fs::path file = filePath();
-  const fs::path temp = file.string() + kTempSuffix;
-  auto fail = [&](const char* step, std::error_code ec) {
-    LogWarning(std::string("Prefs: saving failed at ") + step + " (" + ec.message() +
+  if (const auto failed = WriteFileAtomically(*fs_, filePath(), text)) {
+    LogWarning(std::string("Prefs: saving failed at ") + failed->step + " (" + failed->error.message() +
         "); keeping changes for a later try");
     return false;
-  };
-  if (const std::error_code ec = fs_->CreateFolders(*folder_)) return fail("creating the folder", ec);
-  PrefFileSystem::Handle h = -1;
-  if (const std::error_code ec = fs_->Create(temp, h)) return fail("create", ec);
-  std::error_code ec = fs_->Write(h, text);
-  const char* step = "write";
-  if (!ec) {
-    ec = fs_->Sync(h);
-    step = "flush";
   }
-  if (const std::error_code closed = fs_->Close(h); !ec && closed) {
-    ec = closed;
-    step = "close";
-  }
-  if (!ec) {
-    ec = fs_->Rename(temp, file);
-    step = "rename";
-  }
-  if (ec) {
-    fs_->Remove(temp);
-    return fail(step, ec);
-  }
-  if (const std::error_code synced = fs_->SyncFolder(*folder_)) return fail("folder flush", synced);
   return true;
 }
 

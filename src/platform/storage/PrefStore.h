@@ -23,6 +23,8 @@ struct PrefStoreOptions {
   std::shared_ptr<PrefFileSystem> fileSystem;
   // Dates the name a damaged file is set aside under. Null: the system clock.
   std::shared_ptr<Clock> clock;
+  // Only looks: creates no folder, removes no leftover, sets no damaged file aside, never saves.
+  bool readOnly = false;
 };
 
 class PrefStore {
@@ -32,7 +34,8 @@ class PrefStore {
   // Memory only: nothing is read or written (tests, scratch profiles).
   PrefStore();
   // Loads prefs.json from the folder (created if missing). A damaged file is set aside, logged,
-  // and the store starts empty.
+  // and the store starts empty. A file of a newer format is left as it is, the store starts
+  // empty, and nothing is saved over it.
   explicit PrefStore(std::filesystem::path folder, PrefStoreOptions options = {});
   // Saves pending changes.
   ~PrefStore();
@@ -71,6 +74,12 @@ class PrefStore {
   std::filesystem::path filePath() const;
   // Where a damaged file found at load time was moved to, if any.
   const std::optional<std::filesystem::path>& setAsidePath() const { return setAside_; }
+  // Why the file found at load time could not be read; empty when it was fine or missing.
+  const std::string& damagedReason() const { return damagedReason_; }
+  // The format of a file written by a newer version, which this one neither reads nor overwrites.
+  const std::optional<std::int64_t>& newerFormat() const { return newerFormat_; }
+  // Whether Save can write at all (not read-only, no newer file in the way).
+  bool writable() const { return folder_ && !readOnly_ && !newerFormat_; }
 
  private:
   struct Entry {
@@ -92,6 +101,8 @@ class PrefStore {
   std::map<std::string, Entry> entries_;
   std::optional<std::filesystem::path> setAside_;
   bool dirty_ = false;
+  bool readOnly_ = false;
+  std::optional<std::int64_t> newerFormat_;
   // The damaged file could not be moved away; it must not be overwritten until it is.
   bool damagedInPlace_ = false;
   std::string damagedReason_;

@@ -1,6 +1,8 @@
 // Creation, start, frame order, activation, deferred destroys and lookups.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/core/CoreTestSupport.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneCamera.h"
@@ -106,6 +108,43 @@ TEST(SceneLifecycle, DeactivationStopsCallbacksWithoutWakingAgain) {
   p.SetEnabled(false);
   scene.Frame(0.02);
   EXPECT_EQ(j.lines, Lines{"p.OnDisable"});
+}
+
+// The loops visit only live behaviours, yet keep creation order through every switch made
+// while they run: one switched back on behind the loop's place waits for the next step and then
+// keeps its place, one switched off before its turn is skipped, a new one waits for its Start.
+TEST(SceneLifecycle, StepsVisitLiveBehavioursInCreationOrderThroughSwitches) {
+  Journal j;
+  Scene scene;
+  scene.time().fixedDeltaTime = 0.02f;
+  MakeProbe(scene, j, "a");
+  Probe& b = MakeProbe(scene, j, "b");
+  Probe& c = MakeProbe(scene, j, "c");
+  Probe& d = MakeProbe(scene, j, "d");
+  scene.Frame(0.02);
+  b.gameObject().SetActive(false);
+  bool once = false;
+  c.onFixedUpdate = [&] {
+    if (!std::exchange(once, false)) return;
+    b.gameObject().SetActive(true);
+    d.SetEnabled(false);
+    MakeProbe(scene, j, "e");
+  };
+  auto fixedLines = [&] {
+    j.Clear();
+    scene.Frame(0.02);
+    Lines got;
+    for (const auto& l : j.lines)
+      if (l.find("FixedUpdate") != std::string::npos) got.push_back(l);
+    return got;
+  };
+  EXPECT_EQ(fixedLines(), (Lines{"a.FixedUpdate", "c.FixedUpdate", "d.FixedUpdate"}));
+  once = true;
+  EXPECT_EQ(fixedLines(), (Lines{"a.FixedUpdate", "c.FixedUpdate"}));
+  EXPECT_EQ(fixedLines(), (Lines{"a.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate", "e.FixedUpdate"}));
+  d.SetEnabled(true);
+  EXPECT_EQ(fixedLines(),
+            (Lines{"a.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate", "d.FixedUpdate", "e.FixedUpdate"}));
 }
 
 TEST(SceneLifecycle, StartRunsOnlyOnceActiveAtAFrame) {

@@ -1,6 +1,10 @@
 // World and local poses, Euler angles (z, then x, then y), LookAt, re-parenting and MoveTowards.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/core/CoreTestSupport.h"
 #include "platform/core/Math.h"
 #include "platform/core/Scene.h"
@@ -42,6 +46,56 @@ TEST(Transform, WorldFromParentChain) {
   // Round trip through the matrices.
   const Vec3 p = child.transform().position();
   ExpectNear(Vec3(child.transform().worldToLocal() * vx::Vec4(p, 1.f)), Vec3(0.f));
+}
+
+// World values are cached; after any edit up the chain they must match a walk of the locals.
+TEST(Transform, CachedWorldPoseFollowsEveryEditUpTheChain) {
+  Scene scene;
+  auto& root = scene.CreateObject("root");
+  auto& mid = scene.CreateObject("mid", &root.transform());
+  auto& leaf = scene.CreateObject("leaf", &mid.transform());
+  auto& other = scene.CreateObject("other");
+  other.transform().SetPosition({0.f, 5.f, 0.f});
+  other.transform().SetEulerAngles({0.f, 0.f, 90.f});
+  leaf.transform().SetLocalPosition({1.f, 2.f, 3.f});
+  mid.transform().SetLocalPosition({0.f, 0.f, 4.f});
+
+  auto walk = [](const vx::Transform& t) {
+    vx::Mat4 m(1.f);
+    Quat r = vx::Identity();
+    for (const vx::Transform* p = &t; p; p = p->parent()) {
+      m = glm::translate(vx::Mat4(1.f), p->localPosition()) * glm::mat4_cast(p->localRotation()) *
+          glm::scale(vx::Mat4(1.f), p->localScale()) * m;
+      r = p->localRotation() * r;
+    }
+    return std::pair{Vec3(m[3]), r};
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+      {"root moves", [&] { root.transform().SetPosition({3.f, 0.f, -1.f}); }},
+      {"root turns", [&] { root.transform().SetEulerAngles({0.f, 45.f, 0.f}); }},
+      {"root grows", [&] { root.transform().SetLocalScale({2.f, 1.f, 3.f}); }},
+      {"mid moves locally", [&] { mid.transform().SetLocalPosition({1.f, 1.f, 1.f}); }},
+      {"mid is placed and turned at once",
+       [&] {
+         const Quat q = vx::EulerToQuat({10.f, 20.f, 30.f});
+         mid.transform().SetPositionAndRotation({2.f, -1.f, 5.f}, q);
+         ExpectNear(mid.transform().position(), {2.f, -1.f, 5.f});
+         ExpectSameRotation(mid.transform().rotation(), q);
+       }},
+      {"mid goes under another parent", [&] { mid.transform().SetParent(&other.transform(), false); }},
+      {"the new parent moves", [&] { other.transform().Translate({0.f, -2.f, 0.f}); }},
+      {"mid becomes a root keeping its pose", [&] { mid.transform().SetParent(nullptr, true); }},
+  };
+  for (const auto& [what, edit] : edits) {
+    (void)leaf.transform().position();  // fill the cache before the edit
+    (void)leaf.transform().worldToLocal();
+    edit();
+    SCOPED_TRACE(what);
+    const auto [p, r] = walk(leaf.transform());
+    ExpectNear(leaf.transform().position(), p);
+    ExpectSameRotation(leaf.transform().rotation(), r);
+    ExpectNear(Vec3(leaf.transform().worldToLocal() * vx::Vec4(p, 1.f)), Vec3(0.f));
+  }
 }
 
 struct EulerCase {

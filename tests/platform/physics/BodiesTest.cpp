@@ -275,6 +275,28 @@ TEST(PhysicsDeterminism, SameInputsGiveTheSameWorld) {
 namespace vxtest {
 namespace {
 
+// Pairs between sleepers are not read from Bullet, yet still count as touching: a stack that
+// sleeps and wakes again raises no second enter for boxes that never parted.
+TEST_F(WallTest, SleepingStackKeepsItsPairsAndWakesWithoutNewEnters) {
+  BuildWall(1, 3);
+  for (GameObject* b : boxes) b->AddComponent<Probe>();
+  Steps(5);
+  for (GameObject* b : boxes) b->GetComponent<Rigidbody>()->WakeUp();
+  Steps(400);
+  ASSERT_EQ(world.awakeCount(), 0u);
+  const std::size_t pairs = world.touchingPairCount();
+  ASSERT_GE(pairs, 3u);  // road-bottom, bottom-middle, middle-top
+  std::vector<std::size_t> heard;
+  for (GameObject* b : boxes) heard.push_back(P(*b).collisions.size());
+  Steps(50);
+  EXPECT_EQ(world.touchingPairCount(), pairs);
+  boxes[2]->GetComponent<Rigidbody>()->WakeUp();
+  Steps(400);
+  EXPECT_EQ(world.awakeCount(), 0u);
+  EXPECT_EQ(world.touchingPairCount(), pairs);
+  for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(P(*boxes[i]).collisions.size(), heard[i]) << i;
+}
+
 // Shots on a layer that never pushes report their hits on a sleeping wall without waking it.
 TEST_F(WallTest, ShotsReportHitsOnASleepingWallWithoutWakingIt) {
   constexpr int kShot = 5;

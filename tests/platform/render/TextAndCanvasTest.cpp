@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/render/scene/Font.h"
 #include "platform/render/scene/RenderList.h"
 
@@ -9,6 +12,23 @@ namespace {
 const Font& SharedFont() {
   static const Font font;
   return font;
+}
+
+// The face comes from the system's font configuration, not from a path fixed in the code.
+TEST(FontLookup, FindsALoadableTrueTypeFaceAndVexaFontWins) {
+  const char* saved = std::getenv("VEXA_FONT");
+  const std::string restore = saved ? saved : "";
+  ::unsetenv("VEXA_FONT");
+  const std::string found = DefaultFontPath();
+  ASSERT_FALSE(found.empty());
+  EXPECT_TRUE(std::filesystem::exists(found)) << found;
+  EXPECT_TRUE(Font(found).Valid()) << found;
+  ::setenv("VEXA_FONT", "/nowhere/face.ttf", 1);
+  EXPECT_EQ(DefaultFontPath(), "/nowhere/face.ttf");
+  const Font missing;
+  EXPECT_FALSE(missing.Valid());
+  EXPECT_NE(missing.Error().find("/nowhere/face.ttf"), std::string::npos) << missing.Error();
+  if (saved) ::setenv("VEXA_FONT", restore.c_str(), 1); else ::unsetenv("VEXA_FONT");
 }
 
 TEST(FontLayout, AlignmentPlacesTheBlock) {

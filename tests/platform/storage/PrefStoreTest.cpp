@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"binary", std::string("\x00\xff\xfe\x01", 4)}, DamagedCase{"array", "[1,2,3]"},
         DamagedCase{"number", "42"}, DamagedCase{"no_entries", R"({"format":1})"},
         DamagedCase{"no_format", R"({"entries":{}})"},
-        DamagedCase{"newer_format", R"({"format":2,"entries":{}})"},
+        DamagedCase{"format_zero", R"({"format":0,"entries":{}})"},
         DamagedCase{"entries_array", R"({"format":1,"entries":[]})"},
         DamagedCase{"entry_bare_value", R"({"format":1,"entries":{"GemCount":300}})"},
         DamagedCase{"entry_no_value", R"({"format":1,"entries":{"GemCount":{"kind":"int"}}})"},
@@ -335,6 +335,55 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"good_then_bad",
                     R"({"format":1,"entries":{"a":{"kind":"int","value":1},"b":{"kind":"x","value":1}}})"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A later version's profile is not damage: it stays as it is and nothing is written over it.
+TEST(PrefStoreNewerFormat, IsLeftUntouchedAndNeverOverwritten) {
+  ScratchFolder dir;
+  const std::string newer = R"({"format":99,"entries":{"GemCount":{"kind":"int","value":7}}})";
+  WriteAll(dir.path() / "prefs.json", newer);
+  LogCatcher log;
+  {
+    PrefStore s(dir.path());
+    EXPECT_EQ(s.newerFormat(), 99);
+    EXPECT_TRUE(s.damagedReason().empty());
+    EXPECT_FALSE(s.setAsidePath());
+    EXPECT_FALSE(s.writable());
+    EXPECT_EQ(s.GetInt("GemCount", 300), 300);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("newer"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(log.lines[0].find("damaged"), std::string::npos) << log.lines[0];
+    s.SetInt("GemCount", 310);
+    EXPECT_FALSE(s.Save());
+  }  // the destructor's save is refused too
+  EXPECT_EQ(ReadAll(dir.path() / "prefs.json"), newer);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"prefs.json"});
+}
+
+// Looking at a profile changes nothing on disk, whatever state it is in.
+TEST(PrefStoreReadOnly, CreatesMovesAndWritesNothing) {
+  ScratchFolder dir;
+  vx::PrefStoreOptions look;
+  look.readOnly = true;
+  {
+    PrefStore s(dir.path() / "missing", look);
+    s.SetInt("GemCount", 1);
+    EXPECT_FALSE(s.Save());
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+
+  WriteAll(dir.path() / "prefs.json", "{\"format\":1,\"entr");
+  WriteAll(dir.path() / "prefs.json.tmp", "half a save");
+  {
+    PrefStore s(dir.path(), look);
+    EXPECT_EQ(s.damagedReason(), "not valid JSON");
+    EXPECT_FALSE(s.setAsidePath());
+  }
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"prefs.json", "prefs.json.tmp"}));
+  EXPECT_EQ(ReadAll(dir.path() / "prefs.json"), "{\"format\":1,\"entr");
+
+  WriteAll(dir.path() / "prefs.json", kGood);
+  EXPECT_EQ(PrefStore(dir.path(), look).GetInt("GemCount"), 300);
+}
 
 TEST(PrefStoreDamagedAgain, SecondSetAsideGetsItsOwnName) {
   ScratchFolder dir;
@@ -461,16 +510,26 @@ TEST(PrefStoreTiming, SavesOnPauseAndQuit) {
   EXPECT_EQ(PrefStore(dir.path()).GetInt("GemCount"), 2);
 }
 
+// A store that died before its scene leaves a listener behind: it must do nothing (the asan
+// pass catches a touch of the dead store) and must not keep later stores from saving.
 TEST(PrefStoreTiming, SceneMayOutliveTheStore) {
   ScratchFolder dir;
   vx::Scene scene;
   {
     PrefStore s(dir.path());
     s.Attach(scene);
+    s.SetInt("GemCount", 1);
   }
+  EXPECT_EQ(PrefStore(dir.path()).GetInt("GemCount"), 1);
+  PrefStore next(dir.path());
+  next.Attach(scene);
+  next.SetInt("GemCount", 2);
   scene.NotifyPause(true);
+  EXPECT_FALSE(next.dirty());
+  EXPECT_EQ(PrefStore(dir.path()).GetInt("GemCount"), 2);
+  next.SetInt("GemCount", 3);
   scene.NotifyQuit();
-  SUCCEED();
+  EXPECT_EQ(PrefStore(dir.path()).GetInt("GemCount"), 3);
 }
 
 }  // namespace

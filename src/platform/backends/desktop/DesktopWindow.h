@@ -52,7 +52,6 @@ class DesktopWindow {
   int FramebufferHeight() const { return fbHeight_; }
   int WindowWidth() const { return winWidth_; }
   int WindowHeight() const { return winHeight_; }
-  bool InBackground() const { return background_; }
   const PointerState& Pointer() const { return pointer_; }
   double TimeSeconds() const;
 

@@ -6,7 +6,7 @@ namespace vx {
 
 bool HeadlessBackend::PollEvents(Scene& scene) {
   scene.input().SetPointer(pointer_, down_);
-  return !quit_;
+  return true;
 }
 
 }  // namespace vx

@@ -22,7 +22,6 @@ class HeadlessBackend final : public Backend {
     pointer_ = pixel;
     down_ = down;
   }
-  void RequestQuit() { quit_ = true; }
 
  private:
   std::shared_ptr<VirtualClock> clock_;
@@ -30,7 +29,6 @@ class HeadlessBackend final : public Backend {
   double frameSeconds_;
   Vec2 pointer_{0.f};
   bool down_ = false;
-  bool quit_ = false;
 };
 
 }  // namespace vx

@@ -49,7 +49,7 @@ class GlRenderer {
 
   // The last frame's pixels, RGBA8, top row first, read from our own framebuffer.
   bool ReadPixels(std::vector<uint8_t>& rgba) const;
-  bool SaveScreenshot(const std::string& pngPath) const;
+  bool SaveScreenshot(const std::string& path) const;  // PNG or JPEG, by the extension
 
   // Drops the GPU copy of a mesh (call before freeing a mesh that was drawn).
   void ForgetMesh(const Mesh* mesh);

@@ -17,11 +17,6 @@
 
 namespace vx {
 
-std::string DefaultFontPath() {
-  if (const char* env = std::getenv("VEXA_FONT"); env != nullptr && *env != '\0') return env;
-  return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-}
-
 struct Font::Glyph {
   uint32_t codepoint;
   stbtt_packedchar pc;
@@ -35,7 +30,6 @@ namespace {
 
 constexpr int kGlyphRows = 880;     // glyphs pack above this row
 constexpr int kGemPixels = 128;     // gem icon lives below it
-constexpr int kWhiteX = 200;
 
 struct Range {
   int first, count;
@@ -152,10 +146,6 @@ std::vector<uint8_t> RasteriseGem(int size) {
 Font::Font(const std::string& pathIn) : impl_(std::make_unique<Impl>()) {
   const int W = kAtlasSize;
   atlas_.assign(static_cast<size_t>(W) * W * 4, 0);
-  // White block for solid shapes drawn with the text shader.
-  for (int y = kGlyphRows + 4; y < kGlyphRows + 12; ++y)
-    for (int x = kWhiteX; x < kWhiteX + 8; ++x) std::memset(&atlas_[(static_cast<size_t>(y) * W + x) * 4], 255, 4);
-  whiteUv_ = {(kWhiteX + 4.f) / W, (kGlyphRows + 8.f) / W};
   const auto gem = RasteriseGem(kGemPixels);
   for (int y = 0; y < kGemPixels; ++y)
     std::memcpy(&atlas_[(static_cast<size_t>(kGlyphRows + 4 + y) * W + 4) * 4], &gem[static_cast<size_t>(y) * kGemPixels * 4],
@@ -164,6 +154,10 @@ Font::Font(const std::string& pathIn) : impl_(std::make_unique<Impl>()) {
   gemUv1_ = {(4.f + kGemPixels) / W, (kGlyphRows + 4.f) / W};
 
   const std::string path = pathIn.empty() ? DefaultFontPath() : pathIn;
+  if (path.empty()) {
+    error_ = "no TrueType font found (install fonts-dejavu-core, or point VEXA_FONT at a .ttf file)";
+    return;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error_ = "cannot open font " + path;

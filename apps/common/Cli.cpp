@@ -1,0 +1,131 @@
+#include "Cli.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "automation/TuningReport.h"
+#include "platform/core/Log.h"
+
+#ifndef VEXA_VERSION
+#define VEXA_VERSION "unknown"
+#endif
+
+namespace vexa::cli {
+
+const char* Version() { return VEXA_VERSION; }
+
+void AddCommonFlags(CLI::App& app) {
+  app.set_version_flag("--version", std::string(app.get_name()) + " " + Version());
+  app.add_flag_callback(
+      "-v,--verbose", [] { vx::SetLogLevel(vx::LogLevel::Info); },
+      "also print the game's info lines on stderr (warnings and errors always show)");
+  // Lets "-v" and "--version" follow a subcommand's name too.
+  app.fallthrough();
+}
+
+namespace {
+// "vexa-sim bogus" would otherwise read as "a subcommand is required".
+bool UnknownSubcommand(CLI::App& app, int argc, char** argv) {
+  if (app.get_subcommands({}).empty()) return false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.empty() || arg[0] == '-') continue;
+    for (const CLI::App* sub : app.get_subcommands({}))
+      if (sub->check_name(arg)) return false;
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands({})) names += " " + sub->get_name();
+    std::cerr << app.get_name() << ": unknown command \"" << arg << "\"; commands:" << names
+              << " (--help for more)\n";
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+int RunCli(CLI::App& app, int argc, char** argv) {
+  if (UnknownSubcommand(app, argc, argv)) return kBadArgument;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::RuntimeError& e) {
+    return e.get_exit_code();
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : kBadArgument;
+  }
+  return 0;
+}
+
+void Fail(const std::string& tool, const std::string& message, int code) {
+  std::cerr << tool << ": " << message << "\n";
+  throw CLI::RuntimeError(code);
+}
+
+const CLI::Validator& Seconds(bool zeroAllowed) {
+  auto make = [](bool zeroOk) {
+    return CLI::Validator(
+        [zeroOk](std::string& s) -> std::string {
+          char* end = nullptr;
+          const double d = std::strtod(s.c_str(), &end);
+          if (s.empty() || *end != '\0') return "\"" + s + "\" is not a number of seconds";
+          if (!std::isfinite(d) || d < 0 || (!zeroOk && d == 0) || d > kMaxSeconds)
+            return std::string("seconds must be a number ") + (zeroOk ? "from 0" : "above 0") + " to " +
+                   std::to_string(static_cast<int>(kMaxSeconds)) + ", not " + s;
+          return {};
+        },
+        "SECONDS");
+  };
+  static const CLI::Validator orZero = make(true), aboveZero = make(false);
+  return zeroAllowed ? orZero : aboveZero;
+}
+
+const CLI::Validator& Unsigned() {
+  static const CLI::Validator v(
+      [](std::string& s) -> std::string {
+        if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
+          return "\"" + s + "\" is not a whole number of 0 or more";
+        return {};
+      },
+      "UINT");
+  return v;
+}
+
+const CLI::Validator& NotEmpty() {
+  static const CLI::Validator v([](std::string& s) -> std::string { return s.empty() ? "must not be empty" : ""; },
+                                "TEXT");
+  return v;
+}
+
+const CLI::Validator& ExistingFolder() {
+  static const CLI::Validator v(
+      [](std::string& s) -> std::string {
+        if (s.empty()) return "must not be empty";
+        std::error_code ec;
+        if (!std::filesystem::exists(s, ec)) return "no folder " + s;
+        if (!std::filesystem::is_directory(s, ec)) return s + " is not a folder";
+        return {};
+      },
+      "DIR");
+  return v;
+}
+
+std::optional<std::pair<int, int>> ParseLevels(const std::string& text, std::string* why) {
+  const auto range = tools::ParseLevelRange(text);
+  if (!range) {
+    *why = "levels are A-B or A with 1 <= A <= B, got \"" + text + "\"";
+    return std::nullopt;
+  }
+  if (range->second > kMaxLevel) {
+    *why = "levels go up to " + std::to_string(kMaxLevel) + ", got \"" + text + "\"";
+    return std::nullopt;
+  }
+  if (range->second - range->first + 1 > kMaxLevelSpan) {
+    *why = "a run covers at most " + std::to_string(kMaxLevelSpan) + " levels, got \"" + text +
+           "\"; split it into smaller ranges";
+    return std::nullopt;
+  }
+  return range;
+}
+
+}  // namespace vexa::cli

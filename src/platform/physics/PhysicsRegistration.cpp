@@ -1,0 +1,209 @@
+// Registration of colliders and bodies, and their Bullet objects joining and leaving the world.
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include "platform/physics/PhysicsInternal.h"
+
+namespace vx {
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void PhysicsWorld::Impl::Register(Collider& c) {
+  if (!c.state_) c.state_ = std::make_unique<Collider::State>();
+  auto& s = *c.state_;
+  if (s.registered) return;
+  s.world = &owner;
+  s.registered = true;
+  s.serial = nextSerial++;
+  colliders[s.serial] = &c;
+  s.pending = true;
+  pending.push_back(&c);
+}
+
+void PhysicsWorld::Impl::Unregister(Collider& c) {
+  auto& s = *c.state_;
+  if (!s.registered) return;
+  s.registered = false;
+  colliders.erase(s.serial);
+  DropPairsOf(s.serial);
+  if (s.pending) {
+    s.pending = false;
+    pending.erase(std::remove(pending.begin(), pending.end(), &c), pending.end());
+  }
+  DetachCollider(c);
+  s.world = nullptr;
+}
+
+void PhysicsWorld::Impl::Register(Rigidbody& rb) {
+  auto& s = *rb.state_;
+  if (s.registered) return;
+  s.world = &owner;
+  s.registered = true;
+  s.serial = nextSerial++;
+  s.everInWorld = false;
+  bodies[s.serial] = &rb;
+  ++rbEpoch;
+  MarkDirty(rb);
+}
+
+void PhysicsWorld::Impl::Unregister(Rigidbody& rb) {
+  auto& s = *rb.state_;
+  if (!s.registered) return;
+  s.registered = false;
+  bodies.erase(s.serial);
+  ++rbEpoch;
+  if (s.dirty) {
+    s.dirty = false;
+    dirty.erase(std::remove(dirty.begin(), dirty.end(), &rb), dirty.end());
+  }
+  std::vector<Collider*> members;
+  if (s.main) {
+    RemoveFromWorld(*s.main);
+    members = s.main->colliders;
+    Untrack(*s.main);
+    s.main.reset();
+  }
+  for (Body* r : s.riders) {
+    RemoveFromWorld(*r);
+    Untrack(*r);
+    Collider* c = r->colliders[0];
+    members.push_back(c);
+    c->state_->own.reset();
+  }
+  s.riders.clear();
+  s.bt->setCollisionShape(s.emptyShape.get());
+  // Its colliders stay: they belong to an outer body now, or become static.
+  for (Collider* c : members) {
+    auto& cs = *c->state_;
+    cs.body = nullptr;
+    cs.attached = nullptr;
+    if (cs.registered && !cs.pending) {
+      cs.pending = true;
+      pending.push_back(c);
+    }
+  }
+  s.world = nullptr;
+}
+
+void PhysicsWorld::Impl::MarkDirty(Rigidbody& rb) {
+  auto& s = *rb.state_;
+  if (!s.registered || s.dirty) return;
+  s.dirty = true;
+  dirty.push_back(&rb);
+}
+
+Rigidbody* PhysicsWorld::Impl::AttachedNow(Collider& c) {
+  // Moved colliders are asked every step; the answer can only change when the parent chain does
+  // or a body joins or leaves, so the last answer is kept with what it was found from.
+  auto& s = *c.state_;
+  if (s.attachEpoch == rbEpoch) {
+    std::size_t i = 0;
+    const Transform* t = &c.transform();
+    for (; t && i < s.chain.size() && s.chain[i] == t; t = t->parent()) ++i;
+    if (!t && i == s.chain.size()) return s.attachedFound;
+  }
+  s.chain.clear();
+  for (const Transform* t = &c.transform(); t; t = t->parent()) s.chain.push_back(t);
+  s.attachEpoch = rbEpoch;
+  s.attachedFound = FindAttached(c);
+  return s.attachedFound;
+}
+
+Rigidbody* PhysicsWorld::Impl::FindAttached(const Collider& c) const {
+  for (const Transform* t = &c.transform(); t; t = t->parent())
+    for (const auto& comp : t->gameObject().components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->state_->registered) return rb;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bodies
+
+void PhysicsWorld::Impl::Track(Body& b) {
+  b.listIndex = live.size();
+  live.push_back(&b);
+}
+
+void PhysicsWorld::Impl::Untrack(Body& b) {
+  if (b.listIndex >= live.size() || live[b.listIndex] != &b) return;
+  live[b.listIndex] = live.back();
+  live[b.listIndex]->listIndex = b.listIndex;
+  live.pop_back();
+}
+
+void PhysicsWorld::Impl::AddToWorld(Body& b) {
+  if (b.inWorld) return;
+  b.layer = b.currentLayer();
+  int flags = b.object->getCollisionFlags();
+  if (NoResponse(b))
+    flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  else
+    flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  b.object->setCollisionFlags(flags);
+  if (b.isMain()) {
+    auto* body = static_cast<btRigidBody*>(b.object);
+    const int state = body->getActivationState();
+    world->addRigidBody(body);
+    if (b.rb->state_->kinematic)
+      body->forceActivationState(DISABLE_DEACTIVATION);
+    else
+      body->forceActivationState(state == DISABLE_DEACTIVATION ? ACTIVE_TAG : state);
+  } else {
+    world->addCollisionObject(b.object);
+    // Riding triggers follow a body and stay awake. Static colliders sleep (nothing is computed
+    // between two sleepers) from their second step on: the first looks at everything they
+    // appeared in, sleeping bodies included.
+    b.object->forceActivationState(b.rb ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    b.movedThisStep = !b.rb;
+  }
+  b.inWorld = true;
+}
+
+void PhysicsWorld::Impl::RemoveFromWorld(Body& b) {
+  if (!b.inWorld) return;
+  WakeTouching(b.object);
+  if (b.isMain())
+    world->removeRigidBody(static_cast<btRigidBody*>(b.object));
+  else
+    world->removeCollisionObject(b.object);
+  b.inWorld = false;
+}
+
+void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* obj) {
+  // Whatever rested on a leaving object would otherwise hang in the air asleep.
+  const int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;
+    const btCollisionObject* other = nullptr;
+    if (m->getBody0() == obj) other = m->getBody1();
+    if (m->getBody1() == obj) other = m->getBody0();
+    if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate();
+  }
+}
+
+void PhysicsWorld::Impl::DetachCollider(Collider& c) {
+  auto& s = *c.state_;
+  if (!s.body) return;
+  Body* b = s.body;
+  if (s.own) {
+    RemoveFromWorld(*s.own);
+    Untrack(*s.own);
+    if (b->rb) {
+      auto& riders = b->rb->state_->riders;
+      riders.erase(std::remove(riders.begin(), riders.end(), b), riders.end());
+    }
+    s.own.reset();
+  } else if (b->rb) {
+    // Part of a body's shape: the body leaves the world now and comes back rebuilt.
+    RemoveFromWorld(*b);
+    b->colliders.erase(std::remove(b->colliders.begin(), b->colliders.end(), &c), b->colliders.end());
+    MarkDirty(*b->rb);
+  }
+  s.body = nullptr;
+  s.attached = nullptr;
+}
+
+}  // namespace vx

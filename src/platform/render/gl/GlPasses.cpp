@@ -1,0 +1,231 @@
+// The passes around the batches: sky, blob shadows, 3D labels and the UI.
+#include "platform/render/gl/GlRendererImpl.h"
+
+namespace vx {
+
+using namespace glr;
+
+void GlRenderer::Impl::SetFrameUniforms(const MeshProgram& p, const View& v, const Lighting& L) {
+  gl::UseProgram(p.id);
+  Uniform(p.viewProj, v.viewProj);
+  Uniform(p.camPos, v.camPos);
+  Uniform(p.toSun, -glm::normalize(L.sunDirection));
+  Uniform(p.sunColor, L.sunColor);
+  Uniform(p.ambient, L.ambient);
+  Uniform(p.fogColor, L.fogColor);
+}
+
+void GlRenderer::Impl::DrawSky(const View& v, const Lighting& L, int width, int height, FrameStats& stats) {
+  const glm::mat4 inv = glm::inverse(v.viewProj);
+  auto rayUp = [&](glm::vec2 ndc) {
+    const glm::vec4 a = inv * glm::vec4(ndc, -1.f, 1.f), b = inv * glm::vec4(ndc, 1.f, 1.f);
+    return b.y / b.w - a.y / a.w;
+  };
+  const glm::vec2 corners[4] = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
+  float up[4];
+  for (int k = 0; k < 4; ++k) up[k] = rayUp(corners[k]);
+  glm::vec2 lo(2.f), hi(-2.f);
+  for (int k = 0; k < 4; ++k) {
+    const int n = (k + 1) % 4;
+    if (up[k] > 0.f) {
+      lo = glm::min(lo, corners[k]);
+      hi = glm::max(hi, corners[k]);
+    }
+    if ((up[k] > 0.f) != (up[n] > 0.f)) {  // the horizon crosses this edge
+      const glm::vec2 at = glm::mix(corners[k], corners[n], up[k] / (up[k] - up[n]));
+      lo = glm::min(lo, at);
+      hi = glm::max(hi, at);
+    }
+  }
+  const bool finite = std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y);
+  if (finite && (hi.x < lo.x || hi.y < lo.y)) return;  // looking down: no sky on screen
+  gl::Disable(GL_CULL_FACE);
+  gl::Disable(GL_BLEND);
+  gl::DepthMask(GL_FALSE);
+  if (finite) {
+    const auto px = [](float ndc, int size) { return (ndc * 0.5f + 0.5f) * static_cast<float>(size); };
+    const int x0 = std::max(0, static_cast<int>(std::floor(px(lo.x, width))) - 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(px(lo.y, height))) - 1);
+    const int x1 = std::min(width, static_cast<int>(std::ceil(px(hi.x, width))) + 1);
+    const int y1 = std::min(height, static_cast<int>(std::ceil(px(hi.y, height))) + 1);
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  }
+  gl::UseProgram(sky.id);
+  Uniform(sky.Loc("uInvViewProj"), inv);
+  Uniform(sky.Loc("uTop"), L.skyTop);
+  Uniform(sky.Loc("uHorizon"), L.skyHorizon);
+  gl::BindVertexArray(emptyVao);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  gl::Disable(GL_SCISSOR_TEST);
+  stats.drawCalls++;
+  stats.triangles++;
+}
+
+void GlRenderer::Impl::DrawShadows(const View& v, const Lighting& L, FrameStats& stats) {
+  if (shadowData.empty()) return;
+  gl::Enable(GL_BLEND);
+  gl::DepthMask(GL_FALSE);
+  gl::Disable(GL_CULL_FACE);
+  gl::Enable(GL_POLYGON_OFFSET_FILL);
+  gl::PolygonOffset(-1.f, -2.f);
+  gl::UseProgram(shadow.id);
+  Uniform(shadow.Loc("uViewProj"), v.viewProj);
+  Uniform(shadow.Loc("uCamPos"), v.camPos);
+  Uniform(shadow.Loc("uFog"), FogParams(L, 1.f));
+  gl::BindVertexArray(shadowVao);
+  StreamBuffer(GL_ARRAY_BUFFER, shadowVbo, shadowCap, shadowData.data(), shadowData.size() * sizeof(ShadowData));
+  gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(shadowData.size()));
+  gl::Disable(GL_POLYGON_OFFSET_FILL);
+  stats.drawCalls++;
+  stats.triangles += 2 * shadowData.size();
+}
+
+void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, FrameStats& stats) {
+  if (list.labels.empty()) return;
+  const Lighting& L = list.lighting;
+  textVerts.clear();
+  const glm::vec3 camRight(v.view[0][0], v.view[1][0], v.view[2][0]);
+  const glm::vec3 camUp(v.view[0][1], v.view[1][1], v.view[2][1]);
+  size_t depthTestedEnd = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const TextLabel3D& label : list.labels) {
+      if (label.depthTest != (pass == 0)) continue;
+      const TextLayout layout = font.Layout(label.text, label.size, label.color, label.align);
+      // Centre on the visible letters: cap height down to the last baseline.
+      const float lastBaseline = layout.min.y - font.Descent(label.size);
+      const float yShift = -(font.Ascent(label.size) * 0.78f + lastBaseline) * 0.5f;
+      const glm::vec3 right = label.billboard ? camRight : label.orientation * glm::vec3(1, 0, 0);
+      const glm::vec3 up = label.billboard ? camUp : label.orientation * glm::vec3(0, 1, 0);
+      for (const GlyphQuad& q : layout.quads) {
+        auto at = [&](float x, float y) { return label.position + right * x + up * (y + yShift); };
+        const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color};
+        const TextVertex v10{at(q.p1.x, q.p0.y), {q.uv1.x, q.uv0.y}, q.color};
+        const TextVertex v11{at(q.p1.x, q.p1.y), q.uv1, q.color};
+        const TextVertex v01{at(q.p0.x, q.p1.y), {q.uv0.x, q.uv1.y}, q.color};
+        textVerts.insert(textVerts.end(), {v00, v10, v11, v00, v11, v01});
+      }
+    }
+    if (pass == 0) depthTestedEnd = textVerts.size();
+  }
+  if (textVerts.empty()) return;
+  gl::Enable(GL_BLEND);
+  gl::DepthMask(GL_FALSE);
+  gl::Disable(GL_CULL_FACE);
+  gl::UseProgram(text.id);
+  Uniform(text.Loc("uViewProj"), v.viewProj);
+  Uniform(text.Loc("uCamPos"), v.camPos);
+  Uniform(text.Loc("uFogColor"), L.fogColor);
+  Uniform(text.Loc("uFog"), FogParams(L, 1.f));
+  gl::Uniform1i(text.Loc("uAtlas"), 0);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, atlas);
+  gl::BindVertexArray(textVao);
+  StreamBuffer(GL_ARRAY_BUFFER, textVbo, textCap, textVerts.data(), textVerts.size() * sizeof(TextVertex));
+  if (depthTestedEnd > 0) {
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(depthTestedEnd));
+    stats.drawCalls++;
+  }
+  if (textVerts.size() > depthTestedEnd) {
+    gl::Disable(GL_DEPTH_TEST);
+    gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(depthTestedEnd),
+                   static_cast<GLsizei>(textVerts.size() - depthTestedEnd));
+    stats.drawCalls++;
+  }
+  stats.triangles += textVerts.size() / 3;
+}
+
+void GlRenderer::Impl::DrawUi(const RenderList& list, int width, int height, FrameStats& stats) {
+  if (list.ui.empty()) return;
+  const CanvasFit fit = FitCanvas(width, height);
+  uiVerts.clear();
+  struct Range {
+    GLuint tex;
+    size_t first, count;
+  };
+  std::vector<Range> ranges;
+  auto use = [&](GLuint tex) {
+    if (ranges.empty() || ranges.back().tex != tex) ranges.push_back({tex, uiVerts.size(), 0});
+  };
+  auto quad = [&](glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& color,
+                  const glm::vec4& shape, const glm::vec4& outline, float mode) {
+    const glm::vec2 c = (p0 + p1) * 0.5f;
+    auto vert = [&](float x, float y, float u, float w) {
+      return UiVertex{{x, y}, {u, w}, glm::vec2(x, y) - c, color, shape, outline, mode};
+    };
+    const UiVertex a = vert(p0.x, p0.y, uv0.x, uv0.y), b = vert(p1.x, p0.y, uv1.x, uv0.y),
+                   cc = vert(p1.x, p1.y, uv1.x, uv1.y), e = vert(p0.x, p1.y, uv0.x, uv1.y);
+    uiVerts.insert(uiVerts.end(), {a, b, cc, a, cc, e});
+    ranges.back().count += 6;
+  };
+  for (const UiItem& it : list.ui) {
+    const glm::vec2 p0 = CanvasToPixel(fit, {it.rect.x, it.rect.y});
+    const glm::vec2 p1 = CanvasToPixel(fit, {it.rect.x + it.rect.w, it.rect.y + it.rect.h});
+    switch (it.kind) {
+      case UiItem::Kind::Panel: {
+        use(atlas);
+        const glm::vec2 half = (p1 - p0) * 0.5f;
+        const float r = std::min(it.cornerRadius * fit.scale, std::min(half.x, half.y));
+        // One pixel of margin for the anti-aliased edge.
+        quad(p0 - 1.f, p1 + 1.f, {0, 0}, {0, 0}, it.color, {half.x, half.y, r, it.outlineWidth * fit.scale},
+             it.outlineColor, 1.f);
+        break;
+      }
+      case UiItem::Kind::Image:
+        if (it.image == nullptr) break;
+        use(ImageTexture(*it.image));
+        quad(p0, p1, {0, 1}, {1, 0}, it.color, {}, {}, 0.f);
+        break;
+      case UiItem::Kind::Gem: {
+        use(atlas);
+        const glm::vec2 c = (p0 + p1) * 0.5f;
+        const float h = std::min(p1.x - p0.x, p1.y - p0.y) * 0.5f;
+        quad(c - h, c + h, font.GemUv0(), font.GemUv1(), it.color, {}, {}, 0.f);
+        break;
+      }
+      case UiItem::Kind::Text: {
+        use(atlas);
+        const TextLayout layout = font.Layout(it.text, it.fontSize, it.color, it.align);
+        const float capTop = font.Ascent(it.fontSize) * 0.78f;
+        const float lastBaseline = layout.min.y - font.Descent(it.fontSize);
+        const UiRect& r = it.rect;
+        const float x = it.align == TextAlign::Left ? r.x : it.align == TextAlign::Center ? r.x + r.w * 0.5f : r.x + r.w;
+        const float y = it.valign == TextVAlign::Top      ? r.y + r.h - capTop
+                        : it.valign == TextVAlign::Bottom ? r.y - lastBaseline
+                                                          : r.y + r.h * 0.5f - (capTop + lastBaseline) * 0.5f;
+        auto emit = [&](glm::vec2 offset, const glm::vec4* override) {
+          for (const GlyphQuad& q : layout.quads) {
+            const glm::vec2 a = CanvasToPixel(fit, glm::vec2(x, y) + offset + q.p0);
+            const glm::vec2 b = CanvasToPixel(fit, glm::vec2(x, y) + offset + q.p1);
+            glm::vec4 col = q.color;
+            if (override) col = glm::vec4(glm::vec3(*override), override->w * q.color.w);
+            quad(a, b, q.uv0, q.uv1, col, {}, {}, 0.f);
+          }
+        };
+        if (it.shadowColor.w > 0.f) emit({it.fontSize * 0.05f, -it.fontSize * 0.06f}, &it.shadowColor);
+        emit({0.f, 0.f}, nullptr);
+        break;
+      }
+    }
+  }
+  if (uiVerts.empty()) return;
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_CULL_FACE);
+  gl::Enable(GL_BLEND);
+  gl::UseProgram(ui.id);
+  gl::Uniform2f(ui.Loc("uScreen"), static_cast<float>(width), static_cast<float>(height));
+  gl::Uniform1i(ui.Loc("uTex"), 0);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindVertexArray(uiVao);
+  StreamBuffer(GL_ARRAY_BUFFER, uiVbo, uiCap, uiVerts.data(), uiVerts.size() * sizeof(UiVertex));
+  for (const Range& r : ranges) {
+    if (r.count == 0) continue;
+    gl::BindTexture(GL_TEXTURE_2D, r.tex);
+    gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+    stats.drawCalls++;
+  }
+  stats.triangles += uiVerts.size() / 3;
+}
+
+}  // namespace vx

@@ -1,0 +1,23 @@
+#pragma once
+// Writes a whole file so that a crash at any moment leaves either the old content or the new:
+// a temporary file beside it, flushed, renamed over the old one, then the folder flushed.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "platform/storage/PrefFileSystem.h"
+
+namespace vx {
+
+struct AtomicWriteFailure {
+  const char* step;  // "creating the folder", "create", "write", "flush", "close", "rename", "folder flush"
+  std::error_code error;
+};
+
+// Creates the file's folder when needed. On failure the temporary file is removed and the old
+// file, if any, is left as it was (unless only the folder flush failed).
+std::optional<AtomicWriteFailure> WriteFileAtomically(PrefFileSystem& fs, const std::filesystem::path& file,
+                                                      std::string_view text);
+
+}  // namespace vx
