@@ -1,6 +1,11 @@
 #pragma once
 // Each subcommand of vexa-sim registers itself on the app; see main.cpp.
 #include <CLI/CLI.hpp>
+#include <string>
+
+namespace vexa {
+struct GameOptions;
+}
 
 #include "common/Cli.h"
 
@@ -14,5 +19,15 @@ void RegisterPlay(CLI::App& app);
 void RegisterReminders(CLI::App& app);
 void RegisterNettime(CLI::App& app);
 void RegisterBalance(CLI::App& app);
+
+// --ads and --review, shared by the subcommands that run a game.
+struct ServiceArgs {
+  std::string ads;
+  std::string review;
+};
+void AddServiceOptions(CLI::App* cmd, ServiceArgs& args);
+// Sets the options' ad network (ads.json in the data folder, then --ads) and review answer;
+// fails as a bad argument (cli::Fail) when they are not acceptable.
+void ApplyServiceArgs(const ServiceArgs& args, const char* tool, GameOptions& options);
 
 }  // namespace vexa::sim

@@ -14,6 +14,7 @@
 #include "automation/balance/Career.h"
 #include "automation/balance/Workers.h"
 #include "automation/bot/Bot.h"
+#include "platform/services/AdSettings.h"
 
 namespace vexa::sim {
 
@@ -29,6 +30,7 @@ struct BalanceArgs {
   std::string skill = "median";
   std::string bot = "steer";
   std::string bands = balance::kDefaultBands;
+  std::string ads;
   // Overrides of the skill's knobs; below 0: the skill's own.
   int reactionFrames = -1;
   double aimNoise = -1.0, lookAhead = -1.0;
@@ -43,7 +45,7 @@ struct BalanceArgs {
 struct CareerArgs {
   std::string levels;
   std::uint64_t seed = 1;
-  std::string tuning, tuningName = "shipped";
+  std::string tuning, tuningName = "shipped", ads;
   std::string policy = "none", skill = "expert", bot = "steer";
   int reactionFrames = -1;
   double aimNoise = -1.0, lookAhead = -1.0;
@@ -113,6 +115,11 @@ void RunBalance(const BalanceArgs& a) {
   const auto bands = balance::ParseBands(a.bands, &why);
   if (!bands) Fail(cmd, "--band " + why);
   s.bands = *bands;
+  {
+    bool off = false;
+    if (!vx::AdSettings::ForRun(std::nullopt, a.ads, &off, &why) && !off) Fail(cmd, "--ads: " + why);
+  }
+  s.ads = a.ads;
   s.policy = a.policy;
   s.skill = skill->name;
   o.skill = *skill;
@@ -154,6 +161,7 @@ void RunCareer(const CareerArgs& a) {
   spec.seed = a.seed;
   if (!a.tuning.empty()) spec.tuning = a.tuning;
   spec.tuningName = a.tuningName;
+  spec.ads = a.ads;
   const auto policy = bot::PolicyNamed(a.policy);
   auto skill = bot::SkillNamed(a.skill.substr(0, a.skill.find('(')));
   if (!policy || !skill) fail("unknown policy or skill");
@@ -202,6 +210,8 @@ void RegisterBalance(CLI::App& app) {
       ->check(cli::Seconds(false));
   cmd->add_option("--band", args->bands, std::string("target win rate per attempt by level (default ") +
                                              balance::kDefaultBands + ")");
+  cmd->add_option("--ads", args->ads, "the local ad network: KEY=VALUE,... over its defaults (as play takes it), "
+                                      "or off for no ads");
   cmd->add_option("--jobs", args->jobs, "careers played at once (default: every core)");
   cmd->add_option("--shard", args->shard, "play the K-th of N slices of the careers, K/N (default 1/1)");
   cmd->add_option("--out", args->out, "folder for runs.jsonl, summary.json, summary.csv, report.html (default balance)");
@@ -223,6 +233,7 @@ void RegisterBalance(CLI::App& app) {
   c->add_option("--seed", career->seed);
   c->add_option("--tuning", career->tuning);
   c->add_option("--tuning-name", career->tuningName);
+  c->add_option("--ads", career->ads);
   c->add_option("--policy", career->policy);
   c->add_option("--skill", career->skill);
   c->add_option("--bot", career->bot);

@@ -32,6 +32,8 @@ struct PlayArgs {
   double maxSeconds = 600.0;
   bool json = false;
   bool verbose = false;
+  bool refuseOffers = false;
+  ServiceArgs services;
 };
 
 [[noreturn]] void Fail(const std::string& message, int code = 2) { cli::Fail("play", message, code); }
@@ -61,8 +63,11 @@ void RunSeeds(const PlayArgs& a) {
                                a.bot, "--attempts", std::to_string(a.attempts), "--max-seconds",
                                std::to_string(a.maxSeconds)};
     if (!a.dataDir.empty()) c.insert(c.end(), {"--data-dir", a.dataDir});
+    if (!a.services.ads.empty()) c.insert(c.end(), {"--ads", a.services.ads});
+    if (!a.services.review.empty()) c.insert(c.end(), {"--review", a.services.review});
     if (a.json) c.push_back("--json");
     if (a.verbose) c.push_back("--verbose");
+    if (a.refuseOffers) c.push_back("--refuse-offers");
     commands.push_back(std::move(c));
   }
   std::vector<std::string> out(commands.size());
@@ -104,6 +109,7 @@ void Run(const PlayArgs& a) {
   GameOptions options;
   options.seed = a.seed;
   if (!a.dataDir.empty()) options.dataDir = a.dataDir;
+  ApplyServiceArgs(a.services, "play", options);
   bot::Session session(options);
   LevelManager& lm = *session.game().levelManager;
   if (lm.CurrentGameLevel() != first) {
@@ -113,6 +119,7 @@ void Run(const PlayArgs& a) {
   }
   bot::Pilot pilot(session, *bot);
   pilot.verbose = a.verbose;
+  pilot.takeOffers = !a.refuseOffers;
 
   nlohmann::json runs = nlohmann::json::array();
   int won = 0, lost = 0, skipped = 0, failedAttempts = 0;
@@ -186,6 +193,8 @@ void RegisterPlay(CLI::App& app) {
   cmd->add_option("--max-seconds", args->maxSeconds, "game seconds a level may take (default 600)")
       ->check(cli::Seconds(false));
   cmd->add_flag("--json", args->json, "one JSON object on stdout instead of a table");
+  cmd->add_flag("--refuse-offers", args->refuseOffers, "the bot never takes the tripled-gems offer");
+  AddServiceOptions(cmd, args->services);
   cmd->add_flag("--verbose", args->verbose, "each death, where it happened and what stood near, and the game's info lines, on stderr");
   cmd->callback([args] { Run(*args); });
 }

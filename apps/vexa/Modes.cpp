@@ -71,6 +71,8 @@ GameOptions MakeGameOptions(const Options& o, const Profile& p, int width, int h
   g.logDir = p.logDir();
   g.seed = o.seed;
   g.screen = {static_cast<float>(width), static_cast<float>(height)};
+  g.ads = o.ads;
+  g.review = o.review;
   return g;
 }
 
@@ -252,6 +254,7 @@ int RunScreenshot(const Options& o) {
   if (o.autoplay) {
     auto player = bot::MakeBot("steer");
     bot::Pilot pilot(session, *player);
+    pilot.takeOffers = !o.refuseOffers;
     for (int tries = 0; !taken && tries < 50; ++tries) pilot.PlayLevel();
   }
   while (!taken) game.Frame();
@@ -293,6 +296,7 @@ int RunDemo(const Options& o) {
   };
   auto player = bot::MakeBot("steer");
   bot::Pilot pilot(session, *player);
+  pilot.takeOffers = !o.refuseOffers;
   int failures = 0;
   for (int i = 0; i < o.demoLevels; ++i) {
     const bot::LevelReport r = pilot.PlayLevel();

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/services/AdSettings.h"
+#include "platform/services/ReviewService.h"
+
 namespace vexa::app {
 
 struct Options {
@@ -14,12 +17,16 @@ struct Options {
   std::string screenshot;
   double at = 0.0;
   bool autoplay = false;
+  bool refuseOffers = false;  // the bot leaves the tripled-gems offer alone
   int level = 0;  // 0: the stored level
   std::string demoDir;
   int demoLevels = 3;
   // Window mode: one line on stdout per change of game state and of the pressable buttons,
   // with their centres in window coordinates (origin top-left), for scripted tests.
   bool trace = false;
+  // The local ad network's settings; none: no network (--ads off).
+  std::optional<vx::AdSettings> ads = vx::AdSettings{};
+  std::optional<vx::ReviewAnswer> review;
 };
 
 int RunWindow(const Options& o);

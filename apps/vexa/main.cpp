@@ -7,6 +7,7 @@
 #include "Modes.h"
 #include "common/Cli.h"
 #include "platform/render/scene/Image.h"
+#include "platform/storage/PrefStore.h"
 
 int main(int argc, char** argv) {
   vexa::app::Options o;
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
       ->check(vexa::cli::Seconds())
       ->capture_default_str();
   app.add_flag("--autoplay", o.autoplay, "with --screenshot: the bot starts and plays the level");
+  app.add_flag("--refuse-offers", o.refuseOffers, "with --autoplay or --demo: the bot never takes the tripled-gems offer");
   app.add_option("--level", o.level, "with --screenshot or --demo: start at this level number")
       ->check(CLI::Range(1, vexa::cli::kMaxLevel));
   app.add_option("--demo", o.demoDir,
@@ -38,6 +40,11 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_flag("--trace", o.trace,
                "print game state changes and the buttons that can be pressed (window mode, for scripted tests)");
+  std::string ads, review;
+  app.add_option("--ads", ads,
+                 "the local ad network: KEY=VALUE,... over ads.json in the data folder (fill, loadSeconds, "
+                 "failLoad, failShow, withholdReward, videoSeconds, seed), or off for no ads");
+  app.add_option("--review", review, "the store review stand-in's answer: granted, unavailable or fails");
   app.callback([&] {
     if (!dataDir.empty()) o.dataDir = dataDir;
     if (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64 ||
@@ -45,6 +52,21 @@ int main(int argc, char** argv) {
       vexa::cli::Fail("vexa", "--size wants WxH in pixels, e.g. 540x960 (got '" + size + "')");
     if (!o.screenshot.empty() && !vx::ImageFormatOf(o.screenshot))
       vexa::cli::Fail("vexa", "--screenshot writes .png, .jpg or .jpeg files, not '" + o.screenshot + "'");
+    // ads.json sits in the profile's folder; scratch profiles start without one.
+    const bool scratch = o.fresh || !o.screenshot.empty() || !o.demoDir.empty();
+    std::optional<std::filesystem::path> folder;
+    if (!dataDir.empty())
+      folder = dataDir;
+    else if (!scratch)
+      folder = vx::PrefStore::DefaultFolder();
+    bool off = false;
+    std::string err;
+    o.ads = vx::AdSettings::ForRun(folder, ads, &off, &err);
+    if (!o.ads && !off) vexa::cli::Fail("vexa", err);
+    if (!review.empty()) {
+      o.review = vx::ParseReviewAnswer(review);
+      if (!o.review) vexa::cli::Fail("vexa", "--review takes granted, unavailable or fails (got '" + review + "')");
+    }
     int code = 0;
     if (!o.screenshot.empty())
       code = vexa::app::RunScreenshot(o);

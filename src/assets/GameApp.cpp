@@ -7,6 +7,7 @@
 #include "game/DataManager.h"
 #include "game/GameManager.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/services/AdOverlay.h"
 #include "platform/services/Services.h"
 #include "platform/storage/PrefStore.h"
 #include "platform/ui/Canvas.h"
@@ -53,7 +54,17 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   analytics.clock = clock_;
   services_->analytics = std::make_unique<vx::Analytics>(s.mainThread(), analytics);
   services_->social = std::make_unique<vx::SocialSdk>(logs, clock_);
-  services_->review = std::make_unique<vx::ReviewService>();
+  services_->review = std::make_unique<vx::ReviewService>(options_.review, options_.dataDir);
+  if (options_.ads) {
+    services_->ads = std::make_unique<vx::AdNetwork>(clock_, *options_.ads);
+    // What the network did goes to the analytics log, so a run can be audited.
+    services_->ads->SetEventLog([a = services_->analytics.get()](const std::string& what,
+                                                                 const std::map<std::string, std::string>& fields) {
+      auto line = fields;
+      line["what"] = what;
+      a->LogEvent("ad", line);
+    });
+  }
   vx::Notifications::Settings reminders;
   reminders.dataFolder = options_.dataDir;
   services_->notifications = std::make_unique<vx::Notifications>(reminders);
@@ -99,6 +110,14 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   assets::WireTrack(ground);
   assets::WireCrowd(players);
   canvas_ = &assets::BuildScreens(s, panels, gift);
+  if (services_->ads) {
+    adOverlay_ = &vx::AdOverlay::Build(s, canvas_->gameObject(), *services_->ads);
+    // The home and gift screens move up out of the strip's way; the game-over screen's buttons
+    // already stand above it; the shop's grid fills its height, so the strip steps aside there.
+    for (vx::GameObject* p : {panels.MasterPanel, panels.HomePanel, panels.GiftPanel})
+      if (auto* w = p ? p->GetComponent<vx::Widget>() : nullptr) adOverlay_->KeepClear(*w);
+    if (panels.ShopPanel) adOverlay_->HideBannerOver(*panels.ShopPanel);
+  }
   game_ = &gm;
   root.SetActive(true);
 

@@ -9,11 +9,14 @@
 #include <optional>
 
 #include "platform/core/Scene.h"
+#include "platform/services/AdSettings.h"
+#include "platform/services/ReviewService.h"
 
 namespace vx {
 class PrefStore;
 class Analytics;
 class Canvas;
+class AdOverlay;
 struct Services;
 }  // namespace vx
 
@@ -31,6 +34,10 @@ struct GameOptions {
   // Remote configuration file; without it, tuning.json in the data folder when there is one.
   std::optional<std::filesystem::path> remoteConfig;
   vx::Vec2 screen{1080.f, 1920.f};
+  // The local ad network's settings; none: no ad network (the tools' and tests' default).
+  std::optional<vx::AdSettings> ads;
+  // The review stand-in's answer; none: review.json in the data folder, else not available.
+  std::optional<vx::ReviewAnswer> review;
   // The clock starts at the device's date and follows its time zone (the desktop game).
   bool deviceCalendar = false;
   // Runs the first frame in the constructor, so that every manager has started and the first
@@ -51,6 +58,8 @@ class GameApp {
   vx::Services& services() { return *services_; }
   vx::Analytics& analytics();
   vx::Canvas& canvas() { return *canvas_; }
+  // The ad network's overlay; null without a network.
+  vx::AdOverlay* adOverlay() { return adOverlay_; }
   vx::VirtualClock* virtualClock() { return clock_.get(); }
   const GameOptions& options() const { return options_; }
 
@@ -75,6 +84,7 @@ class GameApp {
   std::unique_ptr<vx::Scene> scene_;
   GameManager* game_ = nullptr;
   vx::Canvas* canvas_ = nullptr;
+  vx::AdOverlay* adOverlay_ = nullptr;
 };
 
 }  // namespace vexa

@@ -121,7 +121,22 @@ void PanelManager::OpenGiftPanel() {
 }
 
 void PanelManager::EarnPurpleButtonRefresh() {
-  Show(earnPurpleBoxButton, Gm().adManager->IsIncentivizedAdAvailable());
+  const bool available = Gm().adManager->IsIncentivizedAdAvailable();
+  Show(earnPurpleBoxButton, available);
+  // The ad offers follow the rewarded video: the free badges on the home screen and the tripled
+  // take button while the game-over screen is up.
+  if (available != rewardedShownAvailable_) {
+    rewardedShownAvailable_ = available;
+    if (HomePanel && HomePanel->activeSelf()) RefreshUpgradePanel(false, false, false);
+  }
+  if (GameOverPanel && GameOverPanel->activeSelf() && take3GemButton) Show(take3GemButton, OffersTripledGems());
+}
+
+bool PanelManager::OffersTripledGems() {
+  GameManager& gm = Gm();
+  LevelManager& level = Level();
+  return gm.status == GameStatus::Win && level.CurrentGameLevel() >= 3 && level.CollectedGemCount > 10.f &&
+         gm.adManager->IsIncentivizedAdAvailable();
 }
 
 void PanelManager::EarnPurpleBoxButtonClick() {
@@ -261,8 +276,7 @@ vx::Routine PanelManager::OpenGameOverPanelWithDelay(float delay) {
   Show(takeGemButton, false);
   Show(take3GemButton, false);
   StartCoroutine(OpenTakeGemButtonWithDelay(2.f));
-  if (gm.status == GameStatus::Win && level.CurrentGameLevel() >= 3 && level.CollectedGemCount > 10.f &&
-      gm.adManager->IsIncentivizedAdAvailable())
+  if (OffersTripledGems())
     Show(take3GemButton, true);
   else
     Show(takeGemButton, true);
@@ -296,11 +310,13 @@ void PanelManager::TakeGemsButtonClick(int multiplier) {
 }
 
 void PanelManager::OpenUpgradePanel() {
+  GameManager& gm = Gm();
+  const bool won = gm.status == GameStatus::Win;
   CloseAllPanels();
   ContinueButtonClick();
   RefreshUpgradePanel(false, false, false);
-  GameManager& gm = Gm();
-  if (gm.status == GameStatus::Win && Level().CurrentGameLevel() >= 4) gm.rateManager->ShowReview();
+  // The review prompt never shares the screen with an interstitial: it waits for the close.
+  if (won && Level().CurrentGameLevel() >= 4) gm.adManager->RequestReviewWhenNoInterstitial();
 }
 
 void PanelManager::ContinueButtonClick() {

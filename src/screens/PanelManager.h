@@ -113,6 +113,8 @@ class PanelManager : public vx::Behaviour {
  private:
   void InitShopPanel();
   void EarnPurpleButtonRefresh();
+  bool OffersTripledGems();
+  bool rewardedShownAvailable_ = false;
   void RefreshGiftButton();
   void RefreshGameOverPanel();
   vx::Routine OpenGameOverPanelWithDelay(float delay);

@@ -1,15 +1,20 @@
 #pragma once
-// Advertisements and their rewards. It starts the outside services at launch, decides when an
-// interstitial may show and pays a completed rewarded video by its purpose. No ad network is
-// connected yet: no ad is ever loaded, so rewarded videos and interstitials report not available.
+// Advertisements and their rewards. It starts the outside services at launch, keeps a banner, an
+// interstitial and a rewarded video loaded, decides when an interstitial may show and pays a
+// completed rewarded video by its purpose. The ad network's events come on its own thread; every
+// handler only hands its work to the main thread.
+#include <map>
+#include <memory>
+#include <string>
+
 #include "platform/core/Clock.h"
 #include "platform/core/Scene.h"
+#include "platform/services/AdNetwork.h"
 #include "shared/GameTypes.h"
 
 namespace vx {
-class InterstitialAd;
-class RewardedVideoAd;
-}  // namespace vx
+class MainThreadQueue;
+}
 
 namespace vexa {
 
@@ -18,11 +23,20 @@ class AdManager : public vx::Behaviour {
   // The one ad manager; a later copy removes itself.
   static AdManager* instance;
 
+  static constexpr const char* kBannerUnit = "vexa-banner-bottom";
+  static constexpr const char* kInterstitialUnit = "vexa-interstitial";
+  static constexpr const char* kRewardedUnit = "vexa-rewarded";
+  // Real seconds an interstitial may stay off the screen without reporting closed before the
+  // game goes on as if it had closed.
+  static constexpr double kInterstitialQuietSeconds = 5.0;
+
   vx::Duration interstitialInterval = std::chrono::seconds(41);
-  // Loaded ads from the ad network; none while no network is connected.
-  vx::InterstitialAd* interstitial = nullptr;
-  vx::RewardedVideoAd* rewardBasedVideo = nullptr;
-  // 0: no purpose yet.
+  // The current banner and interstitial, replaced at each request (owned by the network's handles below).
+  vx::Ad* bannerView = nullptr;
+  vx::Ad* interstitial = nullptr;
+  // The network's single rewarded video, taken once the network is initialised.
+  vx::Ad* rewardBasedVideo = nullptr;
+  // Purpose of the rewarded video on screen; 0 (no purpose) once it has paid.
   IncentivizedType activeIncentivizedType = static_cast<IncentivizedType>(0);
 
   vx::DateTime lastInterstitialShowTime() const;
@@ -40,12 +54,20 @@ class AdManager : public vx::Behaviour {
   void GiveReward();
   bool IsInterstitialTime() const;
   void ShowInterstitialIfItIsTime();
+  // Asks for the review prompt once no interstitial is on its way: at once, or when it closes.
+  void RequestReviewWhenNoInterstitial();
+  // An interstitial was shown and has not closed yet: the scene waits for it.
+  bool interstitialPending() const { return interstitialPending_; }
 
   // Ad network events; each hands its work to the main thread.
-  void HandleRewardBasedVideoFailedToLoad();
+  void HandleOnAdLoaded();
+  void HandleOnAdFailedToLoad(const std::string& reason);
+  void HandleRewardBasedVideoFailedToLoad(const std::string& reason);
   void HandleRewardBasedVideoClosed();
+  void HandleRewardBasedVideoFailedToShow(const std::string& reason);
   void HandleRewardBasedVideoRewarded();
-  void HandleOnInterstitialAdFailedToLoad();
+  void HandleOnInterstitialAdFailedToLoad(const std::string& reason);
+  void HandleOnInterstitialAdFailedToShow(const std::string& reason);
   void HandleOnInterstitialAdClosed();
 
   void Awake() override;
@@ -55,10 +77,24 @@ class AdManager : public vx::Behaviour {
  private:
   void ActivateSocialSdk();
   void RequestInterstitial();
+  void OnAdsInitialized(const vx::AdapterStatusMap& adapters);
+  // The interstitial is over (closed, failed to show or gone quiet): the scene goes on.
+  void InterstitialOver();
+  vx::Routine RequestBannerWithDelay(float seconds);
   vx::Routine RequestRewardedWithDelay(float seconds);
   vx::Routine RequestInterstitialWithDelay(float seconds);
+  vx::Routine WatchInterstitialWithDelay(int show);
   vx::DateTime UtcNow() const { return scene().clock().UtcNow(); }
+  void Post(std::function<void()> work);
+
   bool duplicate_ = false;
+  std::shared_ptr<vx::Ad> bannerOwner_;
+  std::shared_ptr<vx::Ad> interstitialOwner_;
+  vx::AdNetwork* network_ = nullptr;
+  vx::MainThreadQueue* queue_ = nullptr;
+  bool interstitialPending_ = false;
+  bool reviewPending_ = false;
+  int interstitialShows_ = 0;
 };
 
 }  // namespace vexa

@@ -80,6 +80,7 @@ class BalanceTool : public ::testing::Test {
 struct CareerEnd {
   json last;
   int bought = 0;
+  int tripled = 0;  // tallies taken three times over after a video
 };
 
 CareerEnd LastOf(const std::string& runsJsonl) {
@@ -88,6 +89,7 @@ CareerEnd LastOf(const std::string& runsJsonl) {
   for (std::string line; std::getline(in, line);) {
     end.last = json::parse(line);
     end.bought += end.last.at("shop").at("upgradesBought").get<int>();
+    end.tripled += end.last.at("tookTripled").get<bool>() ? 1 : 0;
   }
   return end;
 }
@@ -133,6 +135,9 @@ TEST_F(BalanceTool, ThePlayerPolicySpendsWhatNoneKeeps) {
   EXPECT_GT(player.bought, 0);
   EXPECT_GT(spent.at("upgrades").at("power").get<int>() + spent.at("upgrades").at("health").get<int>(), 2);
   EXPECT_LT(spent.at("gems").get<int>(), kept.at("gems").get<int>());
+  // The ad network's tripled offer is taken by a player, never without a policy.
+  EXPECT_GT(player.tripled, 0);
+  EXPECT_EQ(none.tripled, 0);
   // Purple boxes went on costumes from the shop.
   EXPECT_GT(spent.at("costumes").get<int>(), 1);
   EXPECT_EQ(kept.at("costumes"), 1);
@@ -230,6 +235,7 @@ TEST_F(BalanceTool, BadInputStopsBeforeAnyRunAndMergeWantsEveryShard) {
       {"balance --levels 2-1 --out x", 2},
       {"balance --levels 1 --seeds 3-1 --out x", 2},
       {"balance --levels 1 --max-seconds 0 --out x", 2},
+      {"balance --levels 1 --ads fill=plenty --out x", 2},
       {"balance --levels 1 --shard 3/2 --out x", 2},
       {"balance --levels 1 --policy hoarder --out x", 2},
       {"balance --levels 1 --skill pro --out x", 2},

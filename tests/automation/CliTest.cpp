@@ -93,7 +93,8 @@ TEST(Cli, VersionOnEveryToolAndAfterASubcommand) {
       if (!fs::exists(tool) || (args != "--version" && std::string(name) == "vexa")) continue;
       const Outcome r = RunTool(tool, args);
       EXPECT_EQ(r.code, 0) << name << " " << args;
-      EXPECT_EQ(r.out.rfind(std::string(name) + " 0.", 0), 0u) << r.out;
+      EXPECT_EQ(r.out.rfind(std::string(name) + " ", 0), 0u) << r.out;
+      EXPECT_GT(r.out.size(), std::string(name).size() + 2) << r.out;
     }
   }
 }

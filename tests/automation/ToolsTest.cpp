@@ -125,3 +125,42 @@ TEST_F(Tools, PlayReportsEachLevel) {
 
 }  // namespace
 }  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+TEST_F(Tools, ScriptDrivesTheAdNetworkAndTheAdsFlagIsChecked) {
+  const std::string script =
+      "{\"cmd\":\"ad_close\"}\n"
+      "{\"cmd\":\"step\",\"seconds\":1}\n"
+      "{\"cmd\":\"ads\"}\n"
+      "{\"cmd\":\"press_widget\",\"name\":\"EarnPurpleBoxButton\"}\n"
+      "{\"cmd\":\"state\"}\n"
+      "{\"cmd\":\"ad_finish\"}\n"
+      "{\"cmd\":\"ad_finish\"}\n"
+      "{\"cmd\":\"get_pref\",\"key\":\"PurpleBoxCount\"}\n";
+  const Outcome r = Exec("script --ads loadSeconds=0.2,videoSeconds=3", script);
+  ASSERT_EQ(r.code, 0);
+  const auto replies = Lines(r.out);
+  ASSERT_EQ(replies.size(), 8u);
+  EXPECT_EQ(replies[0].at("error"), "no ad is showing");
+  EXPECT_EQ(replies[2].at("ads"), (json{{"network", true}, {"banner", "loaded"}, {"bannerVisible", true},
+                                        {"interstitial", "loaded"}, {"rewarded", "loaded"}, {"showing", nullptr}}));
+  EXPECT_TRUE(replies[3].at("ok").get<bool>());
+  EXPECT_EQ(replies[4].at("state").at("ads").at("showing"), "rewarded");
+  EXPECT_EQ(replies[5].at("ads").at("showing"), nullptr);
+  EXPECT_FALSE(replies[6].at("ok").get<bool>()) << "nothing left to finish";
+  EXPECT_EQ(replies[7].at("value"), 100);
+
+  const auto off = Lines(Exec("script --ads off", "{\"cmd\":\"step\",\"seconds\":2}\n{\"cmd\":\"ads\"}\n").out);
+  ASSERT_EQ(off.size(), 2u);
+  EXPECT_EQ(off[1].at("ads").at("network"), false);
+  EXPECT_EQ(off[1].at("ads").at("rewarded"), "none");
+  for (const char* bad : {"--ads fill=2", "--ads colour=1", "--review maybe"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(Exec(std::string("play --levels 1 ") + bad).code, 2);
+  }
+}
+
+}  // namespace
+}  // namespace vexa::test

@@ -69,12 +69,12 @@ TEST_F(Economy, ShortOfGemsWithNoAdLoadedNothingHappens) {
   lm.UpgradePowerLevel();
   EXPECT_EQ(lm.GemCount(), 199);
   EXPECT_EQ(lm.PowerLevel(), 1);
-  EXPECT_EQ(gm.adManager->activeIncentivizedType, IncentivizedType::UpgradeDamage);
+  EXPECT_EQ(gm.adManager->activeIncentivizedType, static_cast<IncentivizedType>(0)) << "no video, no purpose";
   lm.SetGemCount(99);
   lm.UpgradeHealthLevel();
   EXPECT_EQ(lm.GemCount(), 99);
   EXPECT_EQ(lm.HealthLevel(), 1);
-  EXPECT_EQ(gm.adManager->activeIncentivizedType, IncentivizedType::UpgradeHealth);
+  EXPECT_EQ(gm.adManager->activeIncentivizedType, static_cast<IncentivizedType>(0));
   EXPECT_EQ(gm.status, GameStatus::Playing);
   app.RunFor(2.0);
   EXPECT_EQ(lm.PowerLevel(), 1);

@@ -153,7 +153,7 @@ TEST_F(GameOver, TheTripledButtonOnlyAsksForTheVideo) {
   EXPECT_EQ(gm.status, GameStatus::Waiting) << "the reward stored the time, so no interstitial";
 }
 
-TEST_F(GameOver, WithAnInterstitialDueTheResetWaitsForItAndTheReviewIsAsked) {
+TEST_F(GameOver, WithAnInterstitialDueTheResetAndTheReviewWaitForItsClose) {
   std::vector<std::string> log;
   auto previous = vx::SetLogSink([&log](std::string_view l) { log.emplace_back(l); });
   testing::LoadedAd interstitial;
@@ -167,12 +167,13 @@ TEST_F(GameOver, WithAnInterstitialDueTheResetWaitsForItAndTheReviewIsAsked) {
   EXPECT_EQ(interstitial.shows, 1);
   EXPECT_EQ(lm.CurrentGameLevel(), 4);
   EXPECT_EQ(gm.status, GameStatus::Win) << "reset only after the interstitial closes";
-  EXPECT_EQ(app.services().review->requests(), 1);
-  EXPECT_TRUE(gm.rateManager->isRateShowned());
+  EXPECT_EQ(app.services().review->requests(), 0) << "never two overlays at once";
   ads.HandleOnInterstitialAdClosed();
   app.Frame();
+  EXPECT_TRUE(gm.rateManager->isRateShowned());
   app.RunFor(0.6);
   EXPECT_EQ(gm.status, GameStatus::Waiting);
+  EXPECT_EQ(app.services().review->requests(), 1);
   vx::SetLogSink(previous);
   EXPECT_NE(std::find(log.begin(), log.end(), "request review"), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "HandleOnInterstitialAdClosed"), log.end());
@@ -205,14 +206,24 @@ TEST_F(GameOver, AnInterstitialMayFollowAWinOnceTheNewLevelPassesFirstAdLevelAnd
   }
 }
 
-TEST_F(GameOver, NoInterstitialNoReview) {
-  SetLevel(5);
-  gm.Play();
-  gm.Win();
+TEST_F(GameOver, WithNoInterstitialTheReviewIsAskedAtOnceFromTheFourthLevelOn) {
+  for (const auto& [played, asked] : {std::pair{2, false}, std::pair{3, true}, std::pair{5, true}}) {
+    SCOPED_TRACE(played);
+    const int before = app.services().review->requests();
+    SetLevel(played);
+    gm.Play();
+    gm.Win();
+    pm.TakeGemsButtonClick(1);
+    EXPECT_EQ(gm.status, GameStatus::Waiting);
+    EXPECT_EQ(app.services().review->requests() - before, asked ? 1 : 0);
+    EXPECT_EQ(gm.rateManager->isRateShowned(), asked || before > 0);
+  }
+  // A loss never asks.
+  const int before = app.services().review->requests();
+  SetLevel(6);
+  LoseLevel();
   pm.TakeGemsButtonClick(1);
-  EXPECT_EQ(gm.status, GameStatus::Waiting);
-  EXPECT_EQ(app.services().review->requests(), 0);
-  EXPECT_FALSE(gm.rateManager->isRateShowned());
+  EXPECT_EQ(app.services().review->requests(), before);
 }
 
 }  // namespace

@@ -144,10 +144,10 @@ TEST_F(Panels, PressingTheFreeBadgeAsksForTheVideoAndPaysNothingYet) {
   lm.SetGemCount(0);
   pm.RefreshUpgradePanel();
   pm.healthButton->Click();
-  EXPECT_EQ(ads.activeIncentivizedType, IncentivizedType::UpgradeHealth);
   EXPECT_EQ(video.shows, 0) << "the show waits for the next frame";
   app.Frame();
   EXPECT_EQ(video.shows, 1);
+  EXPECT_EQ(ads.activeIncentivizedType, IncentivizedType::UpgradeHealth) << "the shown video's purpose";
   EXPECT_EQ(lm.HealthLevel(), 1);
   ads.GiveReward();  // the network reports the video watched
   EXPECT_EQ(lm.HealthLevel(), 2);

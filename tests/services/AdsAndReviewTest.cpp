@@ -1,4 +1,4 @@
-// Ads with no ad network connected, rewards by purpose, interstitial pacing and the review prompt.
+// Ads with no ad network, rewards by purpose, interstitial pacing and the review prompt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include "game/DataManager.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
-#include "platform/services/AdsService.h"
+#include "platform/services/AdNetwork.h"
 #include "platform/services/ReviewService.h"
 #include "platform/services/Services.h"
 #include "platform/storage/PrefStore.h"
@@ -20,8 +20,9 @@
 namespace vexa {
 namespace {
 
-class LoadedAd : public vx::RewardedVideoAd, public vx::InterstitialAd {
+class LoadedAd : public vx::Ad {
  public:
+  LoadedAd() : vx::Ad(nullptr, vx::AdKind::Rewarded, "") {}
   bool loaded = true;
   int shows = 0;
   bool IsLoaded() const override { return loaded; }
@@ -49,7 +50,7 @@ TEST_F(Ads, WithNoNetworkNothingIsAvailableOrShown) {
   EXPECT_FALSE(ads.IsIncentivizedAdAvailable());
   EXPECT_FALSE(ads.IsInterstitialTime());
   ads.PlayIncentivizedAd(IncentivizedType::ExtraPurpleBox);
-  EXPECT_EQ(ads.activeIncentivizedType, IncentivizedType::ExtraPurpleBox);
+  EXPECT_EQ(ads.activeIncentivizedType, static_cast<IncentivizedType>(0)) << "a request that shows nothing sets no purpose";
   EXPECT_TRUE(app.scene().mainThread().Empty()) << "nothing to show";
   ads.ShowInterstitialIfItIsTime();
   EXPECT_FALSE(app.prefs().HasKey("lastInterstitialShowTime"));

@@ -134,6 +134,10 @@ std::string RunSweep(const SweepOptions& o) {
                                "--reaction", std::to_string(o.skill.reactionFrames),
                                "--aim-noise", Text(o.skill.aimNoise),
                                "--look-ahead", Text(o.skill.lookAhead)};
+    if (!s.ads.empty()) {
+      c.push_back("--ads");
+      c.push_back(s.ads);
+    }
     if (o.tuningFiles[u.tuning]) {
       c.push_back("--tuning");
       c.push_back(o.tuningFiles[u.tuning]->string());

@@ -6,6 +6,7 @@
 #include "automation/bot/Pilot.h"
 #include "automation/bot/Session.h"
 #include "game/GameManager.h"
+#include "platform/services/AdSettings.h"
 #include "progression/LevelManager.h"
 #include "screens/CostumeManager.h"
 #include "screens/PanelManager.h"
@@ -52,6 +53,10 @@ std::string PlayCareer(const CareerSpec& spec, const std::function<void(const js
   GameOptions options;
   options.seed = spec.seed;
   options.remoteConfig = spec.tuning;
+  bool off = false;
+  std::string why;
+  options.ads = vx::AdSettings::ForRun(std::nullopt, spec.ads, &off, &why);
+  if (!options.ads && !off) return "--ads: " + why;
   bot::Session session(options);
   GameManager& gm = session.game();
   LevelManager& lm = *gm.levelManager;
@@ -61,7 +66,8 @@ std::string PlayCareer(const CareerSpec& spec, const std::function<void(const js
     session.Frame();
   }
   bot::Pilot pilot(session, *steering, spec.skill, spec.seed);
-  pilot.takeTriple = spec.policy == bot::Policy::Player;
+  // Only the player policy watches videos for the tripled tally.
+  pilot.takeOffers = spec.policy == bot::Policy::Player;
   bot::Shopper shopper(session, spec.policy);
 
   for (int level = spec.firstLevel; level <= spec.lastLevel; ++level) {

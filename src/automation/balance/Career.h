@@ -22,6 +22,8 @@ struct CareerSpec {
   // the shipped values.
   std::optional<std::filesystem::path> tuning;
   std::string tuningName = "shipped";  // how the runs name it
+  // The local ad network's settings as the tools take them (KEY=VALUE,...; "off": no network).
+  std::string ads;
   bot::Policy policy = bot::Policy::None;
   bot::Skill skill;
   std::string botName = "steer";

@@ -162,7 +162,7 @@ json SummarySettings::ToJson() const {
   json t = json::array();
   for (const Tuning& x : tunings) t.push_back({{"name", x.name}, {"values", x.values}});
   return {{"levels", {firstLevel, lastLevel}}, {"seeds", {firstSeed, lastSeed}}, {"policy", policy},
-          {"skill", skill}, {"bot", bot}, {"attempts", attempts}, {"bands", b}, {"tunings", t}};
+          {"skill", skill}, {"bot", bot}, {"ads", ads}, {"attempts", attempts}, {"bands", b}, {"tunings", t}};
 }
 
 std::optional<SummarySettings> SummarySettings::FromJson(const json& j, std::string* why) {
@@ -175,6 +175,7 @@ std::optional<SummarySettings> SummarySettings::FromJson(const json& j, std::str
     s.policy = j.at("policy").get<std::string>();
     s.skill = j.at("skill").get<std::string>();
     s.bot = j.at("bot").get<std::string>();
+    s.ads = j.value("ads", std::string());
     s.attempts = j.at("attempts").get<int>();
     for (const json& b : j.at("bands"))
       s.bands.push_back({b.at("levels").at(0).get<int>(), b.at("levels").at(1).is_null() ? 0 : b.at("levels").at(1).get<int>(),

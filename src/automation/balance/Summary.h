@@ -30,6 +30,7 @@ struct SummarySettings {
   int firstLevel = 1, lastLevel = 1;
   std::uint64_t firstSeed = 1, lastSeed = 1;
   std::string policy = "none", skill = "expert", bot = "steer";
+  std::string ads;  // the ad network's settings text ("off": none; empty: its defaults)
   int attempts = 3;
   std::vector<Band> bands;
   std::vector<Tuning> tunings;  // in the order given

@@ -7,6 +7,7 @@
 #include "crowd/Player.h"
 #include "crowd/PlayerManager.h"
 #include "game/GameManager.h"
+#include "platform/services/AdOverlay.h"
 #include "platform/ui/Widget.h"
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
@@ -31,7 +32,7 @@ nlohmann::json LevelReport::ToJson() const {
                    {"gems", gems},
                    {"purpleBoxes", purpleBoxes},
                    {"gemsBanked", gemsBanked},
-                   {"tripled", tripled}};
+                   {"tookTripled", tookTripled}};
   if (!error.empty()) j["error"] = error;
   return j;
 }
@@ -130,41 +131,52 @@ bool Pilot::FinishGameOver(LevelReport& report, double timeoutGameSeconds) {
   PanelManager& panels = *gm.panelManager;
   LevelManager& lm = *gm.levelManager;
   const double end = s_.scene().time().time + timeoutGameSeconds;
-  // The screen shows after 1 or 2 s of real time and the plain button at most 2 s later.
-  while (!(panels.takeGemButton && panels.takeGemButton->Pressable())) {
+  const int before = lm.GemCount();
+  auto pressable = [](const vx::Button* b) { return b && b->Pressable(); };
+  auto adOnScreen = [this] { return s_.scene().Find("AdOverlay") != nullptr; };
+  // The screen shows after 1 or 2 s of real time and the plain button at most 2 s later. The
+  // tripled offer, when it is there and wanted, is taken first; if its video pays nothing, the
+  // plain button is still the way out.
+  bool tried = false;
+  for (;;) {
     if (s_.scene().time().time >= end) {
       report.error = "the take-gems button never appeared";
       return false;
     }
+    if (adOnScreen()) {
+      if (s_.FindButton(vx::AdOverlay::kCloseButton)) s_.PressWidget(vx::AdOverlay::kCloseButton);
+      s_.Frame();
+      continue;
+    }
+    if (!panels.GameOverPanel || !panels.GameOverPanel->activeInHierarchy()) {
+      if (tried) break;  // the tripled reward paid and left the screen
+    } else if (takeOffers && !tried && pressable(panels.take3GemButton)) {
+      tried = true;
+      report.tookTripled = true;
+      if (const std::string err = s_.PressWidget(panels.take3GemButton->gameObject().name); !err.empty()) {
+        report.error = err;
+        return false;
+      }
+      continue;
+    } else if (pressable(panels.takeGemButton)) {
+      if (const std::string err = s_.PressWidget(panels.takeGemButton->gameObject().name); !err.empty()) {
+        report.error = err;
+        return false;
+      }
+      break;
+    }
     s_.Frame();
   }
-  const int before = lm.GemCount();
-  const bool triple = takeTriple && panels.take3GemButton && panels.take3GemButton->Pressable() &&
-                      gm.adManager && gm.adManager->IsIncentivizedAdAvailable();
-  const std::string err =
-      s_.PressWidget((triple ? panels.take3GemButton : panels.takeGemButton)->gameObject().name);
-  if (!err.empty()) {
-    report.error = err;
-    return false;
-  }
-  int quietFrames = 0;
-  // The scene resets at once, or after an advertisement has been closed. A video that pays
-  // nothing leaves the game-over screen up: then the plain button still takes the tally.
+  report.gemsBanked = lm.GemCount() - before;
+  // The scene resets at once, or after an advertisement has been closed.
   while (!(gm.status == GameStatus::Waiting && panels.HomePanel && panels.HomePanel->activeInHierarchy())) {
     if (s_.scene().time().time >= end) {
       report.error = "the next level never came up";
       return false;
     }
-    const bool adUp = s_.CloseAd();
-    // The reward reaches the game a moment after the video closes: give it two seconds.
-    quietFrames = adUp ? 0 : quietFrames + 1;
-    if (triple && quietFrames > 120 && panels.takeGemButton->Pressable())
-      s_.PressWidget(panels.takeGemButton->gameObject().name);
+    if (s_.FindButton(vx::AdOverlay::kCloseButton)) s_.PressWidget(vx::AdOverlay::kCloseButton);
     s_.Frame();
   }
-  report.gemsBanked = lm.GemCount() - before;
-  report.tripled = triple && report.gemsBanked > 0 &&
-                   report.gemsBanked >= 3 * static_cast<int>(std::trunc(report.gems));
   s_.Frame();  // the new level's first step
   return true;
 }

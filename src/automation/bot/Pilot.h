@@ -1,6 +1,7 @@
 #pragma once
 // Plays levels with a bot through the real input path: the start press on the road, a held
-// finger dragged sideways, and the game-over screen's take-gems button pressed where it is drawn.
+// finger dragged sideways, and the game-over screen's take buttons and the ads' close button
+// pressed where they are drawn.
 #include <deque>
 #include <map>
 #include <string>
@@ -31,7 +32,7 @@ struct LevelReport {
   float gems = 0.f;                   // the level's tally at its end
   float purpleBoxes = 0.f;
   int gemsBanked = 0;  // what taking the tally added to the balance
-  bool tripled = false;  // taken three times over after a rewarded video
+  bool tookTripled = false;  // pressed the tripled offer (whether or not its video paid)
   std::string error;   // why the level could not be played through, if it could not
 
   nlohmann::json ToJson() const;
@@ -54,8 +55,8 @@ class Pilot {
 
   // Pixels the finger may move in one frame: a quick swipe, not a teleport.
   float maxPixelsPerFrame = 90.f;
-  // On the game-over screen, take the tripled tally through a rewarded video when one is offered.
-  bool takeTriple = false;
+  // Takes the game-over screen's tripled offer when it is there, watching its video to the end.
+  bool takeOffers = true;
   // Where each death happened and what stood near it, on stderr (for tuning bots).
   bool verbose = false;
 

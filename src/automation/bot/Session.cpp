@@ -7,8 +7,10 @@
 #include "crowd/roadTile.h"
 #include "game/GameManager.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/services/AdOverlay.h"
 #include "platform/render/components/Label3D.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
 #include "progression/LevelManager.h"
 #include "track/BuildingBlock.h"
@@ -97,11 +99,13 @@ std::string Session::PressWidget(const std::string& name) {
   return {};
 }
 
+bool Session::AdShowing() {
+  // The ad network's full-screen shade, shown only while an ad plays.
+  return app_.scene().Find("AdOverlay") != nullptr;
+}
+
 bool Session::CloseAd() {
-  // The close buttons of full-screen advertisements, as the ad stand-ins name them.
-  for (const char* name : {"AdCloseButton", "CloseAdButton", "InterstitialCloseButton", "RewardedCloseButton"})
-    if (FindButton(name)) return PressWidget(name).empty();
-  return false;
+  return FindButton(vx::AdOverlay::kCloseButton) && PressWidget(vx::AdOverlay::kCloseButton).empty();
 }
 
 std::optional<vx::Vec2> Session::RoadPressPoint() {
@@ -148,7 +152,35 @@ json Session::State() {
   s["time"] = {{"game", scene().time().time},
                {"real", scene().clock().RealSeconds()},
                {"frames", scene().time().frameCount}};
+  s["ads"] = Ads();
   return s;
+}
+
+json Session::Ads() {
+  const vx::AdNetwork* net = app_.services().ads.get();
+  auto state = [](const vx::Ad* ad) { return ad ? vx::ToString(ad->state()) : "none"; };
+  json j{{"network", net != nullptr},
+         {"banner", state(net ? net->banner() : nullptr)},
+         {"interstitial", state(net ? net->interstitial() : nullptr)},
+         {"rewarded", state(net ? &net->rewardedVideo() : nullptr)},
+         {"showing", nullptr}};
+  if (net && net->banner()) j["bannerVisible"] = net->banner()->visible();
+  if (net && net->showing()) {
+    j["showing"] = vx::ToString(net->showing()->kind());
+    j["secondsLeft"] = net->secondsLeft();
+  }
+  return j;
+}
+
+std::string Session::FinishAd(bool watchToEnd) {
+  vx::AdNetwork* net = app_.services().ads.get();
+  if (!net || !net->showing()) return "no ad is showing";
+  if (watchToEnd)
+    net->Finish();
+  else
+    net->Close();
+  Frame();  // the network reports on its thread, and the game hears it on the next frame
+  return {};
 }
 
 std::optional<json> Session::Describe(const vx::GameObject& o) {

@@ -53,6 +53,8 @@ class Session {
   // A visible, interactable button of this object name, or null.
   vx::Button* FindButton(const std::string& name);
 
+  // Whether a full-screen advertisement is on the screen.
+  bool AdShowing();
   // Presses the close button of a full-screen advertisement when one is showing; true if it did.
   bool CloseAd();
 
@@ -65,6 +67,11 @@ class Session {
 
   // Snapshots for automation.
   nlohmann::json State();
+  // The ad network: each kind's state (none, loading, loaded, failed, showing) and what shows.
+  nlohmann::json Ads();
+  // The showing ad plays to its end (a rewarded video earns its reward) or is closed early, then
+  // one frame runs. Empty on success, else why not (nothing showing).
+  std::string FinishAd(bool watchToEnd);
   // Every described object under the named container (depth first), or null if there is none.
   std::optional<nlohmann::json> Objects(const std::string& container);
   // Every described object of the scene, depth first from the roots.

@@ -48,12 +48,21 @@ void Shopper::Tap() {
 bool Shopper::BackHome(double timeoutGameSeconds) {
   GameManager& gm = s_.game();
   const double end = s_.scene().time().time + timeoutGameSeconds;
-  while (!(gm.status == GameStatus::Waiting && Shown(gm.panelManager->HomePanel))) {
+  // The home screen stays up under a video, so the video has to be gone as well.
+  while (s_.AdShowing() || !(gm.status == GameStatus::Waiting && Shown(gm.panelManager->HomePanel))) {
     if (s_.scene().time().time >= end) return false;
     s_.CloseAd();
     s_.Frame();
   }
   return true;
+}
+
+bool Shopper::WatchVideo(const std::function<bool()>& paid) {
+  // The video comes up a frame or two after the press; its reward a moment after it closes.
+  for (int i = 0; i < 120 && !s_.AdShowing(); ++i) s_.Frame();
+  if (!BackHome(120.0)) return false;
+  for (int i = 0; i < 120 && !paid(); ++i) s_.Frame();
+  return BackHome(5.0);
 }
 
 ShopVisit Shopper::Visit() {
@@ -145,11 +154,12 @@ void Shopper::BuyUpgrades(ShopVisit& visit) {
         visit.error = err;
         return;
       }
-      if (!BackHome(120.0)) {
+      const auto upgraded = [&] { return lm.PowerLevel() + lm.HealthLevel() + lm.FireRateLevel() > levels; };
+      if (!WatchVideo(upgraded)) {
         visit.error = "the free upgrade's video never ended";
         return;
       }
-      if (lm.PowerLevel() + lm.HealthLevel() + lm.FireRateLevel() > levels) ++visit.freeUpgrades;
+      if (upgraded()) ++visit.freeUpgrades;
       continue;
     }
     if (!cheapest) return;

@@ -1,5 +1,6 @@
 #pragma once
 // What a bot does on the home screen between levels, through the same buttons a player presses.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,8 @@ class Shopper {
   void Tap();
   // Frames until the home screen is back (closing any advertisement on the way).
   bool BackHome(double timeoutGameSeconds);
+  // After pressing an offer: the video to its end, then its reward (`paid`) or a short wait.
+  bool WatchVideo(const std::function<bool()>& paid);
 
   Session& s_;
   Policy policy_;

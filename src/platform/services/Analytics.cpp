@@ -32,6 +32,13 @@ void Analytics::SendProgressionEvent(ProgressionStatus status, const std::string
   log_.Append({{"event", "progression"}, {"status", ToString(status)}, {"name", name}});
 }
 
+void Analytics::LogEvent(const std::string& name, const std::map<std::string, std::string>& fields) {
+  other_.emplace_back(name, fields);
+  nlohmann::json line{{"event", name}};
+  for (const auto& [k, v] : fields) line[k] = v;
+  log_.Append(std::move(line));
+}
+
 std::vector<std::string> Analytics::EventNames(ProgressionStatus status) const {
   std::vector<std::string> names;
   for (const auto& e : events_)

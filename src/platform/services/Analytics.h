@@ -39,6 +39,9 @@ class Analytics {
 
   void SendProgressionEvent(ProgressionStatus status, const std::string& name);
   const std::vector<ProgressionEvent>& progressionEvents() const { return events_; }
+  // Any other event (the ad network's, for one): a line {"event": name, ...fields}.
+  void LogEvent(const std::string& name, const std::map<std::string, std::string>& fields);
+  const std::vector<std::pair<std::string, std::map<std::string, std::string>>>& otherEvents() const { return other_; }
   // Events with this status, in order.
   std::vector<std::string> EventNames(ProgressionStatus status) const;
 
@@ -66,6 +69,7 @@ class Analytics {
   EventLog log_;
   bool initialized_ = false;
   std::vector<ProgressionEvent> events_;
+  std::vector<std::pair<std::string, std::map<std::string, std::string>>> other_;
   std::vector<std::function<void()>> updateHandlers_;
   std::map<std::string, std::string> remote_;
 };

@@ -1,5 +1,12 @@
 #include "platform/services/ReviewService.h"
 
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+
 namespace vx {
 
 const char* ToString(ReviewErrorCode e) {
@@ -27,17 +34,87 @@ void ReviewOperation::Complete(ReviewErrorCode error, ReviewInfo info) const {
   if (auto f = std::move(state_->completed)) f(*this);
 }
 
+const char* ToString(ReviewAnswer a) {
+  switch (a) {
+    case ReviewAnswer::Granted: return "granted";
+    case ReviewAnswer::NotAvailable: return "unavailable";
+    case ReviewAnswer::Fails: return "fails";
+  }
+  return "?";
+}
+
+std::optional<ReviewAnswer> ParseReviewAnswer(const std::string& text) {
+  for (ReviewAnswer a : {ReviewAnswer::Granted, ReviewAnswer::NotAvailable, ReviewAnswer::Fails})
+    if (text == ToString(a)) return a;
+  return std::nullopt;
+}
+
+ReviewService::ReviewService(std::optional<ReviewAnswer> answer, std::optional<std::filesystem::path> folder)
+    : folder_(std::move(folder)) {
+  if (folder_) {
+    std::ifstream in(*folder_ / "review.json");
+    if (in) {
+      std::stringstream text;
+      text << in.rdbuf();
+      const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+      if (j.is_object()) {
+        if (j.contains("answer") && j["answer"].is_string()) {
+          if (auto a = ParseReviewAnswer(j["answer"].get<std::string>()))
+            answer_ = *a;
+          else
+            LogWarning("Review: review.json: \"answer\" is granted, unavailable or fails");
+        }
+        auto count = [&](const char* key, int& field) {
+          if (j.contains(key) && j[key].is_number_integer() && j[key].get<int>() >= 0) field = j[key].get<int>();
+        };
+        count("requests", requests_);
+        count("launches", launches_);
+        count("prompts", prompts_);
+      } else {
+        LogWarning("Review: review.json is not a JSON object; starting afresh");
+      }
+    }
+  }
+  if (answer) answer_ = *answer;
+}
+
+void ReviewService::SaveState() const {
+  if (!folder_) return;
+  const nlohmann::json j{{"answer", ToString(answer_)}, {"requests", requests_}, {"launches", launches_},
+                         {"prompts", prompts_}};
+  std::error_code ec;
+  std::filesystem::create_directories(*folder_, ec);
+  const auto tmp = *folder_ / "review.json.tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    out << j.dump(2) << '\n';
+    if (!out) {
+      LogWarning("Review: could not write review.json");
+      return;
+    }
+  }
+  std::filesystem::rename(tmp, *folder_ / "review.json", ec);
+  if (ec) LogWarning("Review: could not write review.json: " + ec.message());
+}
+
 ReviewOperation ReviewService::RequestReviewFlow() {
   ++requests_;
+  SaveState();
   ReviewOperation op;
-  op.Complete(ReviewErrorCode::NotAvailable);
+  op.Complete(answer_ == ReviewAnswer::NotAvailable ? ReviewErrorCode::NotAvailable : ReviewErrorCode::NoError);
   return op;
 }
 
 ReviewOperation ReviewService::LaunchReviewFlow(const ReviewInfo&) {
   ++launches_;
+  const bool ok = answer_ == ReviewAnswer::Granted;
+  if (ok) {
+    ++prompts_;
+    Log("Review: the store's rating prompt would show now");
+  }
+  SaveState();
   ReviewOperation op;
-  op.Complete(ReviewErrorCode::NotAvailable);
+  op.Complete(ok ? ReviewErrorCode::NoError : ReviewErrorCode::Failed);
   return op;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The store's in-app review service, as the game calls it: request a review flow, then launch it,
-// both asynchronous and ending with an error code. No store is connected on these platforms, so
-// the local service answers every request with NotAvailable; it counts what it was asked.
+// both asynchronous and ending with an error code. No store is connected on these platforms: the
+// local service gives the answer it is set to (the prompt is granted, not available, or fails at
+// launch) and keeps what it was asked in review.json in the data folder.
 #include <functional>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Routine.h"
@@ -14,6 +17,13 @@ enum class ReviewErrorCode { NoError = 0, NotAvailable = 1, Failed = 2 };
 const char* ToString(ReviewErrorCode e);
 
 struct ReviewInfo {};
+
+// What the local store answers: Granted (the prompt shows), NotAvailable (no review flow), Fails
+// (the flow is given but its launch fails).
+enum class ReviewAnswer { Granted, NotAvailable, Fails };
+const char* ToString(ReviewAnswer a);
+// "granted", "unavailable" or "fails"; nullopt for anything else.
+std::optional<ReviewAnswer> ParseReviewAnswer(const std::string& text);
 
 // One asynchronous review operation; the routine runner can wait for `operation`.
 class ReviewOperation {
@@ -39,15 +49,26 @@ class ReviewOperation {
 
 class ReviewService {
  public:
+  // `answer`: none takes the one in review.json in `folder`, else NotAvailable. The counts in
+  // review.json carry on from an earlier run; a memory-only service (no folder) keeps them here.
+  explicit ReviewService(std::optional<ReviewAnswer> answer = std::nullopt,
+                         std::optional<std::filesystem::path> folder = std::nullopt);
   virtual ~ReviewService() = default;
   virtual ReviewOperation RequestReviewFlow();
   virtual ReviewOperation LaunchReviewFlow(const ReviewInfo& info);
+  ReviewAnswer answer() const { return answer_; }
   int requests() const { return requests_; }
   int launches() const { return launches_; }
+  // Prompts the store would have shown.
+  int prompts() const { return prompts_; }
 
  protected:
+  void SaveState() const;
+  ReviewAnswer answer_ = ReviewAnswer::NotAvailable;
+  std::optional<std::filesystem::path> folder_;
   int requests_ = 0;
   int launches_ = 0;
+  int prompts_ = 0;
 };
 
 }  // namespace vx

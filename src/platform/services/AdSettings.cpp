@@ -1,0 +1,148 @@
+#include "platform/services/AdSettings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace vx {
+
+namespace {
+
+std::string Trim(std::string s) {
+  auto space = [](unsigned char c) { return std::isspace(c) != 0; };
+  s.erase(s.begin(), std::find_if_not(s.begin(), s.end(), space));
+  s.erase(std::find_if_not(s.rbegin(), s.rend(), space).base(), s.end());
+  return s;
+}
+
+bool Fail(std::string* error, std::string why) {
+  if (error) *error = std::move(why);
+  return false;
+}
+
+// Sets one key; false (with the reason) when the key or value is not acceptable.
+bool Apply(AdSettings& s, const std::string& key, double v, std::string* error) {
+  if (!std::isfinite(v)) return Fail(error, key + " must be a finite number");
+  auto share = [&](double& field) {
+    if (v < 0.0 || v > 1.0) return Fail(error, key + " is a share from 0 to 1");
+    field = v;
+    return true;
+  };
+  auto seconds = [&](double& field) {
+    if (v < 0.0 || v > 3600.0) return Fail(error, key + " is seconds from 0 to 3600");
+    field = v;
+    return true;
+  };
+  if (key == "fill") return share(s.fill);
+  if (key == "failLoad") return share(s.failLoad);
+  if (key == "failShow") return share(s.failShow);
+  if (key == "withholdReward") return share(s.withholdReward);
+  if (key == "loseClosed") return share(s.loseClosed);
+  if (key == "loadSeconds") return seconds(s.loadSeconds);
+  if (key == "videoSeconds") return seconds(s.videoSeconds);
+  if (key == "seed") {
+    if (v < 0.0 || v > 9007199254740992.0 || v != std::floor(v)) return Fail(error, "seed is a whole number from 0");
+    s.seed = static_cast<std::uint64_t>(v);
+    return true;
+  }
+  return Fail(error, "unknown key \"" + key +
+                         "\" (keys: fill, loadSeconds, failLoad, failShow, withholdReward, videoSeconds, seed, loseClosed)");
+}
+
+}  // namespace
+
+bool AdSettings::IsOff(const std::string& text) {
+  std::string t = Trim(text);
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+  return t == "off";
+}
+
+std::optional<AdSettings> AdSettings::Parse(const std::string& text, const AdSettings& base, std::string* error) {
+  AdSettings s = base;
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    item = Trim(item);
+    if (item.empty()) continue;
+    const auto eq = item.find('=');
+    if (eq == std::string::npos) {
+      Fail(error, "\"" + item + "\" is not KEY=VALUE");
+      return std::nullopt;
+    }
+    const std::string key = Trim(item.substr(0, eq));
+    const std::string value = Trim(item.substr(eq + 1));
+    // strtod, not from_chars: the browser build's C++ library has no floating-point from_chars.
+    char* end = nullptr;
+    const double v = value.empty() ? 0.0 : std::strtod(value.c_str(), &end);
+    if (value.empty() || end != value.c_str() + value.size()) {
+      Fail(error, key + "=" + value + ": the value is not a number");
+      return std::nullopt;
+    }
+    if (!Apply(s, key, v, error)) return std::nullopt;
+  }
+  return s;
+}
+
+std::optional<AdSettings> AdSettings::ParseJson(const std::string& text, const AdSettings& base, std::string* error) {
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    Fail(error, "not a JSON object of key -> number");
+    return std::nullopt;
+  }
+  AdSettings s = base;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (!it.value().is_number()) {
+      Fail(error, "\"" + it.key() + "\" must be a number");
+      return std::nullopt;
+    }
+    if (!Apply(s, it.key(), it.value().get<double>(), error)) return std::nullopt;
+  }
+  return s;
+}
+
+std::optional<AdSettings> AdSettings::ForRun(const std::optional<std::filesystem::path>& folder,
+                                            const std::string& text, bool* off, std::string* error) {
+  if (off) *off = false;
+  if (IsOff(text)) {
+    if (off) *off = true;
+    return std::nullopt;
+  }
+  AdSettings s;
+  if (folder) {
+    const std::filesystem::path file = *folder / "ads.json";
+    std::ifstream in(file);
+    if (in) {
+      std::stringstream content;
+      content << in.rdbuf();
+      std::string why;
+      auto fromFile = ParseJson(content.str(), s, &why);
+      if (!fromFile) {
+        Fail(error, "ads.json: " + why);
+        return std::nullopt;
+      }
+      s = *fromFile;
+    }
+  }
+  std::string why;
+  auto fromFlag = Parse(text, s, &why);
+  if (!fromFlag) {
+    Fail(error, "--ads: " + why);
+    return std::nullopt;
+  }
+  return fromFlag;
+}
+
+std::string AdSettings::ToString() const {
+  std::ostringstream o;
+  o << "fill=" << fill << ",loadSeconds=" << loadSeconds << ",failLoad=" << failLoad << ",failShow=" << failShow
+    << ",withholdReward=" << withholdReward << ",videoSeconds=" << videoSeconds << ",seed=" << seed;
+  if (loseClosed > 0.0) o << ",loseClosed=" << loseClosed;
+  return o.str();
+}
+
+}  // namespace vx
