@@ -149,7 +149,7 @@ void RunBalance(const BalanceArgs& a) {
 }
 
 void RunCareer(const CareerArgs& a) {
-  balance::CareerSpec spec;
+  balance::CareerPlan plan;
   const auto fail = [](const std::string& why) {
     std::cout << nlohmann::json{{"error", why}}.dump() << std::endl;
     throw CLI::RuntimeError(cli::kBadArgument);
@@ -157,25 +157,25 @@ void RunCareer(const CareerArgs& a) {
   std::string why;
   const auto levels = cli::ParseLevels(a.levels, &why);
   if (!levels) fail("--levels: " + why);
-  std::tie(spec.firstLevel, spec.lastLevel) = *levels;
-  spec.seed = a.seed;
-  if (!a.tuning.empty()) spec.tuning = a.tuning;
-  spec.tuningName = a.tuningName;
-  spec.ads = a.ads;
+  std::tie(plan.firstLevel, plan.lastLevel) = *levels;
+  plan.seed = a.seed;
+  if (!a.tuning.empty()) plan.tuning = a.tuning;
+  plan.tuningName = a.tuningName;
+  plan.ads = a.ads;
   const auto policy = bot::PolicyNamed(a.policy);
   auto skill = bot::SkillNamed(a.skill.substr(0, a.skill.find('(')));
   if (!policy || !skill) fail("unknown policy or skill");
-  spec.policy = *policy;
+  plan.policy = *policy;
   if (a.reactionFrames >= 0) skill->reactionFrames = a.reactionFrames;
   if (a.aimNoise >= 0.0) skill->aimNoise = static_cast<float>(a.aimNoise);
   if (a.lookAhead >= 0.0) skill->lookAhead = static_cast<float>(a.lookAhead);
   skill->name = a.skill;
-  spec.skill = *skill;
-  spec.botName = a.bot;
-  spec.attempts = a.attempts;
-  spec.maxSeconds = a.maxSeconds;
+  plan.skill = *skill;
+  plan.botName = a.bot;
+  plan.attempts = a.attempts;
+  plan.maxSeconds = a.maxSeconds;
   const std::string err =
-      balance::PlayCareer(spec, [](const nlohmann::json& line) { std::cout << line.dump() << std::endl; });
+      balance::PlayCareer(plan, [](const nlohmann::json& line) { std::cout << line.dump() << std::endl; });
   if (!err.empty()) {
     std::cout << nlohmann::json{{"error", err}}.dump() << std::endl;
     throw CLI::RuntimeError(1);

@@ -47,42 +47,42 @@ json Wallet(GameManager& gm) {
 
 }  // namespace
 
-std::string PlayCareer(const CareerSpec& spec, const std::function<void(const json&)>& onAttempt) {
-  std::unique_ptr<bot::Bot> steering = bot::MakeBot(spec.botName);
-  if (!steering) return "no bot named \"" + spec.botName + "\"";
+std::string PlayCareer(const CareerPlan& plan, const std::function<void(const json&)>& onAttempt) {
+  std::unique_ptr<bot::Bot> steering = bot::MakeBot(plan.botName);
+  if (!steering) return "no bot named \"" + plan.botName + "\"";
   GameOptions options;
-  options.seed = spec.seed;
-  options.remoteConfig = spec.tuning;
+  options.seed = plan.seed;
+  options.remoteConfig = plan.tuning;
   bool off = false;
   std::string why;
-  options.ads = vx::AdSettings::ForRun(std::nullopt, spec.ads, &off, &why);
+  options.ads = vx::AdSettings::ForRun(std::nullopt, plan.ads, &off, &why);
   if (!options.ads && !off) return "--ads: " + why;
   bot::Session session(options);
   GameManager& gm = session.game();
   LevelManager& lm = *gm.levelManager;
-  if (lm.CurrentGameLevel() != spec.firstLevel) {
-    lm.SetCurrentGameLevel(spec.firstLevel);
+  if (lm.CurrentGameLevel() != plan.firstLevel) {
+    lm.SetCurrentGameLevel(plan.firstLevel);
     gm.ResetScene();
     session.Frame();
   }
-  bot::Pilot pilot(session, *steering, spec.skill, spec.seed);
+  bot::Pilot pilot(session, *steering, plan.skill, plan.seed);
   // Only the player policy watches videos for the tripled tally.
-  pilot.takeOffers = spec.policy == bot::Policy::Player;
-  bot::Shopper shopper(session, spec.policy);
+  pilot.takeOffers = plan.policy == bot::Policy::Player;
+  bot::Shopper shopper(session, plan.policy);
 
-  for (int level = spec.firstLevel; level <= spec.lastLevel; ++level) {
+  for (int level = plan.firstLevel; level <= plan.lastLevel; ++level) {
     bool won = false;
-    for (int attempt = 1; attempt <= spec.attempts && !won; ++attempt) {
+    for (int attempt = 1; attempt <= plan.attempts && !won; ++attempt) {
       const bot::ShopVisit visit = shopper.Visit();
       if (!visit.error.empty()) return "level " + std::to_string(level) + ": " + visit.error;
-      json line = json{{"tuning", spec.tuningName},
-                       {"seed", spec.seed},
-                       {"policy", bot::ToString(spec.policy)},
-                       {"skill", spec.skill.name},
+      json line = json{{"tuning", plan.tuningName},
+                       {"seed", plan.seed},
+                       {"policy", bot::ToString(plan.policy)},
+                       {"skill", plan.skill.name},
                        {"attempt", attempt},
                        {"shop", visit.ToJson()},
                        {"before", Wallet(gm)}};
-      const bot::LevelReport r = pilot.PlayLevel(spec.maxSeconds);
+      const bot::LevelReport r = pilot.PlayLevel(plan.maxSeconds);
       line.update(r.ToJson());
       line["after"] = Wallet(gm);
       onAttempt(line);

@@ -14,7 +14,7 @@
 
 namespace vexa::balance {
 
-struct CareerSpec {
+struct CareerPlan {
   int firstLevel = 1;
   int lastLevel = 1;
   std::uint64_t seed = 1;
@@ -33,6 +33,6 @@ struct CareerSpec {
 
 // Plays the career, handing each attempt to `onAttempt` as it ends (one line of runs.jsonl).
 // Empty on success, else why the career stopped.
-std::string PlayCareer(const CareerSpec& spec, const std::function<void(const nlohmann::json&)>& onAttempt);
+std::string PlayCareer(const CareerPlan& plan, const std::function<void(const nlohmann::json&)>& onAttempt);
 
 }  // namespace vexa::balance
