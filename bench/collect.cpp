@@ -10,6 +10,7 @@
 #include "platform/render/collect/SceneCollector.h"
 #include "platform/render/collect/UiCollector.h"
 #include "progression/LevelManager.h"
+#include "screens/PanelManager.h"
 
 namespace {
 
@@ -47,5 +48,17 @@ void BM_CollectHomeScreen(benchmark::State& state) {
   Collect(state, app);
 }
 BENCHMARK(BM_CollectHomeScreen)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The costume shop: the grid and the 22 costume portraits, each a small stage of its own.
+void BM_CollectShopWithPortraits(benchmark::State& state) {
+  vexa::GameApp app;
+  app.game().panelManager->OpenShopPanel();
+  app.Frame();
+  Collect(state, app);
+  vx::RenderList list;
+  vx::UiCollector().Collect(app.scene(), list);
+  state.counters["overlays"] = static_cast<double>(list.overlays.size());
+}
+BENCHMARK(BM_CollectShopWithPortraits)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -117,4 +117,39 @@ void BM_BuildHeavySceneList(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildHeavySceneList)->Unit(benchmark::kMicrosecond);
 
+// The costume shop: a UI grid with 22 models on it, each its own small 3D view between UI items.
+void BM_RenderModelViews(benchmark::State& state) {
+  std::string why;
+  auto ctx = OffscreenContext::Create(540, 960, {}, &why);
+  if (!ctx) {
+    state.SkipWithError(("no offscreen GL: " + why).c_str());
+    return;
+  }
+  const int views = static_cast<int>(state.range(0));
+  CharacterLook look;
+  RenderList list;
+  list.Panel({0, 0, 1080, 1920}, {0.2f, 0.3f, 0.5f, 1.f});
+  for (int i = 0; i < views; ++i) {
+    const UiRect cell{100.f + 210.f * static_cast<float>(i % 4), 1500.f - 210.f * static_cast<float>(i / 4), 184.f, 184.f};
+    list.Panel(cell, {0.6f, 0.83f, 1.f, 1.f}, 36.f);
+    UiOverlay ov;
+    ov.beforeUi = list.ui.size();
+    ov.rect = cell;
+    const glm::vec3 at{6000.f + 10.f * static_cast<float>(i), 50.f, 0.f};
+    ov.camera.position = at + glm::vec3(0.f, 1.6f, -2.6f);
+    ov.camera.target = at + glm::vec3(0.f, 1.28f, 0.f);
+    ov.camera.fovYDegrees = 38.f;
+    RenderList figure;
+    AppendCharacter(figure, look, glm::translate(glm::mat4(1.f), at), EvaluatePose(CharacterPose::Idle, 0.f), false);
+    ov.instances = figure.instances;
+    list.overlays.push_back(std::move(ov));
+    list.Text({cell.x, cell.y, cell.w, 50.f}, "200", 36.f, glm::vec4(1.f));
+  }
+  ctx->Render(list, true);
+  for (auto _ : state) ctx->Render(list, true);
+  state.counters["draw_calls"] = ctx->Stats().drawCalls;
+  state.counters["triangles"] = static_cast<double>(ctx->Stats().triangles);
+}
+BENCHMARK(BM_RenderModelViews)->Arg(0)->Arg(22)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(1.0);
+
 }  // namespace

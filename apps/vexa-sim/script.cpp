@@ -60,6 +60,7 @@ std::optional<GameStatus> StatusNamed(const std::string& s) {
 }
 
 constexpr double kMaxSeconds = 36000.0;  // a ten-hour cap keeps a typo from hanging a run
+constexpr double kMaxClockJump = 864000.0;  // no frames run, so ten days cost nothing
 
 class Runner {
  public:
@@ -163,6 +164,13 @@ class Runner {
       const bot::LevelReport rep = pilot.PlayLevel(cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0);
       if (!rep.error.empty()) throw Bad{rep.error};
       r["report"] = rep.ToJson();
+    } else if (name == "pause" || name == "resume") {
+      s_.scene().NotifyPause(name == "pause");
+    } else if (name == "advance_clock") {
+      const double secs = Number(cmd, "seconds");
+      if (secs < 0 || secs > kMaxClockJump) throw Bad{"\"seconds\" is from 0 to 864000 (ten days)"};
+      s_.app().AdvanceClock(secs);
+      r["utc"] = vx::FormatDateTime(s_.scene().clock().UtcNow());
     } else if (name == "quit") {
       quit = true;
     } else {

@@ -25,6 +25,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widget.h"
 #include "progression/LevelManager.h"
+#include "screens/PanelManager.h"
 
 namespace vexa::app {
 namespace {
@@ -116,6 +117,22 @@ class Tracer {
       buttons_ = buttons;
       std::printf("buttons%s\n", buttons_.c_str());
     }
+    // The home screen's offers as the player reads them: upgrade levels and prices, the gift.
+    const PanelManager& pm = *gm.panelManager;
+    std::string home;
+    if (pm.HomePanel && pm.HomePanel->activeInHierarchy()) {
+      auto text = [](const vx::Label* l) { return l && l->activeInHierarchy() ? l->text : std::string("-"); };
+      home = "home power " + text(pm.powerButtonLevelText) + " " + Price(text(pm.powerButtonUpgradeCostText)) +
+             " firerate " + text(pm.firerateButtonLevelText) + " " + Price(text(pm.firerateButtonUpgradeCostText)) +
+             " health " + text(pm.healthButtonLevelText) + " " + Price(text(pm.healthButtonUpgradeCostText)) +
+             " gift " + (pm.freeGiftButton && pm.freeGiftButton->activeInHierarchy()
+                             ? (pm.freeGiftButton->interactable ? std::string("ready") : text(pm.freeGiftTimerText))
+                             : std::string("-"));
+    }
+    if (!home.empty() && home != home_) {
+      home_ = home;
+      std::printf("%s\n", home_.c_str());
+    }
     std::fflush(stdout);
   }
 
@@ -123,6 +140,12 @@ class Tracer {
   GameStatus status_ = static_cast<GameStatus>(-1);
   int level_ = -1;
   std::string buttons_ = "?";
+  std::string home_;
+  // "200 <sprite=0>" reads as 200.
+  static std::string Price(std::string s) {
+    const auto tag = s.find(" <sprite");
+    return tag == std::string::npos ? s : s.substr(0, tag);
+  }
 };
 
 bool HasDisplay() {
@@ -158,6 +181,7 @@ int RunWindow(const Options& o) {
   // The virtual clock follows the device's calendar, so gift timers and reminders run on real dates.
   GameOptions options = MakeGameOptions(o, profile, window->FramebufferWidth(), window->FramebufferHeight());
   options.deviceCalendar = true;
+  options.audio = true;
 #ifdef VEXA_HAS_DESKTOP_NOTIFY
   vx::DesktopNotifier notifier("Vexa");  // outlives the game, which hands it due reminders
 #endif
@@ -170,6 +194,7 @@ int RunWindow(const Options& o) {
   vx::Scene& scene = game.scene();
   window->onBackground = [&] { scene.NotifyPause(true); };
   window->onForeground = [&] { scene.NotifyPause(false); };
+  window->onKeyPressed = [&](vx::Key key) { scene.input().PressKey(key); };
 
   std::signal(SIGTERM, OnStopSignal);
   std::signal(SIGINT, OnStopSignal);
@@ -199,6 +224,8 @@ int RunWindow(const Options& o) {
     scene.SetScreenSize({static_cast<float>(fbW), static_cast<float>(fbH)});
     const double now = window->TimeSeconds();
     game.Frame(std::clamp(now - last, 0.0, 0.1));
+    // Frames are clamped and a minimised window runs none: the calendar keeps to the device.
+    game.virtualClock()->SetUtc(vx::SystemClock().UtcNow());
     last = now;
     if (o.trace) tracer.Frame(game, *window);
     BuildFrame(game, list);
@@ -213,6 +240,48 @@ int RunWindow(const Options& o) {
   scene.NotifyQuit();
   game.prefs().Save();
   return 0;
+}
+
+// Runs the --do steps; false with a message on a step that cannot be done.
+bool RunSteps(bot::Session& session, const std::vector<std::string>& steps) {
+  GameApp& game = session.app();
+  for (const std::string& step : steps) {
+    const auto eq = step.find('=');
+    const std::string verb = step.substr(0, eq);
+    const std::string arg = eq == std::string::npos ? "" : step.substr(eq + 1);
+    char* end = nullptr;
+    const double seconds = std::strtod(arg.c_str(), &end);
+    const bool timed = !arg.empty() && end && *end == '\0' && seconds >= 0.0 && seconds <= 36000.0;
+    if (verb == "press" && !arg.empty()) {
+      const std::string err = session.PressWidget(arg);
+      if (!err.empty()) {
+        std::fprintf(stderr, "vexa: --do %s: %s\n", step.c_str(), err.c_str());
+        return false;
+      }
+    } else if (verb == "tap" && arg.empty()) {
+      game.TapCanvas({540.f, 960.f});
+    } else if (verb == "start" && arg.empty()) {
+      game.TapCanvas({540.f, 200.f});  // low on the road, where a press starts the level
+    } else if (verb == "key" && (arg == "escape" || arg == "space")) {
+      game.scene().input().PressKey(arg == "escape" ? vx::Key::Escape : vx::Key::Space);
+      game.Frame();
+    } else if (verb == "wait" && timed) {
+      game.RunFor(seconds);
+    } else if (verb == "advance" && timed) {
+      game.AdvanceClock(seconds);
+      game.Frame();
+    } else if ((verb == "pause" || verb == "resume") && arg.empty()) {
+      game.scene().NotifyPause(verb == "pause");
+      game.Frame();
+    } else {
+      std::fprintf(stderr,
+                   "vexa: --do takes press=NAME, tap, start, key=escape|space, wait=S, advance=S, pause or resume "
+                   "(got '%s')\n",
+                   step.c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 // Renders the game's current frame to a PNG.
@@ -241,6 +310,7 @@ int RunScreenshot(const Options& o) {
   bot::Session session(MakeGameOptions(o, profile, o.width, o.height));
   GameApp& game = session.app();
   StartAtLevel(game, o.level);
+  if (!RunSteps(session, o.steps)) return 2;
   PictureTaker camera(*ctx);
   const double at = game.scene().clock().RealSeconds() + o.at;
   bool taken = false, written = false;

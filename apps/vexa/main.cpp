@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
   app.add_option("--at", o.at, "with --screenshot: seconds of real time to run before the picture")
       ->check(vexa::cli::Seconds())
       ->capture_default_str();
+  app.add_option("--do", o.steps,
+                 "with --screenshot: steps before the picture, in order: press=NAME (a button), tap (mid-screen), "
+                 "start (a press on the road), key=escape|space, wait=S (game s), advance=S (time outside the "
+                 "game), pause, resume (the app to the background and back)");
   app.add_flag("--autoplay", o.autoplay, "with --screenshot: the bot starts and plays the level");
   app.add_flag("--refuse-offers", o.refuseOffers, "with --autoplay or --demo: the bot never takes the tripled-gems offer");
   app.add_option("--level", o.level, "with --screenshot or --demo: start at this level number")

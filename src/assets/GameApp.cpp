@@ -12,7 +12,10 @@
 #include "platform/storage/PrefStore.h"
 #include "platform/ui/Canvas.h"
 #include "progression/LevelManager.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Haptics.h"
 #include "screens/CostumeManager.h"
+#include "screens/Feedback.h"
 #include "screens/GiftManager.h"
 #include "screens/PanelManager.h"
 #include "services/AdManager.h"
@@ -110,6 +113,12 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   assets::WireTrack(ground);
   assets::WireCrowd(players);
   canvas_ = &assets::BuildScreens(s, panels, gift);
+  audio_ = options_.audio ? vx::OpenDefaultAudio() : std::make_unique<vx::SilentAudio>();
+  haptics_ = std::make_unique<vx::NoHaptics>();
+  if (auto* feedback = canvas_->gameObject().GetComponent<Feedback>()) {
+    feedback->audio = audio_.get();
+    feedback->haptics = haptics_.get();
+  }
   if (services_->ads) {
     adOverlay_ = &vx::AdOverlay::Build(s, canvas_->gameObject(), *services_->ads);
     // The home and gift screens move up out of the strip's way; the game-over screen's buttons
@@ -130,10 +139,17 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
 GameApp::~GameApp() {
   // The scene goes first: its behaviours may still touch the store and the services.
   scene_.reset();
+  audio_.reset();
   if (prefs_->folder()) prefs_->Save();
 }
 
 GameManager& GameApp::game() { return *game_; }
+
+void GameApp::SetHaptics(std::unique_ptr<vx::Haptics> haptics) {
+  if (!haptics) haptics = std::make_unique<vx::NoHaptics>();
+  haptics_ = std::move(haptics);
+  if (auto* feedback = canvas_->gameObject().GetComponent<Feedback>()) feedback->haptics = haptics_.get();
+}
 vx::Analytics& GameApp::analytics() { return *services_->analytics; }
 
 void GameApp::Frame(double realDt) {

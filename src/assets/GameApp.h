@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/core/Clock.h"
 #include "platform/core/Scene.h"
 #include "platform/services/AdSettings.h"
 #include "platform/services/ReviewService.h"
@@ -15,8 +16,10 @@
 namespace vx {
 class PrefStore;
 class Analytics;
+class AudioOutput;
 class Canvas;
 class AdOverlay;
+class Haptics;
 struct Services;
 }  // namespace vx
 
@@ -40,6 +43,8 @@ struct GameOptions {
   std::optional<vx::ReviewAnswer> review;
   // The clock starts at the device's date and follows its time zone (the desktop game).
   bool deviceCalendar = false;
+  // Sound through the device's output; off: silent (headless tools and tests).
+  bool audio = false;
   // Runs the first frame in the constructor, so that every manager has started and the first
   // level is built.
   bool runFirstFrame = true;
@@ -61,6 +66,9 @@ class GameApp {
   // The ad network's overlay; null without a network.
   vx::AdOverlay* adOverlay() { return adOverlay_; }
   vx::VirtualClock* virtualClock() { return clock_.get(); }
+  vx::AudioOutput& audio() { return *audio_; }
+  // A backend with a vibrator (the web page) installs its own; the default does nothing.
+  void SetHaptics(std::unique_ptr<vx::Haptics> haptics);
   const GameOptions& options() const { return options_; }
 
   // One frame of realDt real seconds, then the store's save check.
@@ -71,6 +79,9 @@ class GameApp {
   void RunFor(double gameSeconds);
   // Frames of 1/60 s until this much real time has passed.
   void RunForRealtime(double realSeconds);
+  // Time passing outside the game (the device asleep, the app closed): the real and calendar
+  // clocks move on at once; no frame runs.
+  void AdvanceClock(double seconds) { clock_->Advance(seconds); }
   // A press and release at this screen pixel (origin bottom-left), one frame each.
   void Tap(vx::Vec2 pixel);
   // The same, at a point of the 1080 x 1920 canvas.
@@ -81,6 +92,8 @@ class GameApp {
   std::unique_ptr<vx::PrefStore> prefs_;
   std::shared_ptr<vx::VirtualClock> clock_;
   std::unique_ptr<vx::Services> services_;
+  std::unique_ptr<vx::AudioOutput> audio_;
+  std::unique_ptr<vx::Haptics> haptics_;
   std::unique_ptr<vx::Scene> scene_;
   GameManager* game_ = nullptr;
   vx::Canvas* canvas_ = nullptr;

@@ -38,16 +38,26 @@ bool CostumeManager::IsCostumeAvailable(int charID) const {
   return Data().GetBool(StatusKey(charID), false);
 }
 
-void CostumeManager::ChangeCostume(int id) {
+int CostumeManager::WornCostume() const {
+  const int id = CostumeID();
+  return id >= 1 && id <= kCostumeCount && IsCostumeAvailable(id) ? id : 1;
+}
+
+bool CostumeManager::ChangeCostume(int id) {
+  if (id < 1 || id > kCostumeCount) return false;
+  if (!IsCostumeAvailable(id)) {
+    // Whatever the shop showed, a look is never bought on credit.
+    LevelManager& level = *GameManager::Current->levelManager;
+    if (level.PurpleBoxCount() < costumePrice) return false;
+    level.SetPurpleBoxCount(level.PurpleBoxCount() - costumePrice);
+    Data().SetBool(StatusKey(id), true);
+  }
   SetCostumeID(id);
-  if (IsCostumeAvailable(id)) return;
-  LevelManager& level = *GameManager::Current->levelManager;
-  level.SetPurpleBoxCount(level.PurpleBoxCount() - costumePrice);
-  Data().SetBool(StatusKey(id), true);
+  return true;
 }
 
 void CostumeManager::DressPlayer(Player& player) {
-  const CharacterPath path = CharacterOf(CostumeID());
+  const CharacterPath path = CharacterOf(WornCostume());
   if (!path.name) return;
   vx::Transform* root = &player.transform();
   if (path.extra) root = root->Find("ExtraChars");

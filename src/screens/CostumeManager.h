@@ -16,8 +16,12 @@ class CostumeManager : public vx::Behaviour {
   int CostumeID() const;
   void SetCostumeID(int id);
   bool IsCostumeAvailable(int charID) const;
-  // Wears costume `id`, paying for it first when it is locked (the shop guards the balance).
-  void ChangeCostume(int id);
+  // The costume the runners wear: the chosen one, or costume 1 when the stored choice is not a
+  // costume or not unlocked.
+  int WornCostume() const;
+  // Wears costume `id`, paying for it first when it is locked; false (and nothing changes) for
+  // an id outside 1..22 or a locked costume with fewer than 200 purple boxes.
+  bool ChangeCostume(int id);
   // Shows the chosen costume on this runner.
   void DressPlayer(Player& player);
 

@@ -53,8 +53,16 @@ std::string GiftManager::CountdownText(vx::Duration remaining) {
 }
 
 std::string GiftManager::GetNextGiftTimerText() {
-  const vx::DateTime due = lastGivenGiftDate() + vx::FromSeconds(NextGiftInterval);
-  return CountdownText(due - Now());
+  const vx::DateTime now = Now();
+  const vx::Duration interval = vx::FromSeconds(NextGiftInterval);
+  vx::Duration remaining = lastGivenGiftDate() + interval - now;
+  // A gift date in the future (the clock was set back) would lock the gift for as long: the
+  // countdown restarts from now instead.
+  if (remaining > interval) {
+    SetLastGivenGiftDate(now);
+    remaining = interval;
+  }
+  return CountdownText(remaining);
 }
 
 void GiftManager::Show() {
@@ -77,6 +85,7 @@ void GiftManager::Init() {
   }
   if (openText) openText->SetActive(false);
   if (continueText) continueText->SetActive(false);
+  if (prizeText) prizeText->SetActive(false);
   stateFlag = 0;
   for (vx::GameObject* g : GiftList)
     if (g) g->SetActive(false);
@@ -125,6 +134,12 @@ vx::Routine GiftManager::AnimationDelay(float seconds) {
   co_await vx::WaitForSeconds(seconds);
   stateFlag = 2;
   if (continueText) continueText->SetActive(true);
+  if (prizeText && selectedGiftIndex >= 0 && selectedGiftIndex < 4) {
+    prizeText->text = "+" + std::to_string(kGiftPrices[selectedGiftIndex]);
+    prizeText->SetActive(true);
+  }
+  // Paid as soon as the player sees it, so leaving the app now loses nothing.
+  CollectGiftPrice();
 }
 
 void GiftManager::CollectGiftPrice() {
@@ -134,6 +149,7 @@ void GiftManager::CollectGiftPrice() {
   if (selectedGiftIndex < 0 || selectedGiftIndex >= 4) return;
   LevelManager& level = *GameManager::Current->levelManager;
   level.SetPurpleBoxCount(level.PurpleBoxCount() + kGiftPrices[selectedGiftIndex]);
+  Data().Save();
 }
 
 void GiftManager::Close() {

@@ -22,6 +22,8 @@ class GiftManager : public vx::Behaviour {
 
   vx::Label* openText = nullptr;
   vx::Label* continueText = nullptr;
+  // What the opened box gave ("+250"); hidden until the box has opened.
+  vx::Label* prizeText = nullptr;
   vx::Rigidbody* giftTopRb = nullptr;
   vx::Rigidbody* giftDownRb = nullptr;
   vx::Rigidbody* giftsRb = nullptr;

@@ -7,6 +7,8 @@
 #include "progression/LevelManager.h"
 #include "screens/CostumeManager.h"
 #include "screens/GiftManager.h"
+#include "shared/ShortNumber.h"
+#include "platform/ui/ModelView.h"
 #include "services/AdManager.h"
 #include "services/RateManager.h"
 #include "track/GroundManager.h"
@@ -61,6 +63,8 @@ void PanelManager::Start() {
 void PanelManager::Update() {
   RefreshLevelSlider();
   RefreshGiftButton();
+  // Gems arrive from outside the home screen's own buttons (gift, rewards): keep prices honest.
+  if (HomePanel && HomePanel->activeSelf() && Level().GemCount() != shownGems_) RefreshUpgradeButtons();
 }
 
 void PanelManager::InitShopPanel() {
@@ -86,6 +90,11 @@ void PanelManager::OpenHomePanel() {
     Show(shopButton, true);
     Show(freeGiftButton, true);
   }
+  RefreshUpgradeButtons();
+}
+
+void PanelManager::RefreshUpgradeButtons() {
+  RefreshUpgradePanel(upgradeFlags_.rewardedWatched, upgradeFlags_.powerUpgraded, upgradeFlags_.healthUpgraded);
 }
 
 void PanelManager::RefreshLevelSlider() {
@@ -101,7 +110,7 @@ void PanelManager::RefreshLevelSlider() {
   const int current = level.CurrentGameLevel();
   SetText(levelFromText, std::to_string(current));
   SetText(levelToText, std::to_string(current + 1));
-  SetText(gemCountText, "<sprite=0>" + std::to_string(level.GemCount()));
+  SetText(gemCountText, "<sprite=0>" + ShortNumber(level.GemCount()));
 }
 
 void PanelManager::RefreshGiftButton() {
@@ -127,7 +136,7 @@ void PanelManager::EarnPurpleButtonRefresh() {
   // take button while the game-over screen is up.
   if (available != rewardedShownAvailable_) {
     rewardedShownAvailable_ = available;
-    if (HomePanel && HomePanel->activeSelf()) RefreshUpgradePanel(false, false, false);
+    if (HomePanel && HomePanel->activeSelf()) RefreshUpgradeButtons();
   }
   if (GameOverPanel && GameOverPanel->activeSelf() && take3GemButton) Show(take3GemButton, OffersTripledGems());
 }
@@ -165,9 +174,15 @@ void PanelManager::RefreshShopPanel() {
     Show(Child(b, "InnerImageGreen"), !owned && affordable);
     Show(Child(b, "InnerImageGray"), !owned && !affordable);
     Show(Child(b, "LockImage"), !owned);
-    Show(Child(b, "CharImage"), owned);
+    // A locked look shows dimmed with its price, so the player sees what the boxes buy.
+    vx::GameObject* look = Child(b, "CharImage");
+    Show(look, true);
+    Tint(look ? look->GetComponent<vx::Image>() : nullptr, owned ? kLookOwned : kLookLocked);
+    if (auto* portrait = look ? look->GetComponent<vx::ModelView>() : nullptr)
+      portrait->tint = owned ? kLookOwned : kLookLocked;
+    Show(Child(b, "PriceTag"), !owned);
   }
-  const int worn = costumes.CostumeID() - 1;
+  const int worn = costumes.WornCostume() - 1;
   if (worn >= 0 && worn < static_cast<int>(charButtonsList.size()) && charButtonsList[worn])
     Tint(charButtonsList[worn]->gameObject().GetComponent<vx::Image>(), kCostumeSelected);
   EarnPurpleButtonRefresh();
@@ -179,10 +194,13 @@ void PanelManager::UnlockChar(int id) {
 }
 
 void PanelManager::RefreshUpgradePanel(bool isRewardedWatched, bool isPowerUpgraded, bool isHealthUpgraded) {
+  upgradeFlags_ = {isRewardedWatched, isPowerUpgraded, isHealthUpgraded};
   Show(powerButton, true);
   Show(healthButton, true);
+  Show(firerateButton, true);
   LevelManager& level = Level();
   AdManager& ads = *Gm().adManager;
+  shownGems_ = level.GemCount();
 
   struct Group {
     vx::Button* button;
@@ -202,7 +220,7 @@ void PanelManager::RefreshUpgradePanel(bool isRewardedWatched, bool isPowerUpgra
     const int cost = LevelManager::RoundedPrice(g.power ? level.PowerLevelCost() : level.HealthLevelCost());
     const int upgradeLevel = g.power ? level.PowerLevel() : level.HealthLevel();
     SetText(g.levelText, std::to_string(upgradeLevel));
-    SetText(g.costText, std::to_string(cost) + " <sprite=0>");
+    SetText(g.costText, ShortNumber(cost) + " <sprite=0>");
     Show(g.freeBadge, false);
     const bool affordable = level.GemCount() >= cost;
     if (g.button) g.button->interactable = affordable;
@@ -217,6 +235,14 @@ void PanelManager::RefreshUpgradePanel(bool isRewardedWatched, bool isPowerUpgra
       Show(g.freeBadge, true);
     }
   }
+
+  // Fire rate: no free offer, and the level manager sells it only after the first power upgrade.
+  const int fireCost = LevelManager::RoundedPrice(level.FireRateLevelCost());
+  SetText(firerateButtonLevelText, std::to_string(level.FireRateLevel()));
+  SetText(firerateButtonUpgradeCostText, ShortNumber(fireCost) + " <sprite=0>");
+  const bool fireAffordable = level.GemCount() >= fireCost && level.PowerLevel() > 1;
+  if (firerateButton) firerateButton->interactable = fireAffordable;
+  Tint(firerateButtonInnerImage, fireAffordable ? kAffordable : kUnaffordable);
 }
 
 void PanelManager::UpgradePowerLevelButtonClick() { Level().UpgradePowerLevel(); }
@@ -231,9 +257,14 @@ void PanelManager::OnApplicationPause(bool paused) {
   const vx::DateTime now = scene().clock().UtcNow();
   if (paused) {
     pauseTime = now;
+    pausePending = true;
     return;
   }
-  // Time spent in the background does not count towards the next gift.
+  // Time spent in the background does not count towards the next gift: once per pause, and a
+  // clock set back while away moves nothing.
+  if (!pausePending) return;
+  pausePending = false;
+  if (now <= pauseTime) return;
   GiftManager& gift = *Gm().giftManager;
   gift.SetLastGivenGiftDate(gift.lastGivenGiftDate() + (now - pauseTime));
 }
@@ -241,6 +272,7 @@ void PanelManager::OnApplicationPause(bool paused) {
 // ---- game-over screen ----
 
 void PanelManager::OpenGameOverPanel(int delay) {
+  upgradeFlags_ = {};
   RefreshGameOverPanel();
   StartCoroutine(OpenGameOverPanelWithDelay(static_cast<float>(delay)));
 }
@@ -285,11 +317,11 @@ vx::Routine PanelManager::OpenGameOverPanelWithDelay(float delay) {
   Show(GameOverWinFXObject, false);
   const std::string levelText = std::to_string(level.CurrentGameLevel());
   if (gm.status == GameStatus::Win) {
-    SetText(levelCompleteText, "Level " + levelText + " COMPLETED!");
+    SetText(levelCompleteText, "LEVEL " + levelText + " COMPLETED!");
     Show(ParentOf(levelCompleteText), true);
     Show(GameOverWinFXObject, true);
   } else {
-    SetText(levelFailedText, "Level " + levelText + " Failed");
+    SetText(levelFailedText, "LEVEL " + levelText + " FAILED");
     Show(ParentOf(levelFailedText), true);
   }
   Show(GameOverPanel, true);

@@ -17,6 +17,9 @@ class PanelManager : public vx::Behaviour {
   static constexpr vx::Vec4 kCostumeNormal{0.6f, 0.8313f, 1.f, 1.f};
   static constexpr vx::Vec4 kCostumeSelected{0.25f, 1.f, 0.25f, 1.f};
   static constexpr int kCostumeButtons = 22;
+  // A costume's look on its shop button: in full once owned, dimmed while locked.
+  static constexpr vx::Vec4 kLookOwned{1.f, 1.f, 1.f, 1.f};
+  static constexpr vx::Vec4 kLookLocked{0.45f, 0.45f, 0.5f, 0.75f};
 
   // Panels.
   vx::GameObject* HomePanel = nullptr;
@@ -84,6 +87,8 @@ class PanelManager : public vx::Behaviour {
 
   // When the app last went to the background (UTC).
   vx::DateTime pauseTime{};
+  // Whether that pause is still to be counted by the next return to the foreground.
+  bool pausePending = false;
 
   void OpenHomePanel();
   void CloseAllPanels();
@@ -117,6 +122,14 @@ class PanelManager : public vx::Behaviour {
   bool rewardedShownAvailable_ = false;
   void RefreshGiftButton();
   void RefreshGameOverPanel();
+  // The upgrade buttons with the flags of the last explicit refresh, so the free offer stays
+  // where that refresh put it until the level ends.
+  void RefreshUpgradeButtons();
+  struct UpgradeFlags {
+    bool rewardedWatched = false, powerUpgraded = false, healthUpgraded = false;
+  };
+  UpgradeFlags upgradeFlags_;
+  int shownGems_ = -1;
   vx::Routine OpenGameOverPanelWithDelay(float delay);
   vx::Routine OpenTakeGemButtonWithDelay(float delay);
 };

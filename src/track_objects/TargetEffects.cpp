@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "shared/ShortNumber.h"
+
 namespace vexa {
 
 bool ReleaseDestroyFX(vx::GameObject& owner) {
@@ -14,7 +16,7 @@ bool ReleaseDestroyFX(vx::GameObject& owner) {
 }
 
 std::string PointLabel(float point) {
-  return std::to_string(static_cast<long long>(std::ceil(point)));
+  return ShortNumber(static_cast<long long>(std::ceil(point)));
 }
 
 }  // namespace vexa

@@ -9,6 +9,7 @@
 #include "game/GameManager.h"
 #include "platform/render/collect/SceneCollector.h"
 #include "platform/render/collect/UiCollector.h"
+#include "platform/render/components/Label3D.h"
 #include "platform/ui/Canvas.h"
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
@@ -42,28 +43,23 @@ TEST_F(ScreenLook, TheStartHintLiesInTheStartBandAndAPressOnItStartsTheLevel) {
   EXPECT_EQ(gm.status, GameStatus::Playing);
 }
 
-TEST_F(ScreenLook, UpgradeButtonsShowOnlyOnceTheyHoldRealPrices) {
-  gm.levelManager->SetCurrentGameLevel(3);
-  gm.ResetScene();
+TEST_F(ScreenLook, UpgradeButtonsArePricedFromTheFirstFrame) {
+  // No level played, no refresh asked for: the home screen itself shows all three upgrades.
   app.Frame();
   for (vx::Button* b : {pm.powerButton, pm.healthButton, pm.firerateButton}) {
     SCOPED_TRACE(b->gameObject().name);
-    EXPECT_FALSE(b->activeInHierarchy()) << "shown before any refresh wrote its price";
+    EXPECT_TRUE(b->activeInHierarchy());
   }
-  pm.RefreshUpgradePanel();
-  app.Frame();
-  EXPECT_TRUE(pm.powerButton->activeInHierarchy());
-  EXPECT_TRUE(pm.healthButton->activeInHierarchy());
-  EXPECT_NE(pm.powerButtonUpgradeCostText->text.rfind("0 ", 0), 0u) << pm.powerButtonUpgradeCostText->text;
-  // Nothing writes the fire-rate button's texts, so it stays hidden for good.
-  EXPECT_FALSE(pm.firerateButton->activeInHierarchy());
+  EXPECT_EQ(pm.powerButtonUpgradeCostText->text, "200 <sprite=0>");
+  EXPECT_EQ(pm.firerateButtonLevelText->text, "3");
+  EXPECT_NE(pm.firerateButtonUpgradeCostText->text.rfind("0 ", 0), 0u) << pm.firerateButtonUpgradeCostText->text;
   // Shown, they leave the hint and the middle of the band to the press that starts the level.
   const vx::CanvasRect hint = pm.continueButton->rect();
   EXPECT_EQ(app.canvas().ButtonAt(hint.center()), nullptr);
   for (const vx::Transform* t : pm.continueButton->transform().children())
     if (const auto* w = t->gameObject().GetComponent<vx::Widget>()) {
       const vx::CanvasRect r = w->rect();
-      for (vx::Button* b : {pm.powerButton, pm.healthButton}) {
+      for (vx::Button* b : {pm.powerButton, pm.healthButton, pm.firerateButton}) {
         const vx::CanvasRect u = b->rect();
         const bool apart = r.x + r.w <= u.x || u.x + u.w <= r.x || r.y + r.h <= u.y || u.y + u.h <= r.y;
         EXPECT_TRUE(apart) << t->gameObject().name << " lies under " << b->gameObject().name;
@@ -124,6 +120,29 @@ TEST_F(ScreenLook, ALongBuildingRowStaysDrawnWhileAnyOfItIsInView) {
   cam.SetPosition({0.f, 9.5f, 2000.f});
   collector.Collect(app.scene(), list);
   for (const vx::MeshInstance& in : list.instances) EXPECT_NE(in.mesh, &assets::look::BuildingRow());
+}
+
+TEST_F(ScreenLook, TargetPointsShowOnlyNearEnoughToRead) {
+  gm.levelManager->SetCurrentGameLevel(9);
+  gm.ResetScene();
+  gm.Play();
+  app.RunFor(3.0);
+  vx::RenderList list;
+  vx::SceneCollector().Collect(app.scene(), list);
+  int points = 0;
+  for (const vx::TextLabel3D& l : list.labels) {
+    if (l.color != glm::vec4(1.f, 0.86f, 0.3f, 1.f)) continue;  // gold: bin and block points
+    ++points;
+    EXPECT_LE(glm::distance(l.position, list.camera.position), 42.f) << l.text;
+  }
+  int far = 0;
+  app.scene().ForEachObject([&](const vx::GameObject& o) {
+    const auto* l = o.GetComponent<vx::Label3D>();
+    if (l && o.activeInHierarchy() && !l->text.empty() && l->maxDistance > 0.f &&
+        glm::distance(o.transform().position(), list.camera.position) > l->maxDistance)
+      ++far;
+  });
+  EXPECT_GT(far, 0) << "the level should have points out of reach to leave out";
 }
 
 }  // namespace

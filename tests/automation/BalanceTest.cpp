@@ -118,8 +118,9 @@ TEST(BalanceProgress, DrawsOnATerminalOnlyAndEndsWithACleanLine) {
 }
 
 TEST_F(BalanceTool, ThePlayerPolicySpendsWhatNoneKeeps) {
-  // Both careers at once: each is a process of its own.
-  const std::string career = "balance --levels 1-10 --seeds 1 --skill expert --no-report";
+  // Both careers at once: each is a process of its own. No videos, so the only difference
+  // between the two is the shopping (a video's tripled tally would make the buyer richer).
+  const std::string career = "balance --levels 1-10 --seeds 1 --skill expert --ads off --no-report";
   ASSERT_EQ(SimBoth(career + " --policy none --out none", career + " --policy player --out player"), 0);
   const CareerEnd none = LastOf(Read(dir_ / "none" / "runs.jsonl"));
   const CareerEnd player = LastOf(Read(dir_ / "player" / "runs.jsonl"));
@@ -135,9 +136,7 @@ TEST_F(BalanceTool, ThePlayerPolicySpendsWhatNoneKeeps) {
   EXPECT_GT(player.bought, 0);
   EXPECT_GT(spent.at("upgrades").at("power").get<int>() + spent.at("upgrades").at("health").get<int>(), 2);
   EXPECT_LT(spent.at("gems").get<int>(), kept.at("gems").get<int>());
-  // The ad network's tripled offer is taken by a player, never without a policy.
-  EXPECT_GT(player.tripled, 0);
-  EXPECT_EQ(none.tripled, 0);
+  EXPECT_EQ(player.tripled + none.tripled, 0);  // no ad network, no offer
   // Purple boxes went on costumes from the shop.
   EXPECT_GT(spent.at("costumes").get<int>(), 1);
   EXPECT_EQ(kept.at("costumes"), 1);

@@ -5,6 +5,7 @@
 #include "automation/bot/Session.h"
 #include "automation/bot/Shopper.h"
 #include "game/GameManager.h"
+#include "platform/services/AdSettings.h"
 #include "progression/LevelManager.h"
 #include "screens/CostumeManager.h"
 #include "screens/GiftManager.h"
@@ -13,13 +14,19 @@
 namespace vexa::test {
 namespace {
 
+GameOptions WithAds(bool ads) {
+  GameOptions o;
+  if (ads) o.ads = vx::AdSettings{};
+  return o;
+}
+
 struct Home {
   bot::Session s;
   LevelManager& lm = *s.game().levelManager;
-  Home() : s(GameOptions{}) {
-    // Level 2's home screen, where the shop and the gift first show, with the upgrade buttons as
+  explicit Home(int level = 2, bool ads = false) : s(WithAds(ads)) {
+    // A home screen from level 2 on, where the shop and the gift show, with the upgrade buttons as
     // a level's end leaves them: showing their levels and prices.
-    lm.SetCurrentGameLevel(2);
+    lm.SetCurrentGameLevel(level);
     s.game().ResetScene();
     s.Frame();
     s.game().panelManager->RefreshUpgradePanel();
@@ -33,12 +40,14 @@ TEST(Shopper, BuysTheCheapestUpgradeUntilNoneIsAffordable) {
   h.s.Frame();
   const bot::ShopVisit v = bot::Shopper(h.s, bot::Policy::Player).Visit();
   EXPECT_EQ(v.error, "");
-  // Health 100, power 200 (the first button on a tie), health 200, power 300; then 450 and 400
-  // are more than the 200 left.
+  // Health 100, power 200 (the first button on a tie; fire rate needs a power upgrade first),
+  // health 200, fire rate 225; then power 300, health 400 and fire rate 338 are more than the
+  // 275 left.
   EXPECT_EQ(v.upgradesBought, 4);
-  EXPECT_EQ(h.lm.PowerLevel(), 3);
+  EXPECT_EQ(h.lm.PowerLevel(), 2);
   EXPECT_EQ(h.lm.HealthLevel(), 3);
-  EXPECT_EQ(h.lm.GemCount(), 200);
+  EXPECT_EQ(h.lm.FireRateLevel(), 4);
+  EXPECT_EQ(h.lm.GemCount(), 275);
   EXPECT_EQ(h.s.game().status, GameStatus::Waiting);  // still on the home screen, ready to start
 }
 
@@ -74,6 +83,20 @@ TEST(Shopper, OpensTheGiftWhenItIsDueAndNotBefore) {
   EXPECT_LE(paid, 250);
   EXPECT_TRUE(h.s.game().panelManager->HomePanel->activeInHierarchy());
   EXPECT_FALSE(h.s.FindButton("FreeGiftButton"));  // the next one is five minutes away
+}
+
+TEST(Shopper, TakesAFreeUpgradeWhenAVideoOffersOne) {
+  Home h(5, true);
+  h.lm.SetGemCount(0);
+  h.s.Step(3.0);  // the rewarded video loads and the home screen offers it on an upgrade
+  const int levels = h.lm.PowerLevel() + h.lm.HealthLevel();
+  const bot::ShopVisit v = bot::Shopper(h.s, bot::Policy::Player).Visit();
+  EXPECT_EQ(v.error, "");
+  EXPECT_EQ(v.freeUpgrades, 1);
+  EXPECT_EQ(h.lm.PowerLevel() + h.lm.HealthLevel(), levels + 1);
+  EXPECT_EQ(h.lm.GemCount(), 0);
+  EXPECT_FALSE(h.s.AdShowing());
+  EXPECT_EQ(h.s.game().status, GameStatus::Waiting);
 }
 
 TEST(Shopper, PolicyNoneTouchesNothing) {

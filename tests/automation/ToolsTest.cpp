@@ -1,6 +1,7 @@
 // vexa-sim as a user runs it: the script protocol, layouts and play reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,66 @@ TEST_F(Tools, ScriptAnswersEveryLineAndBadLinesDoNotStopIt) {
   EXPECT_NEAR(playing.at("crowd").at("centre")[0].get<double>(), 108.0 * 9.6 / 1080.0, 1e-3);
   EXPECT_EQ(replies[16].at("value"), 3);
   EXPECT_TRUE(replies[17].at("value").is_null());
+}
+
+TEST_F(Tools, ScriptMovesTheClockPausesAndDescribesTheGiftAndTraps) {
+  // A minute in the background does not bring the gift closer; five minutes outside the game do.
+  const std::string script =
+      "{\"cmd\":\"set_pref\",\"key\":\"CurrentGameLevel\",\"value\":2}\n"
+      "{\"cmd\":\"reset\"}\n"
+      "{\"cmd\":\"pause\"}\n"
+      "{\"cmd\":\"advance_clock\",\"seconds\":60}\n"
+      "{\"cmd\":\"resume\"}\n"
+      "{\"cmd\":\"step\",\"frames\":1}\n"
+      "{\"cmd\":\"widgets\"}\n"
+      "{\"cmd\":\"advance_clock\",\"seconds\":301}\n"
+      "{\"cmd\":\"step\",\"frames\":1}\n"
+      "{\"cmd\":\"press_widget\",\"name\":\"FreeGiftButton\"}\n"
+      "{\"cmd\":\"objects\",\"container\":\"Managers\"}\n"
+      "{\"cmd\":\"step\",\"seconds\":0.6}\n"
+      "{\"cmd\":\"press\",\"x\":0.5,\"y\":0.5}\n{\"cmd\":\"step\",\"frames\":1}\n{\"cmd\":\"release\"}\n"
+      "{\"cmd\":\"step\",\"seconds\":1.2}\n"
+      "{\"cmd\":\"objects\",\"container\":\"Managers\"}\n"
+      "{\"cmd\":\"advance_clock\",\"seconds\":-1}\n"
+      "{\"cmd\":\"set_pref\",\"key\":\"CurrentGameLevel\",\"value\":14}\n"
+      "{\"cmd\":\"reset\"}\n"
+      "{\"cmd\":\"objects\",\"container\":\"Stacks\"}\n";
+  const Outcome r = Exec("script", script);
+  ASSERT_EQ(r.code, 0);
+  const std::vector<json> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 21u) << r.out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 17) continue;  // the backward clock, below
+    EXPECT_TRUE(lines[i]["ok"].get<bool>()) << i << ": " << lines[i].dump();
+  }
+  EXPECT_TRUE(lines[3].contains("utc"));
+  const json& widgets = lines[6]["widgets"];
+  EXPECT_EQ(std::find(widgets.begin(), widgets.end(), "FreeGiftButton"), widgets.end())
+      << "time in the background does not count towards the gift";
+  auto gift = [](const json& reply) {
+    for (const json& o : reply["objects"])
+      if (o["kind"] == "GiftManager") return o;
+    return json();
+  };
+  const json closed = gift(lines[10]);
+  EXPECT_EQ(closed["kind"], "GiftManager");
+  EXPECT_EQ(closed["state"], "closed");
+  EXPECT_TRUE(closed["screenShown"].get<bool>());
+  EXPECT_FALSE(closed["prizeShown"].get<bool>());
+  const json opened = gift(lines[16]);
+  EXPECT_EQ(opened["state"], "shown");
+  EXPECT_TRUE(opened["prizeShown"].get<bool>());
+  EXPECT_TRUE(opened["giftGiven"].get<bool>()) << "paid as soon as it was revealed";
+  EXPECT_LT(opened["base"][1].get<double>(), closed["base"][1].get<double>()) << "the base was driven down";
+  EXPECT_FALSE(lines[17]["ok"].get<bool>()) << "the clock does not run backwards";
+  int traps = 0;
+  for (const json& o : lines[20]["objects"]) {
+    if (o["kind"] != "Trap") continue;
+    ++traps;
+    ASSERT_TRUE(o["movingPart"].is_object()) << o.dump();
+    EXPECT_EQ(o["movingPart"]["position"].size(), 3u);
+  }
+  EXPECT_GT(traps, 0) << "level 14 has traps";
 }
 
 TEST_F(Tools, LayoutIsTheSameForTheSameSeedAndShowsEveryKind) {

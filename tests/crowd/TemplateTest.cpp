@@ -1,5 +1,6 @@
 // The crowd's templates as the behaviours rely on them: names, tags, bodies, controllers, and
 // every costume dressing the real runner.
+#include "platform/storage/PrefStore.h"
 #include "CrowdFixture.h"
 #include "assets/crowd/CrowdAssets.h"
 #include "crowd/Bullet.h"
@@ -69,6 +70,7 @@ TEST_F(CrowdTemplates, EveryCostumeDressesCrowdRunnersAndPrisoners) {
   CostumeManager& costumes = *gm().costumeManager;
   for (int id = 0; id <= 23; ++id) {
     SCOPED_TRACE(id);
+    if (id >= 2 && id <= 22) app->prefs().SetString(CostumeManager::StatusKey(id), "True");
     costumes.SetCostumeID(id);
     Reset(2);
     Player* prisoner = pm().SpawnTrapped({0.f, 0.f, 30.f});
@@ -81,13 +83,10 @@ TEST_F(CrowdTemplates, EveryCostumeDressesCrowdRunnersAndPrisoners) {
         ASSERT_NE(c->gameObject().GetComponent<vx::CharacterRenderer>(), nullptr);
         shown += c->gameObject().activeSelf();
       }
-      const bool known = id >= 1 && id <= 22;
-      EXPECT_EQ(shown, known ? 1 : 0);
-      const int worn = known ? id : 1;  // unknown: the renderer stays the default character's
+      EXPECT_EQ(shown, 1) << "every runner wears something";
+      const int worn = id >= 1 && id <= 22 ? id : 1;  // no such costume: the police uniform
       EXPECT_EQ(p->renderer, Character(*p, worn)->gameObject().GetComponent<vx::CharacterRenderer>());
-      if (known) {
-        EXPECT_TRUE(Character(*p, id)->gameObject().activeSelf());
-      }
+      EXPECT_TRUE(Character(*p, worn)->gameObject().activeSelf());
     }
   }
 }

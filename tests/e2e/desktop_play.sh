@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Plays level 1 in the desktop build under a virtual X server with a synthetic mouse: the press
 # low on the screen starts the level, the finger is held and dragged, the game-over screen's
-# take button is clicked where the game draws it, and the next level stands ready.
+# take button is clicked where the game draws it, and the next level stands ready. Before that,
+# a launch on a level-2 profile whose last gift is a day old shows no gift ready (the countdown
+# starts at every launch, on the real clock) and every upgrade priced from the first frame.
 # Usage: desktop_play.sh VEXA_BINARY
 set -euo pipefail
 vexa="$1"
@@ -18,6 +20,23 @@ wait_for() {  # wait_for REGEX SECONDS
     sleep 0.2
   done
 }
+
+mkdir -p "$work/gift"
+cat >"$work/gift/prefs.json" <<'JSON'
+{"entries": {"CurrentGameLevel": {"kind": "int", "value": 2},
+             "lastGivenGiftDate": {"kind": "string", "value": "2001-01-01 00:00:00"}}, "format": 1}
+JSON
+"$vexa" --data-dir "$work/gift" --size 540x960 --trace >"$log" 2>"$work/stderr.log" &
+pid=$!
+wait_for '^home ' 30
+first="$(grep -m1 '^home ' "$log")"
+[[ "$first" =~ ^home\ power\ 1\ 200\ firerate\ 3\ [0-9]+\ health\ 1\ 100\ gift\ 00:0[45]:[0-9][0-9]$ ]] ||
+  { echo "launch: expected priced upgrades and no gift ready, got: $first"; exit 1; }
+sleep 1.5  # a gift wrongly due shows within a few frames
+if grep -q 'gift ready' "$log" || grep -q 'FreeGiftButton@' "$log"; then echo "the gift was ready at launch"; exit 1; fi
+kill -TERM "$pid"
+wait "$pid"
+: >"$log"
 
 "$vexa" --data-dir "$work/profile" --size 540x960 --trace >"$log" 2>"$work/stderr.log" &
 pid=$!
@@ -39,4 +58,5 @@ wait_for "^status Waiting level $expected" 20
 kill -TERM "$pid"
 wait "$pid"
 grep -q "\"CurrentGameLevel\"" "$work/profile/prefs.json" || { echo "profile not saved"; exit 1; }
+echo "launch: $first"
 echo "played level 1 through the game-over screen: $([ $won = 1 ] && echo won || echo lost), now at level $expected"

@@ -146,7 +146,7 @@ TEST(GameFlow, TwoLossesInOneLevelSendOneFailEventAndOpenTheScreenOnce) {
   EXPECT_EQ(fails[0], "Level1");
   app.RunForRealtime(1.5);
   EXPECT_TRUE(gm.panelManager->GameOverPanel->activeSelf());
-  EXPECT_EQ(gm.panelManager->levelFailedText->text, "Level 1 Failed");
+  EXPECT_EQ(gm.panelManager->levelFailedText->text, "LEVEL 1 FAILED");
 }
 
 TEST(GameFlow, ProgressionEventsNameTheLevel) {

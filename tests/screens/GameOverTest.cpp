@@ -60,7 +60,7 @@ TEST_F(GameOver, WinTitleAppearsAfterTwoRealSeconds) {
   app.RunForRealtime(0.2);
   EXPECT_TRUE(Shown(pm.GameOverPanel));
   EXPECT_TRUE(Shown(pm.FadePanel));
-  EXPECT_EQ(pm.levelCompleteText->text, "Level 1 COMPLETED!");
+  EXPECT_EQ(pm.levelCompleteText->text, "LEVEL 1 COMPLETED!");
   EXPECT_TRUE(pm.levelCompleteText->transform().parent()->gameObject().activeSelf());
   EXPECT_FALSE(pm.levelFailedText->transform().parent()->gameObject().activeSelf());
   EXPECT_TRUE(Shown(pm.GameOverWinFXObject));
@@ -75,7 +75,7 @@ TEST_F(GameOver, LossTitleAfterOneSecond) {
   EXPECT_FALSE(Shown(pm.GameOverPanel));
   app.RunForRealtime(0.2);
   EXPECT_TRUE(Shown(pm.GameOverPanel));
-  EXPECT_EQ(pm.levelFailedText->text, "Level 6 Failed");
+  EXPECT_EQ(pm.levelFailedText->text, "LEVEL 6 FAILED");
   EXPECT_TRUE(pm.levelFailedText->transform().parent()->gameObject().activeSelf());
   EXPECT_FALSE(pm.levelCompleteText->transform().parent()->gameObject().activeSelf());
   EXPECT_FALSE(Shown(pm.GameOverWinFXObject));

@@ -45,8 +45,12 @@ TEST_F(Gift, CountdownStartsAtFiveMinutesAndNeverGoesNegative) {
   vx::VirtualClock& clock = *app.virtualClock();
   clock.SetUtc(clock.UtcNow() + std::chrono::hours(3));
   EXPECT_EQ(gift.GetNextGiftTimerText(), "00:00:00");
+  // A clock set back never locks the gift for longer than one interval: the countdown restarts.
   clock.SetUtc(clock.UtcNow() - std::chrono::hours(4));
-  EXPECT_EQ(gift.GetNextGiftTimerText(), "01:04:58") << "a clock set back shows more than five minutes";
+  EXPECT_EQ(gift.GetNextGiftTimerText(), "00:05:00");
+  EXPECT_EQ(gift.lastGivenGiftDate(), std::chrono::floor<seconds>(clock.UtcNow()));
+  clock.SetUtc(clock.UtcNow() + seconds(300));
+  EXPECT_EQ(gift.GetNextGiftTimerText(), "00:00:00");
 }
 
 TEST_F(Gift, MissingDateIsStoredAsNow) {
@@ -80,7 +84,9 @@ TEST_F(Gift, OpeningTheBoxThenCollectingPaysOnceAndRestartsTheCountdown) {
   app.RunFor(1.0);
   EXPECT_EQ(gift.stateFlag, 2);
   EXPECT_TRUE(Shown(gift.continueText));
-  Tap();  // collects
+  EXPECT_EQ(lm.PurpleBoxCount(), 250) << "paid as soon as it is revealed";
+  EXPECT_FALSE(app.prefs().dirty()) << "and saved at once";
+  Tap();  // back home
   EXPECT_EQ(lm.PurpleBoxCount(), 250);
   EXPECT_TRUE(Shown(pm.HomePanel));
   EXPECT_FALSE(Shown(pm.GiftPanel));
@@ -113,7 +119,7 @@ TEST_F(Gift, TheBoxBobsWithinItsRange) {
 }
 
 // One game runs at a time in a process, so this one has no fixture.
-TEST(GiftRestart, EveryStartRestartsTheCountdownAndAnUnopenedGiftIsNotPaid) {
+TEST(GiftRestart, EveryStartRestartsTheCountdownAndARevealedGiftIsKept) {
   const auto dir = std::filesystem::temp_directory_path() / ("vexa-gift-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   for (int start = 0; start < 2; ++start) {
@@ -130,9 +136,10 @@ TEST(GiftRestart, EveryStartRestartsTheCountdownAndAnUnopenedGiftIsNotPaid) {
     GiftManager& gift = *app.game().giftManager;
     const std::string text = gift.GetNextGiftTimerText();
     EXPECT_TRUE(text == "00:05:00" || text == "00:04:59") << text;
-    EXPECT_EQ(app.game().levelManager->PurpleBoxCount(), 0);
+    // The gift revealed before the app was left is kept.
+    EXPECT_EQ(app.game().levelManager->PurpleBoxCount(), start == 0 ? 0 : 250);
     if (start == 0) {
-      // The gift screen is left with the box open but the gift not collected.
+      // The gift screen is left with the box open, before the tap that closes it.
       app.game().panelManager->OpenGiftPanel();
       app.Tap({540.f, 960.f});
       app.RunFor(1.0);
@@ -188,6 +195,7 @@ TEST_F(Costumes, DressingShowsTheChosenCharacterOnly) {
   };
   for (auto [id, name] : cases) {
     SCOPED_TRACE(name);
+    app.prefs().SetString(CostumeManager::StatusKey(id), "True");
     costumes.SetCostumeID(id);
     Player& p = MakeRunner();
     costumes.DressPlayer(p);
@@ -198,12 +206,32 @@ TEST_F(Costumes, DressingShowsTheChosenCharacterOnly) {
     for (int other = 1; other <= 22; ++other) shown += Visible(p, CostumeManager::CharacterOf(other).name);
     EXPECT_EQ(shown, 1);
   }
-  costumes.SetCostumeID(23);
-  Player& p = MakeRunner();
-  costumes.DressPlayer(p);
-  int shown = 0;
-  for (int other = 1; other <= 22; ++other) shown += Visible(p, CostumeManager::CharacterOf(other).name);
-  EXPECT_EQ(shown, 0);
+}
+
+TEST_F(Costumes, AStoredChoiceThatIsNoCostumeOrLockedDressesThePolice) {
+  for (int id : {0, 23, -7, 9}) {  // 9 is a costume, but not unlocked
+    SCOPED_TRACE(id);
+    costumes.SetCostumeID(id);
+    Player& p = MakeRunner();
+    costumes.DressPlayer(p);
+    EXPECT_TRUE(Visible(p, "Character_Male_Police"));
+    int shown = 0;
+    for (int other = 1; other <= 22; ++other) shown += Visible(p, CostumeManager::CharacterOf(other).name);
+    EXPECT_EQ(shown, 1);
+  }
+}
+
+TEST_F(Costumes, ALockedCostumeIsNeverBoughtOnCredit) {
+  lm.SetPurpleBoxCount(199);
+  EXPECT_FALSE(costumes.ChangeCostume(7));
+  EXPECT_EQ(lm.PurpleBoxCount(), 199);
+  EXPECT_FALSE(costumes.IsCostumeAvailable(7));
+  EXPECT_EQ(costumes.CostumeID(), 1);
+  EXPECT_FALSE(costumes.ChangeCostume(23));
+  EXPECT_EQ(costumes.CostumeID(), 1);
+  lm.SetPurpleBoxCount(200);
+  EXPECT_TRUE(costumes.ChangeCostume(7));
+  EXPECT_EQ(lm.PurpleBoxCount(), 0);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include "ScreensTestSupport.h"
 #include "crowd/PlayerManager.h"
+#include "assets/crowd/CrowdAssets.h"
+#include "platform/render/components/Renderer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ModelView.h"
 #include "screens/CostumeManager.h"
 #include "screens/GiftManager.h"
 
@@ -59,7 +62,7 @@ TEST_F(Panels, ShopShowsEachCostumeByOwnershipAndBalance) {
     EXPECT_EQ(Shown(child(locked, "InnerImageGreen")), boxes >= 200);
     EXPECT_EQ(Shown(child(locked, "InnerImageGray")), boxes < 200);
     EXPECT_TRUE(Shown(child(locked, "LockImage")));
-    EXPECT_FALSE(Shown(child(locked, "CharImage")));
+    EXPECT_TRUE(Shown(child(locked, "CharImage"))) << "its look shows, dimmed";
     vx::Button* owned = pm.charButtonsList[0];
     EXPECT_TRUE(owned->interactable);
     EXPECT_FALSE(Shown(child(owned, "InnerImageGreen")));
@@ -232,6 +235,91 @@ TEST_F(Panels, GiftButtonIsLeftAloneWhileTheHomeScreenIsHidden) {
   EXPECT_EQ(pm.freeGiftTimerText->text, "kept");
 }
 
+TEST_F(Panels, UpgradesArePricedAtLaunchAndFollowTheGems) {
+  // A fresh start: all three upgrades show, fire rate waits for the first power upgrade.
+  EXPECT_TRUE(Shown(pm.firerateButton));
+  EXPECT_FALSE(pm.firerateButton->interactable);
+  EXPECT_EQ(pm.firerateButtonInnerImage->color, PanelManager::kUnaffordable);
+  lm.SetGemCount(150);  // gems arriving from anywhere re-price the buttons at the next frame
+  app.Frame();
+  EXPECT_FALSE(pm.powerButton->interactable);
+  lm.SetGemCount(1000);
+  app.Frame();
+  ASSERT_TRUE(pm.powerButton->interactable);
+  app.TapCanvas(pm.powerButton->rect().center());
+  EXPECT_EQ(lm.PowerLevel(), 2);
+  EXPECT_EQ(pm.powerButtonLevelText->text, "2");
+  ASSERT_TRUE(pm.firerateButton->interactable) << "after the first power upgrade fire rate is for sale";
+  EXPECT_EQ(pm.firerateButtonInnerImage->color, PanelManager::kAffordable);
+  const int gems = lm.GemCount();
+  const std::string cost = pm.firerateButtonUpgradeCostText->text;
+  app.TapCanvas(pm.firerateButton->rect().center());
+  EXPECT_EQ(lm.FireRateLevel(), 4);
+  EXPECT_EQ(std::to_string(gems - lm.GemCount()) + " <sprite=0>", cost) << "charged what the button showed";
+  EXPECT_EQ(pm.firerateButtonLevelText->text, "4");
+}
+
+TEST_F(Panels, BigNumbersAreShortened) {
+  lm.SetGemCount(12'500);
+  app.Frame();
+  EXPECT_EQ(pm.gemCountText->text, "<sprite=0>12.5K");
+  lm.SetGemCount(9'999);
+  app.Frame();
+  EXPECT_EQ(pm.gemCountText->text, "<sprite=0>9999");
+  lm.SetPowerLevel(30);
+  pm.RefreshUpgradePanel();
+  const std::string& cost = pm.powerButtonUpgradeCostText->text;
+  EXPECT_LE(cost.size(), std::string("999.9K <sprite=0>").size()) << cost;
+}
+
+TEST_F(Panels, FreeBadgeFollowsTheVideoWithoutAnotherRefresh) {
+  SetLevel(4);
+  lm.SetGemCount(0);
+  app.RunFor(1.1);
+  EXPECT_FALSE(Shown(pm.healthButtonInnerFreeImage));
+  OfferRewardedVideos();
+  app.RunFor(1.0);
+  EXPECT_TRUE(Shown(pm.healthButtonInnerFreeImage));
+  EXPECT_TRUE(pm.healthButton->interactable);
+  video.loaded = false;
+  app.RunFor(1.0);
+  EXPECT_FALSE(Shown(pm.healthButtonInnerFreeImage));
+}
+
+TEST_F(Panels, ShopShowsLockedLooksDimmedWithTheirPriceInsideThePanel) {
+  lm.SetPurpleBoxCount(0);
+  pm.OpenShopPanel();
+  const vx::CanvasRect box = pm.shopContentBoxObject->GetComponent<vx::Widget>()->rect();
+  for (int i = 0; i < 22; ++i) {
+    SCOPED_TRACE(i + 1);
+    vx::Button* b = pm.charButtonsList[i];
+    vx::GameObject& look = b->transform().Find("CharImage")->gameObject();
+    EXPECT_TRUE(Shown(&look));
+    const auto* portrait = look.GetComponent<vx::ModelView>();
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_EQ(portrait->tint, i == 0 ? PanelManager::kLookOwned : PanelManager::kLookLocked);
+    ASSERT_NE(portrait->stage, nullptr);
+    const auto* figure = portrait->stage->GetComponent<vx::CharacterRenderer>();
+    ASSERT_NE(figure, nullptr) << "a portrait of the runners' own character";
+    EXPECT_EQ(figure->look, &assets::CostumeLook(static_cast<Costume>(i + 1)));
+    EXPECT_EQ(Shown(&b->transform().Find("PriceTag")->gameObject()), i != 0);
+    const vx::CanvasRect r = b->rect();
+    EXPECT_TRUE(r.x >= box.x && r.y >= box.y && r.x + r.w <= box.x + box.w && r.y + r.h <= box.y + box.h)
+        << "sticks out of the shop";
+  }
+}
+
+TEST_F(Panels, BonusBannerLeavesTheShopAndGiftButtonsClear) {
+  SetLevel(3);
+  ASSERT_TRUE(lm.IsBonusLevel());
+  ASSERT_TRUE(Shown(pm.BonusLevelText));
+  const vx::CanvasRect r = pm.BonusLevelText->gameObject().GetComponent<vx::Image>()->rect();
+  for (vx::Button* b : {pm.shopButton, pm.freeGiftButton, pm.earnPurpleBoxButton}) {
+    const vx::CanvasRect u = b->rect();
+    EXPECT_TRUE(r.x + r.w <= u.x || u.x + u.w <= r.x || r.y + r.h <= u.y || u.y + u.h <= r.y) << b->gameObject().name;
+  }
+}
+
 TEST_F(Panels, TimeInTheBackgroundDoesNotCountTowardsTheGift) {
   GiftManager& gift = *gm.giftManager;
   const vx::DateTime before = gift.lastGivenGiftDate();
@@ -240,6 +328,25 @@ TEST_F(Panels, TimeInTheBackgroundDoesNotCountTowardsTheGift) {
   clock.SetUtc(clock.UtcNow() + std::chrono::minutes(10));
   app.scene().NotifyPause(false);
   EXPECT_EQ(gift.lastGivenGiftDate() - before, std::chrono::minutes(10));
+}
+
+TEST_F(Panels, BackgroundTimeIsCountedOncePerPauseAndNeverBackwards) {
+  GiftManager& gift = *gm.giftManager;
+  vx::VirtualClock& clock = *app.virtualClock();
+  auto away = [&](std::chrono::minutes m) { clock.SetUtc(clock.UtcNow() + m); };
+  const vx::DateTime start = gift.lastGivenGiftDate();
+  away(std::chrono::minutes(30));
+  app.scene().NotifyPause(false);  // a return with no pause before it
+  EXPECT_EQ(gift.lastGivenGiftDate(), start);
+  app.scene().NotifyPause(true);
+  away(std::chrono::minutes(10));
+  app.scene().NotifyPause(false);
+  app.scene().NotifyPause(false);  // the same pause is not counted twice
+  EXPECT_EQ(gift.lastGivenGiftDate() - start, std::chrono::minutes(10));
+  app.scene().NotifyPause(true);
+  away(std::chrono::minutes(-20));  // the clock was set back while away
+  app.scene().NotifyPause(false);
+  EXPECT_EQ(gift.lastGivenGiftDate() - start, std::chrono::minutes(10));
 }
 
 }  // namespace

@@ -297,6 +297,51 @@ vx::PixelImage Hand() {
   return p.Finish();
 }
 
+// The tutorial's pointer, two frames: the finger raised, then pressing with a ring round the tip.
+vx::PixelImage TapHand(bool pressing) {
+  Painter p(200, 200);
+  Shapes s{p};
+  const vec4 glove = kWhite, cuff{0.55f, 0.78f, 1.f, 1.f};
+  const float dy = pressing ? 6.f : 0.f;
+  if (pressing) {
+    p.Ring({42.f, 12.f}, 11.f, 3.5f, Alpha(kGold, 0.95f));
+    p.Ring({42.f, 12.f}, 17.f, 2.5f, Alpha(kGold, 0.55f));
+  }
+  s.Box({33.f, 4.f + dy}, {51.f, 62.f + dy}, 9.f, glove);
+  s.Box({49.f, 36.f + dy}, {63.f, 62.f + dy}, 7.f, glove);
+  s.Box({60.f, 40.f + dy}, {74.f, 64.f + dy}, 7.f, glove);
+  s.Box({70.f, 46.f + dy}, {82.f, 68.f + dy}, 6.f, glove);
+  s.Stroke({36.f, 72.f + dy}, {20.f, 54.f + dy}, 15.f, glove);
+  s.Box({28.f, 50.f + dy}, {82.f, 92.f}, 16.f, glove);
+  s.Box({34.f, 86.f}, {76.f, 99.f}, 4.f, cuff);
+  s.Paint(4.5f);
+  return p.Finish();
+}
+
+vx::PixelImage PauseIcon() {
+  Painter p(128, 128);
+  Shapes s{p};
+  s.Box({28.f, 22.f}, {44.f, 78.f}, 5.f, kWhite);
+  s.Box({56.f, 22.f}, {72.f, 78.f}, 5.f, kWhite);
+  s.Paint();
+  return p.Finish();
+}
+
+vx::PixelImage GearIcon() {
+  Painter p(128, 128);
+  Shapes s{p};
+  std::vector<vec2> teeth;
+  for (int i = 0; i < 16; ++i) {  // eight teeth: outer and inner points alternate
+    const float a = static_cast<float>(i) * 3.14159265f / 8.f;
+    const float r = i % 2 == 0 ? 38.f : 30.f;
+    teeth.push_back({50.f + r * std::cos(a), 50.f + r * std::sin(a)});
+  }
+  s.Poly(teeth, kWhite);
+  s.Paint();
+  p.Circle({50.f, 50.f}, 12.f, vec4(0.22f, 0.27f, 0.46f, 1.f));
+  return p.Finish();
+}
+
 vx::PixelImage PowerIcon() {
   Painter p(160, 160);
   Shapes s{p};
@@ -374,6 +419,10 @@ std::shared_ptr<const vx::PixelImage> Make(std::string_view name) {
   if (name == "banner_win" || name == "banner_lose") return share(Banner());
   if (name == "confetti") return share(Confetti());
   if (name == "hand") return share(Hand());
+  if (name == "tap_up") return share(TapHand(false));
+  if (name == "pause") return share(PauseIcon());
+  if (name == "gear") return share(GearIcon());
+  if (name == "tap_down") return share(TapHand(true));
   if (name == "swipe") return share(Swipe());
   if (name == "icon_power") return share(PowerIcon());
   if (name == "icon_health") return share(HeartIcon());

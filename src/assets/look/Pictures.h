@@ -13,7 +13,8 @@ class PictureSet;
 namespace vexa::assets::look {
 
 // Names: "gift", "lock", "purple_box", "box", "bin", "police", "enemy", "free_ad_badge",
-// "banner_win", "banner_lose", "confetti", "hand", "icon_power", "icon_health", "icon_firerate",
+// "banner_win", "banner_lose", "confetti", "hand", "tap_up",
+// "tap_down", "pause", "gear", "icon_power", "icon_health", "icon_firerate",
 // "shop", "video", "swipe", "costume_1" to "costume_22". Null for any other name.
 std::shared_ptr<const vx::PixelImage> Picture(std::string_view name);
 

@@ -44,6 +44,10 @@ class BurstLikeBox : public vx::Behaviour {
   int looks_ = 0;
 };
 
+constexpr vx::Vec4 kPointColor{1.f, 0.86f, 0.3f, 1.f};
+constexpr vx::Vec4 kPointPlate{0.1f, 0.12f, 0.3f, 0.8f};
+constexpr float kPointsShownWithin = 42.f;
+
 // Keeps a point label about two digits wide: a bin's neighbours stand two units away.
 class FitPoints : public vx::Behaviour {
  public:
@@ -63,6 +67,12 @@ void FitPointsOf(vx::GameObject& owner) {
   auto& fit = owner.AddComponent<FitPoints>();
   fit.label = label;
   fit.size = label->size;
+  // Points are gold on a dark tag and shown only near enough to read, so they never join the
+  // white gate values into one row.
+  label->color = kPointColor;
+  label->plate = kPointPlate;
+  label->maxDistance = kPointsShownWithin;
+  label->yields = true;
 }
 
 }  // namespace
@@ -77,6 +87,7 @@ void DressFinishArch(vx::GameObject& arch) {
   label.size = 1.15f;
   label.color = {0.85f, 0.15f, 0.2f, 1.f};
   label.outline = vx::Vec4(0.f);  // dark on a white board needs no ring
+  label.yields = true;  // the sign is scenery: what lies before it on the road reads first
 }
 
 void DressBox(vx::GameObject& box, const vx::Material& purple) { box.AddComponent<BurstLikeBox>().purple = &purple; }

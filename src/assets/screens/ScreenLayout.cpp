@@ -3,13 +3,24 @@
 #include <cmath>
 #include <string>
 
+#include "assets/look/GiftLook.h"
 #include "assets/look/Pictures.h"
+#include "assets/look/Portraits.h"
+#include "assets/sound/SoundBank.h"
+#include "platform/render/components/Label3D.h"
 #include "game/GameManager.h"
 #include "platform/render/collect/PictureSet.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ModelView.h"
 #include "screens/CostumeManager.h"
 #include "screens/GiftManager.h"
+#include "screens/CrowdCounter.h"
+#include "screens/Feedback.h"
 #include "screens/PanelManager.h"
+#include "screens/PauseMenu.h"
+#include "screens/Settings.h"
+#include "screens/Tutorial.h"
+#include "screens/TutorialSlider.h"
 
 namespace vexa::assets {
 
@@ -48,20 +59,6 @@ std::function<void()> Bind(F f) {
     if (GameManager::Current) f(*GameManager::Current);
   };
 }
-
-// Sways a widget from side to side and bobs it, in real time: the hint's hand and arrows.
-class Sway : public vx::Behaviour {
- public:
-  vx::Widget* widget = nullptr;
-  Vec2 base{0.f};
-  Vec2 amplitude{0.f};
-  float speed = 2.f;
-  void Update() override {
-    if (!widget) return;
-    const float t = static_cast<float>(scene().clock().RealSeconds()) * speed;
-    widget->anchoredPosition = base + Vec2(amplitude.x * std::sin(t), amplitude.y * std::abs(std::cos(t)));
-  }
-};
 
 // Breathes a label's size in real time, so the eye finds it.
 class Pulse : public vx::Behaviour {
@@ -172,33 +169,36 @@ void BuildMaster(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   // The caption sits on a ribbon drawn by the same object, so they show and hide together.
   vx::GameObject& bonus = b.Object(m, "BonusLevelText");
   auto& ribbon = bonus.AddComponent<vx::Image>();
-  ribbon.Place(kTop, {0.f, -290.f}, {700.f, 140.f});
+  // Between the shop and gift buttons, clear of both.
+  ribbon.Place(kTop, {0.f, -300.f}, {600.f, 130.f});
   ribbon.picture = "banner_win";
   ribbon.color = kPurple;
   pm.BonusLevelText = &bonus.AddComponent<vx::Label>();
-  pm.BonusLevelText->Place(kCentre, {0.f, 10.f}, {600.f, 100.f});
+  pm.BonusLevelText->Place(kCentre, {0.f, 10.f}, {520.f, 100.f});
   pm.BonusLevelText->text = "BONUS LEVEL";
-  pm.BonusLevelText->fontSize = 64.f;
+  pm.BonusLevelText->fontSize = 58.f;
   pm.BonusLevelText->color = kYellow;
   pm.BonusLevelText->SetActive(false);
 }
 
+constexpr float kUpgradeHeight = 290.f;
+
 // Upgrade buttons stand in the bottom corners, either side of the start hint; the middle of the
 // bottom band stays free for the press that starts the level.
-void BuildUpgradeButton(Builder& b, vx::GameObject& home, const char* name, Vec2 corner, const char* caption,
+void BuildUpgradeButton(Builder& b, vx::GameObject& home, const char* name, Vec2 corner, float lift, const char* caption,
                         const char* icon, std::function<void()> onClick, vx::Button*& button, vx::Label*& levelText,
                         vx::Label*& costText, vx::Image*& inner, vx::Image** freeBadge) {
-  const Vec2 inset{corner.x < 0.5f ? 30.f : corner.x > 0.5f ? -30.f : 0.f, 44.f};
-  button = &b.Button(home, name, corner, inset, {280.f, 312.f}, std::move(onClick), kCard, 44.f);
+  const Vec2 inset{corner.x < 0.5f ? 30.f : corner.x > 0.5f ? -30.f : 0.f, 44.f + lift};
+  button = &b.Button(home, name, corner, inset, {250.f, kUpgradeHeight}, std::move(onClick), kCard, 44.f);
   vx::GameObject& o = button->gameObject();
-  b.Label(o, "Caption", kTop, {0.f, -42.f}, {270.f, 56.f}, caption, 42.f, kInk);
-  b.Image(o, "Icon", kCentre, {-56.f, 18.f}, {124.f, 124.f}, icon);
-  b.Label(o, "LevelCaption", kCentre, {56.f, 48.f}, {120.f, 44.f}, "LEVEL", 30.f, kInkSoft);
-  levelText = &b.Label(o, "LevelText", kCentre, {56.f, 4.f}, {120.f, 80.f}, "1", 72.f, kInk);
+  b.Label(o, "Caption", kTop, {0.f, -40.f}, {240.f, 52.f}, caption, 36.f, kInk);
+  b.Image(o, "Icon", kCentre, {-50.f, 16.f}, {110.f, 110.f}, icon);
+  b.Label(o, "LevelCaption", kCentre, {52.f, 44.f}, {110.f, 44.f}, "LEVEL", 28.f, kInkSoft);
+  levelText = &b.Label(o, "LevelText", kCentre, {52.f, 2.f}, {110.f, 76.f}, "1", 66.f, kInk);
   // The cost sits on the image the game tints by whether the gems suffice.
-  inner = &b.Image(o, "InnerImage", kBottom, {0.f, 20.f}, {240.f, 80.f}, "", PanelManager::kAffordable);
+  inner = &b.Image(o, "InnerImage", kBottom, {0.f, 18.f}, {218.f, 76.f}, "", PanelManager::kAffordable);
   inner->cornerRadius = 40.f;
-  costText = &b.Label(o, "UpgradeCostText", kBottom, {0.f, 20.f}, {240.f, 80.f}, "0 <sprite=0>", 48.f);
+  costText = &b.Label(o, "UpgradeCostText", kBottom, {0.f, 18.f}, {218.f, 76.f}, "0 <sprite=0>", 44.f);
   if (freeBadge) {
     *freeBadge = &b.Image(o, "InnerFreeImage", kTopRight, {24.f, 24.f}, {110.f, 110.f}, "free_ad_badge");
     (*freeBadge)->pivot = {1.f, 1.f};
@@ -216,18 +216,19 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
                                 Vec4(0.f));
   pm.continueButton->interactable = false;
   vx::GameObject& hint = pm.continueButton->gameObject();
-  vx::Label& tap = b.Label(hint, "Text", kTop, {0.f, -30.f}, {900.f, 110.f}, "TAP TO PLAY", 88.f);
+  // Narrow enough to stand between the upgrade buttons.
+  vx::Label& tap = b.Label(hint, "Text", kTop, {0.f, -30.f}, {500.f, 110.f}, "TAP TO PLAY", 72.f);
   auto& pulse = hint.AddComponent<Pulse>();
   pulse.label = &tap;
   pulse.size = tap.fontSize;
   vx::Image& arrows = b.Image(hint, "Swipe", kBottom, {0.f, 230.f}, {420.f, 92.f}, "swipe", Vec4(1.f, 1.f, 1.f, 0.85f));
   (void)arrows;
-  vx::Image& hand = b.Image(hint, "Hand", kBottom, {0.f, 40.f}, {170.f, 170.f}, "hand");
-  auto& sway = hint.AddComponent<Sway>();
-  sway.widget = &hand;
-  sway.base = hand.anchoredPosition;
-  sway.amplitude = {80.f, 16.f};
-  sway.speed = 2.2f;
+  // The drag hint: the hand sweeps across the middle of the road.
+  b.Image(hint, "Image", kBottom, {0.f, 40.f}, {170.f, 170.f}, "hand");
+  auto& slider = hint.AddComponent<TutorialSlider>();
+  slider.oneSideRange = 150.f;
+  slider.handTouchPointOffset = 0.f;
+  slider.speed = 300.f;
 
   constexpr float kSideY = -270.f;
   pm.shopButton = &b.Button(home, "ShopButton", kTopLeft, {36.f, kSideY}, {170.f, 170.f},
@@ -258,23 +259,31 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   pm.earnPurpleBoxButton->SetActive(false);
 
   // Shown by the first refresh, which gives them their real levels and prices.
-  BuildUpgradeButton(b, home, "PowerButton", {0.f, 0.f}, "POWER", "icon_power",
+  BuildUpgradeButton(b, home, "PowerButton", {0.f, 0.f}, 0.f, "POWER", "icon_power",
                      Bind([](GameManager& g) { g.panelManager->UpgradePowerLevelButtonClick(); }), pm.powerButton,
                      pm.powerButtonLevelText, pm.powerButtonUpgradeCostText, pm.powerButtonInnerImage,
                      &pm.powerButtonInnerFreeImage);
-  BuildUpgradeButton(b, home, "HealthButton", {1.f, 0.f}, "HEALTH", "icon_health",
+  BuildUpgradeButton(b, home, "HealthButton", {1.f, 0.f}, 0.f, "HEALTH", "icon_health",
                      Bind([](GameManager& g) { g.panelManager->UpgradeHealthLevelButtonClick(); }), pm.healthButton,
                      pm.healthButtonLevelText, pm.healthButtonUpgradeCostText, pm.healthButtonInnerImage,
                      &pm.healthButtonInnerFreeImage);
-  // Nothing ever writes this button's level and price, so it stays out of sight rather than
-  // show a price that is not the real one.
-  BuildUpgradeButton(b, home, "FireRateButton", kBottom, "FIRE RATE", "icon_firerate",
+  // Fire rate stands over power: both are about the shots.
+  BuildUpgradeButton(b, home, "FireRateButton", {0.f, 0.f}, kUpgradeHeight + 24.f, "FIRE RATE", "icon_firerate",
                      Bind([](GameManager& g) { g.panelManager->UpgradeFireRateLevelButtonClick(); }),
                      pm.firerateButton, pm.firerateButtonLevelText, pm.firerateButtonUpgradeCostText,
                      pm.firerateButtonInnerImage, nullptr);
   pm.powerButton->SetActive(false);
   pm.healthButton->SetActive(false);
   pm.firerateButton->SetActive(false);
+
+  // Last, so the pointer lies over the buttons it points at; its tip is the picture's top-left.
+  vx::GameObject& pointer = b.Object(home, "TutorialPointer");
+  auto& frame = pointer.AddComponent<vx::Image>();
+  frame.Place({0.f, 0.f}, {0.16f, 1.f}, {0.f, 0.f}, {170.f, 170.f});
+  auto& tutorial = pointer.AddComponent<Tutorial>();
+  tutorial.sprite1 = "tap_up";
+  tutorial.sprite2 = "tap_down";
+  tutorial.tipOffset = {62.f, 62.f};
 }
 
 void BuildShop(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
@@ -294,21 +303,32 @@ void BuildShop(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   content.color = {1.f, 1.f, 1.f, 0.12f};
   content.cornerRadius = 48.f;
   pm.shopContentBoxObject = &content.gameObject();
+  // Six rows of four, centred on their cells, all inside the content box.
   constexpr int kColumns = 4;
-  constexpr float kCell = 208.f;
+  constexpr float kCell = 204.f;
   for (int i = 0; i < PanelManager::kCostumeButtons; ++i) {
     const int id = i + 1;
     const float x = (static_cast<float>(i % kColumns) - 1.5f) * kCell;
-    const float y = -kCell * 0.5f - 16.f - static_cast<float>(i / kColumns) * kCell;
+    const float y = -kCell * 0.5f - 22.f - static_cast<float>(i / kColumns) * kCell;
     vx::Button& btn = b.Button(content.gameObject(), "CharButton" + std::to_string(id), kTop, {x, y}, {184.f, 184.f},
                                Bind([id](GameManager& g) { g.panelManager->UnlockChar(id); }),
                                PanelManager::kCostumeNormal, 36.f);
+    btn.pivot = kCentre;
     vx::GameObject& o = btn.gameObject();
-    b.Image(o, "InnerImageGreen", kCentre, {0.f, 0.f}, {154.f, 154.f}, "", PanelManager::kAffordable).cornerRadius = 28.f;
-    b.Image(o, "InnerImageGray", kCentre, {0.f, 0.f}, {154.f, 154.f}, "", PanelManager::kUnaffordable).cornerRadius =
+    b.Image(o, "InnerImageGreen", kCentre, {0.f, 0.f}, {160.f, 160.f}, "", PanelManager::kAffordable).cornerRadius = 28.f;
+    b.Image(o, "InnerImageGray", kCentre, {0.f, 0.f}, {160.f, 160.f}, "", PanelManager::kUnaffordable).cornerRadius =
         28.f;
-    b.Image(o, "LockImage", kCentre, {0.f, 0.f}, {100.f, 100.f}, "lock");
-    b.Image(o, "CharImage", kCentre, {0.f, 6.f}, {166.f, 166.f}, "costume_" + std::to_string(id));
+    // The look shows whether or not it is owned; the shop dims it while locked.
+    vx::GameObject& look = b.Object(o, "CharImage");
+    auto& portrait = look.AddComponent<vx::ModelView>();
+    portrait.Place(kCentre, {0.f, 8.f}, {170.f, 170.f});
+    look::KeepStageWithPanel(canvas, look::ShowCostumePortrait(b.scene(), portrait, id), shop);
+    vx::Image& lock = b.Image(o, "LockImage", kTopRight, {-4.f, -4.f}, {54.f, 54.f}, "lock");
+    lock.pivot = {1.f, 1.f};
+    vx::Panel& tag = b.Box(o, "PriceTag", kBottom, {0.f, 10.f}, {150.f, 50.f}, kPill, 25.f);
+    b.Label(tag.gameObject(), "PriceText", kCentre, {-22.f, 0.f}, {100.f, 50.f},
+            std::to_string(CostumeManager::costumePrice), 36.f, kWhite);
+    b.Image(tag.gameObject(), "PriceIcon", kRight, {-22.f, 0.f}, {38.f, 38.f}, "purple_box");
   }
   // Leaving the shop rebuilds the level, which brings the master panel back.
   vx::Button& back = b.Button(shop, "ShopCloseButton", kBottom, {0.f, 60.f}, {420.f, 124.f},
@@ -325,17 +345,86 @@ void BuildGift(Builder& b, vx::GameObject& canvas, PanelManager& pm, GiftManager
   gm.openText = &b.Label(panel, "OpenText", kCentre, {0.f, -380.f}, {900.f, 100.f}, "TAP TO OPEN!", 76.f, kWhite);
   gm.continueText =
       &b.Label(panel, "ContinueText", kCentre, {0.f, -380.f}, {900.f, 100.f}, "TAP TO CONTINUE", 76.f, kWhite);
-  vx::GameObject& holder = b.Image(panel, "Gifts", kCentre, {0.f, 100.f}, {400.f, 400.f}, "").gameObject();
-  holder.GetComponent<vx::Image>()->color = Vec4(0.f);
-  gm.GiftList.clear();
-  const int prices[4] = {100, 150, 200, 250};
-  for (int i = 0; i < 4; ++i) {
-    vx::Image& g = b.Image(holder, "Gift" + std::to_string(i), kCentre, {0.f, 0.f}, {340.f, 340.f}, "purple_box");
-    b.Label(g.gameObject(), "Amount", kBottom, {0.f, -70.f}, {400.f, 100.f}, std::string("+").append(std::to_string(prices[i])),
-            90.f, kYellow);
-    g.SetActive(false);
-    gm.GiftList.push_back(&g.gameObject());
-  }
+  // The box itself is a 3D model on the screen.
+  vx::GameObject& model = b.Object(panel, "GiftModel");
+  auto& view = model.AddComponent<vx::ModelView>();
+  view.Place(kCentre, {0.f, 80.f}, {1000.f, 1000.f});
+  look::BuildGiftStage(b.scene(), gm, view, panel);
+  gm.prizeText = &b.Label(panel, "PrizeText", kCentre, {-50.f, 400.f}, {420.f, 150.f}, "+250", 130.f, kYellow);
+  gm.prizeText->SetActive(false);
+  b.Image(gm.prizeText->gameObject(), "PrizeIcon", kRight, {70.f, 0.f}, {120.f, 120.f}, "purple_box");
+}
+
+// A button covering the whole screen with no action: laid first on a modal screen, it takes the
+// presses that miss the screen's own buttons, so none reaches the road.
+void Blocker(Builder& b, vx::GameObject& panel) {
+  vx::GameObject& o = b.Object(panel, "Blocker");
+  o.AddComponent<vx::Button>().Stretch();
+}
+
+// A round icon button with a caption under it.
+vx::Button& IconButton(Builder& b, vx::GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, const char* icon,
+                       std::function<void()> onClick, Vec4 color) {
+  vx::Button& btn = b.Button(parent, name, anchor, pos, {130.f, 130.f}, std::move(onClick), color, 65.f);
+  b.Image(btn.gameObject(), "Icon", kCentre, {0.f, 0.f}, {92.f, 92.f}, icon);
+  return btn;
+}
+
+// A row of the settings screen: its name on the left, an ON/OFF switch on the right.
+void SettingRow(Builder& b, vx::GameObject& card, const char* name, const char* caption, float y,
+                std::function<void()> onToggle, vx::Label*& state, vx::Image*& knob) {
+  vx::Panel& row = b.Box(card, name, kTop, {0.f, y}, {720.f, 130.f}, Vec4(0.93f, 0.95f, 1.f, 1.f), 36.f);
+  vx::Label& text = b.Label(row.gameObject(), "Caption", kLeft, {40.f, 0.f}, {380.f, 90.f}, caption, 52.f, kInk);
+  text.pivot = {0.f, 0.5f};
+  text.align = vx::TextAlign::Left;
+  vx::Button& toggle = b.Button(row.gameObject(), std::string(name) + "Toggle", kRight, {-30.f, 0.f}, {210.f, 96.f},
+                                std::move(onToggle), Settings::kOn, 48.f);
+  toggle.pivot = {1.f, 0.5f};
+  knob = toggle.gameObject().GetComponent<vx::Image>();
+  state = &b.Label(toggle.gameObject(), "State", kCentre, {0.f, 0.f}, {210.f, 96.f}, "ON", 50.f);
+}
+
+void BuildPauseAndSettings(Builder& b, vx::GameObject& canvas, PanelManager& pm, PauseMenu& pause, Settings& settings) {
+  // Both live on the canvas with the buttons that call them.
+  PauseMenu* menu = &pause;
+  auto withPause = [menu](void (PauseMenu::*f)()) { return [menu, f] { (menu->*f)(); }; };
+  // The pause button shows only during a run, on the master panel beside the level bar.
+  pause.pauseButton = &IconButton(b, *pm.MasterPanel, "PauseButton", kTopLeft, {30.f, -30.f}, "pause",
+                                  withPause(&PauseMenu::Pause), kSlate);
+  pause.pauseButton->pivot = {0.f, 1.f};
+  pause.pauseButton->SetActive(false);
+  vx::Button& gear = IconButton(b, *pm.HomePanel, "SettingsButton", kTopLeft, {30.f, -30.f}, "gear",
+                                withPause(&PauseMenu::OpenSettings), kSlate);
+  gear.pivot = {0.f, 1.f};
+
+  vx::GameObject& paused = b.Panel(canvas, "PausePanel", Vec4(0.04f, 0.06f, 0.18f, 0.72f)).gameObject();
+  pause.PausePanel = &paused;
+  Blocker(b, paused);
+  b.Label(paused, "Title", kCentre, {0.f, 330.f}, {900.f, 140.f}, "PAUSED", 120.f, kYellow);
+  vx::Button& resume = b.Button(paused, "ResumeButton", kCentre, {0.f, 40.f}, {560.f, 170.f},
+                                withPause(&PauseMenu::Resume), kGreen, 52.f);
+  b.Label(resume.gameObject(), "Text", kCentre, {0.f, 0.f}, {560.f, 170.f}, "RESUME", 76.f);
+  vx::Button& toSettings = b.Button(paused, "PauseSettingsButton", kCentre, {0.f, -180.f}, {560.f, 150.f},
+                                    withPause(&PauseMenu::OpenSettings), kSlate, 52.f);
+  b.Label(toSettings.gameObject(), "Text", kCentre, {0.f, 0.f}, {560.f, 150.f}, "SETTINGS", 64.f);
+  paused.SetActive(false);
+
+  vx::GameObject& panel = b.Panel(canvas, "SettingsPanel", Vec4(0.04f, 0.06f, 0.18f, 0.72f)).gameObject();
+  settings.SettingsPanel = &panel;
+  Blocker(b, panel);
+  vx::Panel& card = b.Box(panel, "Card", kCentre, {0.f, 60.f}, {840.f, 760.f}, kCard, 48.f);
+  vx::GameObject& c = card.gameObject();
+  b.Label(c, "Title", kTop, {0.f, -80.f}, {800.f, 100.f}, "SETTINGS", 80.f, kInk);
+  Settings* sets = &settings;
+  auto withSettings = [sets](void (Settings::*f)()) { return [sets, f] { (sets->*f)(); }; };
+  SettingRow(b, c, "Sound", "SOUND", -230.f, withSettings(&Settings::ToggleSound), settings.soundText,
+             settings.soundSwitch);
+  SettingRow(b, c, "Vibration", "VIBRATION", -390.f, withSettings(&Settings::ToggleVibration),
+             settings.vibrationText, settings.vibrationSwitch);
+  vx::Button& done = b.Button(c, "SettingsCloseButton", kBottom, {0.f, 60.f}, {420.f, 130.f},
+                              withSettings(&Settings::Close), kGreen, 44.f);
+  b.Label(done.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, 130.f}, "DONE", 64.f);
+  panel.SetActive(false);
 }
 
 void BuildGameOver(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
@@ -423,6 +512,24 @@ vx::Canvas& BuildScreens(vx::Scene& scene, PanelManager& pm, GiftManager& gift) 
   BuildShop(b, root, pm);
   BuildGift(b, root, pm, gift);
   BuildGameOver(b, root, pm);
+  // Pause and settings lie over everything, the game-over screen included.
+  auto& settings = root.AddComponent<Settings>();
+  auto& pause = root.AddComponent<PauseMenu>();
+  pause.settings = &settings;
+  BuildPauseAndSettings(b, root, pm, pause, settings);
+  auto& feedback = root.AddComponent<Feedback>();
+  feedback.settings = &settings;
+  feedback.canvas = &canvas;
+  LoadSounds(feedback);
+
+  // The crowd's number, in the world over the runners' heads.
+  vx::GameObject& counter = scene.CreateObject("CrowdCounter");
+  auto& count = counter.AddComponent<vx::Label3D>();
+  count.size = 1.1f;
+  count.billboard = true;
+  count.color = {1.f, 1.f, 1.f, 1.f};
+  count.outline = {0.1f, 0.12f, 0.3f, 0.9f};
+  counter.AddComponent<CrowdCounter>().label = &count;
 
   for (vx::GameObject* p : {pm.UpgradePanel, pm.FadePanel, pm.ShopPanel, pm.GiftPanel, pm.GameOverPanel})
     p->SetActive(false);

@@ -7,12 +7,15 @@
 #include "crowd/roadTile.h"
 #include "game/GameManager.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/services/AdOverlay.h"
 #include "platform/render/components/Label3D.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
 #include "progression/LevelManager.h"
+#include "screens/GiftManager.h"
+#include "screens/PanelManager.h"
 #include "track/BuildingBlock.h"
 #include "track/Stack.h"
 #include "track_objects/Bin.h"
@@ -207,6 +210,22 @@ std::optional<json> Session::Describe(const vx::GameObject& o) {
     j["kind"] = "Trap";
     j["trapIndex"] = c->trapIndex;
     j["trapZ"] = c->trapZ;
+    // What kills: the hammer's head of a pendulum, the moving element of the others.
+    const vx::GameObject* part = c->trap2ActiveHammerHead ? c->trap2ActiveHammerHead : c->trapActiveElement;
+    j["movingPart"] = part ? json{{"name", part->name}, {"position", Vec(part->transform().position())}} : json(nullptr);
+  } else if (auto* c = o.GetComponent<GiftManager>()) {
+    static const char* const kStates[] = {"closed", "opening", "shown"};
+    j["kind"] = "GiftManager";
+    j["state"] = c->stateFlag >= 0 && c->stateFlag <= 2 ? json(kStates[c->stateFlag]) : json(c->stateFlag);
+    j["screenShown"] = GameManager::Current && GameManager::Current->panelManager->GiftPanel &&
+                       GameManager::Current->panelManager->GiftPanel->activeInHierarchy();
+    j["selectedGiftIndex"] = c->selectedGiftIndex;
+    j["giftGiven"] = c->giftGiven;
+    j["prizeShown"] = c->prizeText && c->prizeText->activeInHierarchy();
+    auto where = [](const vx::Rigidbody* rb) { return rb ? Vec(rb->transform().position()) : json(nullptr); };
+    j["lid"] = where(c->giftTopRb);
+    j["base"] = where(c->giftDownRb);
+    j["gifts"] = where(c->giftsRb);
   } else if (o.GetComponent<FinishTrigger>()) {
     j["kind"] = "FinishTrigger";
   } else if (o.GetComponent<roadTile>()) {

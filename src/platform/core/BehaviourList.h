@@ -1,7 +1,7 @@
 #pragma once
 // Behaviours in creation order, for the frame loop to visit only those that can need it. Entries
-// leave as a null in place (so indices held by a running loop stay valid) and the holes go at
-// Compact, which the scene calls between loops.
+// leave as a null in place (so indices held by a running loop stay valid); the holes go at
+// Compact, which never runs under a loop.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -40,13 +40,15 @@ class BehaviourList {
     auto it = Find(order);
     if (it == entries_.end() || it->order != order || !it->behaviour) return;
     it->behaviour = nullptr;
-    holes_ = true;
+    ++holes_;
+    // A level reset outside any frame removes thousands; close the holes before they dominate.
+    if (visiting_ == 0 && holes_ > 64 && holes_ * 2 > entries_.size()) Compact();
   }
 
   void Compact() {
-    if (!holes_) return;
+    if (holes_ == 0 || visiting_ > 0) return;
     std::erase_if(entries_, [](const Entry& e) { return e.behaviour == nullptr; });
-    holes_ = false;
+    holes_ = 0;
     ++shifts_;
   }
 
@@ -54,6 +56,11 @@ class BehaviourList {
   // an insertion shifted the entries under it.
   template <class F>
   void ForEach(std::uint64_t before, F&& f) {
+    struct Visit {
+      int& depth;
+      explicit Visit(int& d) : depth(d) { ++depth; }
+      ~Visit() { --depth; }
+    } visit(visiting_);
     std::size_t i = 0;
     std::uint64_t shifts = shifts_;
     while (i < entries_.size()) {
@@ -83,7 +90,8 @@ class BehaviourList {
 
   std::vector<Entry> entries_;
   std::uint64_t shifts_ = 0;
-  bool holes_ = false;
+  std::size_t holes_ = 0;
+  int visiting_ = 0;  // loops running over the list: no compaction under them
 };
 
 }  // namespace vx

@@ -49,11 +49,12 @@ void Behaviour::BeforeFirstEnable() {
 void Behaviour::LiveChanged(bool live) {
   Scene& s = scene();
   if (live) {
-    if (!noFixedUpdate_) s.fixedUpdates_.Add(this, order_);
-    if (!noUpdate_) s.updates_.Add(this, order_);
+    if (!noFixedUpdate_ && !inFixedUpdates_) s.fixedUpdates_.Add(this, order_);
+    if (!noUpdate_ && !inUpdates_) s.updates_.Add(this, order_);
+    inFixedUpdates_ = !noFixedUpdate_;
+    inUpdates_ = !noUpdate_;
   } else {
-    s.fixedUpdates_.Remove(order_);
-    s.updates_.Remove(order_);
+    s.LeaveLoops(*this);
   }
 }
 
@@ -73,7 +74,8 @@ void Behaviour::StopAllCoroutines() {
 
 void Behaviour::InvokeRepeating(std::string name, std::function<void()> action, double delay, double rate) {
   invokes_.push_back(Invoke{std::move(name), std::move(action), scene().time().time + delay, rate});
-  scene().invokers_.Add(this, order_);
+  if (!inInvokers_) scene().invokers_.Add(this, order_);
+  inInvokers_ = true;
 }
 
 void Behaviour::CancelInvoke(const std::string& name) {

@@ -103,6 +103,9 @@ class Behaviour : public Component {
   bool started_ = false;
   bool noUpdate_ = false;
   bool noFixedUpdate_ = false;
+  bool inFixedUpdates_ = false;  // in the scene's lists, so leaving costs no search otherwise
+  bool inUpdates_ = false;
+  bool inInvokers_ = false;
   std::uint64_t order_ = 0;  // creation order, for the scene's lists
   // Where this behaviour sits in the scene's lists (kNoSlot: not in it), so a destroy can clear
   // its entry without a search.

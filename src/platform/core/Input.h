@@ -3,6 +3,9 @@
 
 namespace vx {
 
+// The few keys a phone game has on a desktop or a phone's back gesture: Escape is Back.
+enum class Key { Escape, Space, Count };
+
 // The primary pointer (first touch, or the mouse) in pixels, origin at the bottom-left.
 // Backends call SetPointer before each frame; the frame loop derives the edges.
 class Input {
@@ -11,6 +14,9 @@ class Input {
     rawPosition_ = position;
     rawDown_ = down;
   }
+  // A key went down since the last frame (backends report presses, not held keys).
+  void PressKey(Key k) { rawKeys_[static_cast<int>(k)] = true; }
+  bool keyPressedThisFrame(Key k) const { return keys_[static_cast<int>(k)]; }
 
   Vec2 pointerPosition() const { return position_; }
   bool pointerHeld() const { return held_; }
@@ -23,6 +29,10 @@ class Input {
     pressed_ = rawDown_ && !held_;
     released_ = !rawDown_ && held_;
     held_ = rawDown_;
+    for (int i = 0; i < static_cast<int>(Key::Count); ++i) {
+      keys_[i] = rawKeys_[i];
+      rawKeys_[i] = false;
+    }
   }
 
  private:
@@ -32,6 +42,8 @@ class Input {
   bool held_ = false;
   bool pressed_ = false;
   bool released_ = false;
+  bool rawKeys_[static_cast<int>(Key::Count)] = {};
+  bool keys_[static_cast<int>(Key::Count)] = {};
 };
 
 }  // namespace vx

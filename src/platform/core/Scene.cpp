@@ -137,9 +137,9 @@ void Scene::DestroyNow(GameObject& obj) {
       c->OnDestroy();
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
         StopRoutines(*b);
-        fixedUpdates_.Remove(b->order_);
-        updates_.Remove(b->order_);
-        invokers_.Remove(b->order_);
+        LeaveLoops(*b);
+        if (b->inInvokers_) invokers_.Remove(b->order_);
+        b->inInvokers_ = false;
         clearSlot(behaviours_, b, b->sceneSlot_);
         clearSlot(pendingStart_, b, b->startSlot_);
         behavioursDirty_ = true;
@@ -216,7 +216,10 @@ void Scene::FixedStep() {
   fixedUpdates_.ForEach(nextOrder_, [this](Behaviour* b) {
     if (!b->started_ || !b->isActiveAndEnabled()) return;
     b->FixedUpdate();
-    if (b->noFixedUpdate_) fixedUpdates_.Remove(b->order_);
+    if (b->noFixedUpdate_ && b->inFixedUpdates_) {
+      fixedUpdates_.Remove(b->order_);
+      b->inFixedUpdates_ = false;
+    }
   });
   if (physics_) physics_->Step(time_.fixedDeltaTime);
   time_.fixedTime += time_.fixedDeltaTime;
@@ -318,7 +321,10 @@ void Scene::RunInvokes() {
       }
     }
     std::erase_if(b->invokes_, [](const Behaviour::Invoke& v) { return !v.action; });
-    if (b->invokes_.empty()) invokers_.Remove(order);
+    if (b->invokes_.empty()) {
+      invokers_.Remove(order);
+      b->inInvokers_ = false;
+    }
   });
 }
 
@@ -337,6 +343,12 @@ void Scene::FlushDestroys() {
     }
     for (GameObject* o : tops) DestroyNow(*o);
   }
+}
+
+void Scene::LeaveLoops(Behaviour& b) {
+  if (b.inFixedUpdates_) fixedUpdates_.Remove(b.order_);
+  if (b.inUpdates_) updates_.Remove(b.order_);
+  b.inFixedUpdates_ = b.inUpdates_ = false;
 }
 
 void Scene::SweepBehaviours() {
@@ -375,7 +387,10 @@ void Scene::Frame(double realDt) {
   updates_.ForEach(nextOrder_, [this](Behaviour* b) {
     if (!b->started_ || !b->isActiveAndEnabled()) return;
     b->Update();
-    if (b->noUpdate_) updates_.Remove(b->order_);
+    if (b->noUpdate_ && b->inUpdates_) {
+      updates_.Remove(b->order_);
+      b->inUpdates_ = false;
+    }
   });
   RunRoutines();
   RunInvokes();

@@ -138,6 +138,8 @@ class Scene {
   void FlushDestroys();
   void DestroyNow(GameObject& obj);
   void SweepBehaviours();
+  // Takes a behaviour out of the step and frame loops (not the invoke loop).
+  void LeaveLoops(Behaviour& b);
 
   std::shared_ptr<Clock> clock_;
   Time time_;

@@ -8,7 +8,7 @@ namespace vx {
 
 void Transform::MarkChanged() {
   hasChanged = true;
-  worldDirty_ = true;
+  stale_ = kAll;
   for (Transform* c : children_) c->MarkChanged();
 }
 
@@ -25,30 +25,40 @@ void Transform::SetLocalScale(const Vec3& s) {
   MarkChanged();
 }
 
-void Transform::RefreshWorld() const {
-  const Mat4 m = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.f), localScale_);
-  if (parent_) {
-    const WorldPose& p = parent_->World();
-    world_.matrix = p.matrix * m;
-    world_.rotation = p.rotation * localRotation_;
-    world_.scale = p.scale * localScale_;
-  } else {
-    world_.matrix = m;
-    world_.rotation = localRotation_;
-    world_.scale = localScale_;
+const Mat4& Transform::localToWorld() const {
+  if (stale_ & kMatrix) {
+    const Mat4 m = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                   glm::scale(Mat4(1.f), localScale_);
+    worldMatrix_ = parent_ ? parent_->localToWorld() * m : m;
+    stale_ &= ~kMatrix;
   }
-  world_.inverseReady = false;
-  worldDirty_ = false;
+  return worldMatrix_;
 }
 
 const Mat4& Transform::worldToLocal() const {
-  const WorldPose& w = World();
-  if (!w.inverseReady) {
-    world_.inverse = glm::inverse(w.matrix);
-    world_.inverseReady = true;
+  if (stale_ & kInverse) {
+    worldInverse_ = glm::inverse(localToWorld());
+    stale_ &= ~kInverse;
   }
-  return world_.inverse;
+  return worldInverse_;
+}
+
+const Quat& Transform::rotation() const {
+  if (!parent_) return localRotation_;
+  if (stale_ & kRotation) {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    stale_ &= ~kRotation;
+  }
+  return worldRotation_;
+}
+
+const Vec3& Transform::lossyScale() const {
+  if (!parent_) return localScale_;
+  if (stale_ & kScale) {
+    worldScale_ = parent_->lossyScale() * localScale_;
+    stale_ &= ~kScale;
+  }
+  return worldScale_;
 }
 
 Vec3 Transform::position() const {

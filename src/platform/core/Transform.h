@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -30,15 +31,15 @@ class Transform {
 
   // World pose.
   Vec3 position() const;
-  const Quat& rotation() const { return World().rotation; }
-  const Vec3& lossyScale() const { return World().scale; }
+  const Quat& rotation() const;
+  const Vec3& lossyScale() const;
   void SetPosition(const Vec3& p);
   void SetRotation(const Quat& q);
   // Both at once, telling the children only once.
   void SetPositionAndRotation(const Vec3& p, const Quat& q);
   Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
   void SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
-  const Mat4& localToWorld() const { return World().matrix; }
+  const Mat4& localToWorld() const;
   const Mat4& worldToLocal() const;
 
   Vec3 forward() const { return rotation() * kForward; }
@@ -68,18 +69,9 @@ class Transform {
   bool hasChanged = true;
 
  private:
-  struct WorldPose {
-    Mat4 matrix{1.f};
-    Quat rotation = Identity();
-    Vec3 scale{1.f};
-    Mat4 inverse{1.f};
-    bool inverseReady = false;  // computed on first use: most transforms are never asked
-  };
-  const WorldPose& World() const {
-    if (worldDirty_) RefreshWorld();
-    return world_;
-  }
-  void RefreshWorld() const;
+  // Each world value is computed on first use after a change: most transforms are asked only
+  // for one of them (a root's rotation needs no matrix).
+  enum Stale : std::uint8_t { kMatrix = 1, kRotation = 2, kScale = 4, kInverse = 8, kAll = 15 };
   void MarkChanged();
 
   GameObject& owner_;
@@ -88,9 +80,11 @@ class Transform {
   Vec3 localPosition_{0.f};
   Quat localRotation_ = Identity();
   Vec3 localScale_{1.f};
-  // A dirty transform's children are dirty too, so a clean one never hides a stale ancestor.
-  mutable WorldPose world_;
-  mutable bool worldDirty_ = true;
+  mutable Mat4 worldMatrix_{1.f};
+  mutable Mat4 worldInverse_{1.f};
+  mutable Quat worldRotation_ = Identity();
+  mutable Vec3 worldScale_{1.f};
+  mutable std::uint8_t stale_ = kAll;
 };
 
 }  // namespace vx

@@ -137,7 +137,32 @@ void PhysicsWorld::Impl::Rebuild(Rigidbody& rb) {
   auto& s = *rb.state_;
   s.dirty = false;
   if (!s.registered) return;
+  const std::vector<Collider*> cols = GatherColliders(rb);
+  ReleaseParts(rb, cols);
 
+  std::vector<Collider*> solids, triggers;
+  for (Collider* c : cols) (c->isTrigger ? triggers : solids).push_back(c);
+  // A body of triggers only is itself a trigger; otherwise its triggers ride along.
+  BuildMain(rb, solids.empty() ? triggers : solids, solids.empty() && !triggers.empty());
+  Body& m = *s.main;
+
+  const bool dynamic = !rb.isKinematic;
+  const bool atRest = s.bt->getLinearVelocity().isZero() && s.bt->getAngularVelocity().isZero();
+  ApplyBodySettings(rb);
+  SetPose(m, true);
+  m.fresh = true;
+  AddToWorld(m);
+  if (dynamic) {
+    if (!s.everInWorld && rb.startAsleep && atRest && !m.empty)
+      s.bt->forceActivationState(ISLAND_SLEEPING);  // resting walls cost nothing until hit
+    else
+      s.bt->activate(true);
+  }
+  s.everInWorld = true;
+  if (!solids.empty()) AddRiders(rb, triggers);
+}
+
+std::vector<Collider*> PhysicsWorld::Impl::GatherColliders(Rigidbody& rb) const {
   // Colliders on the body's object and on children without a body of their own.
   std::vector<Collider*> cols;
   auto gather = [&](auto& self, GameObject& o) -> void {
@@ -151,7 +176,12 @@ void PhysicsWorld::Impl::Rebuild(Rigidbody& rb) {
     }
   };
   gather(gather, rb.gameObject());
+  return cols;
+}
 
+void PhysicsWorld::Impl::ReleaseParts(Rigidbody& rb, const std::vector<Collider*>& cols) {
+  // The old shape and riders go; colliders that no longer belong here are placed again.
+  auto& s = *rb.state_;
   std::vector<Collider*> old;
   if (s.main) {
     RemoveFromWorld(*s.main);
@@ -181,11 +211,10 @@ void PhysicsWorld::Impl::Rebuild(Rigidbody& rb) {
       pending.push_back(c);
     }
   }
+}
 
-  std::vector<Collider*> solids, triggers;
-  for (Collider* c : cols) (c->isTrigger ? triggers : solids).push_back(c);
-  const std::vector<Collider*>& mainCols = solids.empty() ? triggers : solids;
-
+void PhysicsWorld::Impl::BuildMain(Rigidbody& rb, const std::vector<Collider*>& mainCols, bool trigger) {
+  auto& s = *rb.state_;
   if (!s.main) {
     s.main = std::make_unique<Body>();
     s.main->object = s.bt.get();
@@ -197,7 +226,7 @@ void PhysicsWorld::Impl::Rebuild(Rigidbody& rb) {
   Body& m = *s.main;
   m.serial = s.serial;
   m.colliders = mainCols;
-  m.trigger = solids.empty() && !triggers.empty();
+  m.trigger = trigger;
   m.empty = mainCols.empty();
   m.childShapes.clear();
   std::unique_ptr<btCollisionShape> shape;
@@ -231,22 +260,10 @@ void PhysicsWorld::Impl::Rebuild(Rigidbody& rb) {
     c->state_->body = &m;
     c->state_->attached = &rb;
   }
+}
 
-  const bool dynamic = !rb.isKinematic;
-  const bool atRest = s.bt->getLinearVelocity().isZero() && s.bt->getAngularVelocity().isZero();
-  ApplyBodySettings(rb);
-  SetPose(m, true);
-  m.fresh = true;
-  AddToWorld(m);
-  if (dynamic) {
-    if (!s.everInWorld && rb.startAsleep && atRest && !m.empty)
-      s.bt->forceActivationState(ISLAND_SLEEPING);  // resting walls cost nothing until hit
-    else
-      s.bt->activate(true);
-  }
-  s.everInWorld = true;
-
-  const std::vector<Collider*> riders = solids.empty() ? std::vector<Collider*>{} : triggers;
+void PhysicsWorld::Impl::AddRiders(Rigidbody& rb, const std::vector<Collider*>& riders) {
+  auto& s = *rb.state_;
   for (Collider* c : riders) {
     auto& cs = *c->state_;
     auto b = std::make_unique<Body>();

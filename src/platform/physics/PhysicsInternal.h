@@ -152,6 +152,10 @@ struct PhysicsWorld::Impl {
   void DetachCollider(Collider& c);
   void PlaceStatic(Collider& c);
   void Rebuild(Rigidbody& rb);
+  std::vector<Collider*> GatherColliders(Rigidbody& rb) const;
+  void ReleaseParts(Rigidbody& rb, const std::vector<Collider*>& cols);
+  void BuildMain(Rigidbody& rb, const std::vector<Collider*>& mainCols, bool trigger);
+  void AddRiders(Rigidbody& rb, const std::vector<Collider*>& riders);
   void ApplyBodySettings(Rigidbody& rb);
   // Applies edited fields of a registered body at once (kinematic switch re-adds it).
   void RefreshSettings(Rigidbody& rb);
@@ -160,6 +164,8 @@ struct PhysicsWorld::Impl {
   // Steps.
   void Flush();
   void SyncTransforms();
+  void ApplyEdits();
+  void PushPoses();
   void WriteBack();
   void CollectContacts(std::vector<Contact>& out) const;
   void Deliver(const std::vector<Contact>& begins);

@@ -47,6 +47,15 @@ void PhysicsWorld::Impl::SyncTransforms() {
       }
   }
 
+  ApplyEdits();
+  PushPoses();
+  for (Body* b : live) {
+    b->frame->hasChanged = false;
+    for (Collider* c : b->colliders) c->transform().hasChanged = false;
+  }
+}
+
+void PhysicsWorld::Impl::ApplyEdits() {
   // Edited fields, new layers, new parents.
   std::vector<Collider*> replace;
   for (std::size_t i = 0; i < live.size(); ++i) {
@@ -78,8 +87,10 @@ void PhysicsWorld::Impl::SyncTransforms() {
     pending.push_back(c);
   }
   Flush();
+}
 
-  // Poses.
+void PhysicsWorld::Impl::PushPoses() {
+  // Moved transforms into Bullet.
   for (Body* bp : live) {
     Body& b = *bp;
     if (!b.inWorld) continue;
@@ -127,10 +138,6 @@ void PhysicsWorld::Impl::SyncTransforms() {
         b.movedThisStep = true;
       }
     }
-  }
-  for (Body* b : live) {
-    b->frame->hasChanged = false;
-    for (Collider* c : b->colliders) c->transform().hasChanged = false;
   }
 }
 

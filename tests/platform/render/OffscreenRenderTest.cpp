@@ -473,5 +473,31 @@ TEST(OffscreenRenderOptions, DrawingInChunksGivesTheSameImage) {
   EXPECT_TRUE(pa == pb);
 }
 
+TEST_F(OffscreenRender, AModelViewDrawsItsStageInsideItsRectOverTheUiBeforeIt) {
+  static const Mesh cube = meshes::Box({1.f, 1.f, 1.f});
+  static const Material red{{0.95f, 0.1f, 0.1f, 1.f}};
+  RenderList list;
+  list.camera.position = {0.f, 10.f, -11.f};  // the world: nothing in view but the sky
+  const UiRect rect{270.f, 700.f, 540.f, 540.f};
+  list.Panel(rect, {0.1f, 0.2f, 0.9f, 1.f});  // under the model
+  UiOverlay ov;
+  ov.beforeUi = list.ui.size();
+  ov.rect = rect;
+  ov.camera.position = {5000.f, 50.f, -3.f};  // far from the world, as screens keep their stages
+  ov.camera.target = {5000.f, 50.f, 0.f};
+  ov.instances.push_back({&cube, &red, glm::translate(glm::mat4(1.f), {5000.f, 50.f, 0.f}), glm::vec4(1.f), false});
+  list.overlays.push_back(std::move(ov));
+  list.Panel({270.f, 700.f, 100.f, 100.f}, {0.1f, 0.9f, 0.1f, 1.f});  // over the model
+  Draw(list);
+  const Rgb middle = AtCanvas(540.f, 970.f, kW, kH);
+  EXPECT_TRUE(Reddish(middle)) << middle.r << "," << middle.g << "," << middle.b;
+  const Rgb edge = AtCanvas(790.f, 720.f, kW, kH);
+  EXPECT_GT(edge.b, 150) << "the model's background is the panel under it";
+  const Rgb over = AtCanvas(300.f, 730.f, kW, kH);
+  EXPECT_GT(over.g, 150) << "UI after the model lies on top of it";
+  const Rgb outside = AtCanvas(540.f, 400.f, kW, kH);
+  EXPECT_FALSE(Reddish(outside)) << "nothing of the stage outside its rect";
+}
+
 }  // namespace
 }  // namespace vx

@@ -89,6 +89,12 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Create(const WindowOptions& o, std
       d->pointer_.held = false;
     }
   });
+  glfwSetKeyCallback(win, [](GLFWwindow* w, int key, int, int action, int) {
+    DesktopWindow* d = From(w);
+    if (action != GLFW_PRESS || !d->onKeyPressed) return;
+    if (key == GLFW_KEY_ESCAPE || key == GLFW_KEY_BACKSPACE) d->onKeyPressed(Key::Escape);
+    if (key == GLFW_KEY_SPACE) d->onKeyPressed(Key::Space);
+  });
   glfwSetCursorEnterCallback(win, [](GLFWwindow* w, int entered) { From(w)->pointer_.inside = entered == GLFW_TRUE; });
   return self;
 }

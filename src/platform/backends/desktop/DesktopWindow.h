@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Input.h"
 #include "platform/render/scene/RenderMath.h"
 
 struct GLFWwindow;
@@ -63,6 +64,8 @@ class DesktopWindow {
   std::function<void()> onForeground;  // visible and focused again
   std::function<void()> onCloseRequested;
   std::function<void(int, int)> onFramebufferResize;
+  // Escape (also Backspace, as Back) or Space went down.
+  std::function<void(Key)> onKeyPressed;
 
   // Maps a cursor position in window units (origin top-left) to framebuffer pixels (origin bottom-left).
   static glm::vec2 WindowToPixel(double x, double y, int winW, int winH, int fbW, int fbH);

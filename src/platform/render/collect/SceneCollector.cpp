@@ -55,7 +55,98 @@ std::pair<float, float> WorldZRange(const Mat4& world, const Vec3& lo, const Vec
   return {zMin, zMax};
 }
 
+// A label's screen footprint in normalised device units; empty when behind the camera.
+struct LabelBox {
+  glm::vec2 lo{0.f}, hi{0.f};
+  bool valid = false;
+};
+struct PlacedLabel {
+  std::size_t first, end;  // its copies (outline, then the label) in the list
+  LabelBox box;
+  bool yields;
+};
+
+LabelBox ScreenBox(const TextLabel3D& t, const Camera& camera, float aspect) {
+  const glm::mat4 viewProj = camera.Projection(aspect) * camera.View();
+  const glm::vec4 c = viewProj * glm::vec4(t.position, 1.f);
+  if (c.w <= 1e-4f) return {};
+  // Line height on screen from the projection's vertical scale; letters about 0.62 of it wide.
+  const float h = t.size * camera.Projection(aspect)[1][1] / c.w;
+  std::size_t glyphs = 0;
+  bool inTag = false;
+  for (unsigned char ch : t.text) {
+    if (ch == '<') inTag = true;
+    if (!inTag && (ch & 0xC0u) != 0x80u) ++glyphs;
+    if (ch == '>') inTag = false;
+  }
+  const float w = h * 0.62f * static_cast<float>(glyphs) / aspect;
+  const glm::vec2 centre = glm::vec2(c) / c.w;
+  LabelBox b;
+  b.lo = centre - glm::vec2(w * 0.5f, h * 0.5f);
+  b.hi = centre + glm::vec2(w * 0.5f, h * 0.5f);
+  b.valid = true;
+  return b;
+}
+
+// Labels that yield leave the picture wherever they would cover one that does not.
+void GiveWay(const std::vector<PlacedLabel>& placed, std::vector<TextLabel3D>& labels, CollectStats& stats) {
+  std::vector<char> drop(labels.size(), 0);
+  bool any = false;
+  for (const PlacedLabel& y : placed) {
+    if (!y.yields || !y.box.valid) continue;
+    for (const PlacedLabel& o : placed) {
+      if (o.yields || !o.box.valid) continue;
+      const bool overlap = y.box.lo.x < o.box.hi.x && o.box.lo.x < y.box.hi.x && y.box.lo.y < o.box.hi.y &&
+                           o.box.lo.y < y.box.hi.y;
+      if (!overlap) continue;
+      for (std::size_t i = y.first; i < y.end; ++i) drop[i] = 1;
+      --stats.labels;
+      any = true;
+      break;
+    }
+  }
+  if (!any) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (drop[i]) continue;
+    if (kept != i) labels[kept] = std::move(labels[i]);  // a self-move would empty the text
+    ++kept;
+  }
+  labels.resize(kept);
+}
+
+void AppendCharacterOf(const GameObject& o, const CharacterRenderer& cr, RenderList& out) {
+  const Animator* a = FindAnimator(o);
+  const PoseTransforms pose = EvaluatePose(PoseOf(a), a ? a->normalizedTime : 0.f);
+  Mat4 root = o.transform().localToWorld();
+  if (cr.scale != 1.f) root = glm::scale(root, Vec3(cr.scale));
+  if (cr.material) {
+    // The damage flash: the whole figure takes the flash colour.
+    CharacterLook flash = *cr.look;
+    for (auto& slot : flash.palette) slot = cr.material->baseColor;
+    AppendCharacter(out, flash, root, pose, cr.castsShadow);
+  } else {
+    AppendCharacter(out, *cr.look, root, pose, cr.castsShadow);
+  }
+}
+
 }  // namespace
+
+void SceneCollector::CollectStage(const GameObject& root, RenderList& into) {
+  if (!root.activeInHierarchy()) return;
+  for (const auto& c : root.components()) {
+    if (!c->enabled()) continue;
+    if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
+      if (mr->mesh && mr->material)
+        into.instances.push_back({mr->mesh, mr->material, root.transform().localToWorld(), mr->tint, false});
+    } else if (auto* cr = dynamic_cast<const CharacterRenderer*>(c.get())) {
+      if (cr->look) AppendCharacterOf(root, *cr, into);
+    } else if (auto* fx = dynamic_cast<const ParticleEffect*>(c.get())) {
+      fx->system().Append(into, DebrisCube(), DebrisMaterial());
+    }
+  }
+  for (const Transform* t : root.transform().children()) CollectStage(t->gameObject(), into);
+}
 
 const SceneCollector::Bounds& SceneCollector::BoundsOf(const Mesh& mesh) const {
   Bounds& b = bounds_[&mesh];
@@ -89,6 +180,8 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
     camUp = t.up();
   }
   const float nearZ = camZ - viewBehind, farZ = camZ + viewAhead;
+  const float aspect = scene.screenSize().y > 0.f ? scene.screenSize().x / scene.screenSize().y : 0.5625f;
+  std::vector<PlacedLabel> placed;
   scene.ForEachObject([&](const GameObject& o) {
     if (!o.activeInHierarchy()) return;
     const auto& comps = o.components();
@@ -116,21 +209,11 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
           ++stats.culled;
           continue;
         }
-        const Animator* a = FindAnimator(o);
-        const PoseTransforms pose = EvaluatePose(PoseOf(a), a ? a->normalizedTime : 0.f);
-        Mat4 root = o.transform().localToWorld();
-        if (cr->scale != 1.f) root = glm::scale(root, Vec3(cr->scale));
-        if (cr->material) {
-          // The damage flash: the whole figure takes the flash colour.
-          CharacterLook flash = *cr->look;
-          for (auto& slot : flash.palette) slot = cr->material->baseColor;
-          AppendCharacter(out, flash, root, pose, cr->castsShadow);
-        } else {
-          AppendCharacter(out, *cr->look, root, pose, cr->castsShadow);
-        }
+        AppendCharacterOf(o, *cr, out);
         ++stats.characters;
       } else if (auto* l = dynamic_cast<const Label3D*>(c.get())) {
         if (l->text.empty() || !visibleZ) continue;
+        if (l->maxDistance > 0.f && glm::distance(p, out.camera.position) > l->maxDistance) continue;
         TextLabel3D t;
         t.text = l->text;
         t.position = p;
@@ -138,7 +221,9 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
         t.color = l->color;
         t.billboard = l->billboard;
         t.orientation = o.transform().rotation();
-        if (l->outline.w > 0.f && labelOutline > 0.f) {
+        t.plate = l->plate;
+        const std::size_t first = out.labels.size();
+        if (l->outline.w > 0.f && l->plate.w <= 0.f && labelOutline > 0.f) {
           // Drawn first, the copies ring the letters so they read over any background.
           const Vec3 right = t.billboard ? camRight : t.orientation * Vec3(1.f, 0.f, 0.f);
           const Vec3 up = t.billboard ? camUp : t.orientation * Vec3(0.f, 1.f, 0.f);
@@ -154,6 +239,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
             out.labels.push_back(ring);
           }
         }
+        placed.push_back({first, out.labels.size() + 1, ScreenBox(t, out.camera, aspect), l->yields});
         out.labels.push_back(std::move(t));
         ++stats.labels;
       } else if (auto* fx = dynamic_cast<const ParticleEffect*>(c.get())) {
@@ -161,6 +247,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
       }
     }
   });
+  GiveWay(placed, out.labels, stats);
   return stats;
 }
 

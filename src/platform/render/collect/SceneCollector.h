@@ -27,6 +27,9 @@ class SceneCollector {
 
   // Fills the world part of `out` (camera, instances, shadows, labels); leaves `out.ui` alone.
   CollectStats Collect(const Scene& scene, RenderList& out) const;
+  // Appends the meshes, characters and effects of one active object tree to `into.instances`,
+  // with nothing culled: the stage of a model shown on a screen.
+  static void CollectStage(const GameObject& root, RenderList& into);
 
  private:
   struct Bounds {

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "platform/render/collect/PictureSet.h"
+#include "platform/render/collect/SceneCollector.h"
+#include "platform/ui/ModelView.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widget.h"
 
@@ -107,6 +109,24 @@ struct Walker {
     ++n;
   }
 
+  void Model(const ModelView& m) {
+    RenderList stage;
+    SceneCollector::CollectStage(*m.stage, stage);
+    if (stage.instances.empty()) return;
+    UiOverlay ov;
+    ov.beforeUi = out.ui.size();
+    ov.rect = ToUi(m.rect());
+    ov.camera.position = m.cameraPosition;
+    ov.camera.target = m.cameraTarget;
+    ov.camera.fovYDegrees = m.fovYDegrees;
+    ov.camera.zNear = 0.05f;
+    ov.camera.zFar = 100.f;
+    ov.instances = std::move(stage.instances);
+    for (MeshInstance& in : ov.instances) in.tint *= m.tint;
+    out.overlays.push_back(std::move(ov));
+    ++n;
+  }
+
   void Walk(const GameObject& o) {
     if (!o.activeInHierarchy()) return;
     for (const auto& c : o.components()) {
@@ -134,6 +154,8 @@ struct Walker {
       } else if (auto* l = dynamic_cast<const Label*>(c.get())) {
         if (l->text.empty()) continue;
         Text(*l);
+      } else if (auto* m = dynamic_cast<const ModelView*>(c.get())) {
+        if (m->stage) Model(*m);
       }
     }
     for (const Transform* t : o.transform().children()) Walk(t->gameObject());

@@ -13,6 +13,14 @@ class Label3D : public Component {
   Vec4 color{1.f};
   bool billboard = false;  // false: lies in the object's own xy plane, read from -z
   Vec4 outline{0.f, 0.f, 0.f, 0.6f};
+  // A solid plate behind the text when alpha > 0 (the outline is then left out).
+  Vec4 plate{0.f};
+  // Not drawn further than this from the camera (0: at any distance), so rows far down the road
+  // do not run together into one line of numbers.
+  float maxDistance = 0.f;
+  // Left out wherever it would cover, on screen, a label that does not yield (points give way
+  // to the gate values the player steers by).
+  bool yields = false;
 };
 
 }  // namespace vx

@@ -97,6 +97,17 @@ void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, FrameSt
       const float yShift = -(font.Ascent(label.size) * 0.78f + lastBaseline) * 0.5f;
       const glm::vec3 right = label.billboard ? camRight : label.orientation * glm::vec3(1, 0, 0);
       const glm::vec3 up = label.billboard ? camUp : label.orientation * glm::vec3(0, 1, 0);
+      if (label.plate.w > 0.f && !layout.quads.empty()) {
+        // Round the visible letters, a little wider than tall.
+        const float capTop = font.Ascent(label.size) * 0.78f;
+        const float padX = label.size * 0.22f, padY = label.size * 0.12f;
+        const glm::vec2 lo{layout.min.x - padX, lastBaseline - padY}, hi{layout.max.x + padX, capTop + padY};
+        auto at = [&](float x, float y) { return label.position + right * x + up * (y + yShift); };
+        const glm::vec2 w = font.WhiteUv();
+        const TextVertex a{at(lo.x, lo.y), w, label.plate}, b{at(hi.x, lo.y), w, label.plate},
+            c{at(hi.x, hi.y), w, label.plate}, d{at(lo.x, hi.y), w, label.plate};
+        textVerts.insert(textVerts.end(), {a, b, c, a, c, d});
+      }
       for (const GlyphQuad& q : layout.quads) {
         auto at = [&](float x, float y) { return label.position + right * x + up * (y + yShift); };
         const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color};
@@ -136,8 +147,9 @@ void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, FrameSt
   stats.triangles += textVerts.size() / 3;
 }
 
-void GlRenderer::Impl::DrawUi(const RenderList& list, int width, int height, FrameStats& stats) {
-  if (list.ui.empty()) return;
+void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, int width, int height,
+                              FrameStats& stats) {
+  if (from >= to) return;
   const CanvasFit fit = FitCanvas(width, height);
   uiVerts.clear();
   struct Range {
@@ -159,7 +171,8 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, int width, int height, Fra
     uiVerts.insert(uiVerts.end(), {a, b, cc, a, cc, e});
     ranges.back().count += 6;
   };
-  for (const UiItem& it : list.ui) {
+  for (size_t i = from; i < to; ++i) {
+    const UiItem& it = list.ui[i];
     const glm::vec2 p0 = CanvasToPixel(fit, {it.rect.x, it.rect.y});
     const glm::vec2 p1 = CanvasToPixel(fit, {it.rect.x + it.rect.w, it.rect.y + it.rect.h});
     switch (it.kind) {
@@ -226,6 +239,57 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, int width, int height, Fra
     stats.drawCalls++;
   }
   stats.triangles += uiVerts.size() / 3;
+}
+
+// A model on a screen: its own camera, inside its rectangle, over what the UI drew so far.
+void GlRenderer::Impl::DrawOverlay(const RenderList& list, const UiOverlay& ov, int width, int height,
+                                   FrameStats& stats) {
+  const CanvasFit fit = FitCanvas(width, height);
+  const glm::vec2 p0 = CanvasToPixel(fit, {ov.rect.x, ov.rect.y});
+  const glm::vec2 p1 = CanvasToPixel(fit, {ov.rect.x + ov.rect.w, ov.rect.y + ov.rect.h});
+  const int x0 = std::max(0, static_cast<int>(std::floor(p0.x))), y0 = std::max(0, static_cast<int>(std::floor(p0.y)));
+  const int x1 = std::min(width, static_cast<int>(std::ceil(p1.x))), y1 = std::min(height, static_cast<int>(std::ceil(p1.y)));
+  if (x1 <= x0 || y1 <= y0 || ov.instances.empty()) return;
+  // The camera frames the whole rectangle, also where the screen cuts it off.
+  const int fx = static_cast<int>(std::floor(p0.x)), fy = static_cast<int>(std::floor(p0.y));
+  const int fw = static_cast<int>(std::ceil(p1.x)) - fx, fh = static_cast<int>(std::ceil(p1.y)) - fy;
+  overlayList.Clear();
+  overlayList.instances = ov.instances;
+  overlayList.lighting = list.lighting;
+  overlayList.lighting.fogStart = 1e6f;  // a model close up has no haze
+  overlayList.lighting.fogEnd = 2e6f;
+  View v;
+  v.view = ov.camera.View();
+  v.proj = ov.camera.Projection(static_cast<float>(fw) / static_cast<float>(fh));
+  v.viewProj = v.proj * v.view;
+  v.height = fh;
+  const glm::mat4 camToWorld = glm::inverse(v.view);
+  v.camPos = glm::vec3(camToWorld[3]);
+  v.forward = glm::normalize(glm::vec3(camToWorld[2]));
+  gl::Viewport(fx, fy, fw, fh);
+  gl::Enable(GL_SCISSOR_TEST);
+  gl::Scissor(x0, y0, x1 - x0, y1 - y0);
+  gl::DepthMask(GL_TRUE);
+  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  Prepare(overlayList, v);
+  for (const glr::MeshProgram& p : mesh) SetFrameUniforms(p, v, overlayList.lighting);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::Disable(GL_BLEND);
+  gl::FrontFace(GL_CW);
+  gl::CullFace(GL_BACK);
+  const auto firstBlended = static_cast<size_t>(
+      std::find_if(batches.begin(), batches.end(), [&](const Batch& b) { return (items[b.first].key >> 63) != 0; }) -
+      batches.begin());
+  DrawBatches(overlayList, 0, firstBlended, stats);
+  if (firstBlended < batches.size()) {
+    gl::Enable(GL_BLEND);
+    gl::DepthMask(GL_FALSE);
+    DrawBatches(overlayList, firstBlended, batches.size(), stats);
+    gl::DepthMask(GL_TRUE);
+  }
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::Viewport(0, 0, width, height);
 }
 
 }  // namespace vx

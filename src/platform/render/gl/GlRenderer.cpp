@@ -246,7 +246,14 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
   }
 
   d.DrawLabels(list, v, stats_);
-  d.DrawUi(list, width, height, stats_);
+  size_t uiDrawn = 0;
+  for (const UiOverlay& ov : list.overlays) {
+    const size_t upTo = std::min(ov.beforeUi, list.ui.size());
+    d.DrawUi(list, uiDrawn, upTo, width, height, stats_);
+    uiDrawn = std::max(uiDrawn, upTo);
+    d.DrawOverlay(list, ov, width, height, stats_);
+  }
+  d.DrawUi(list, uiDrawn, list.ui.size(), width, height, stats_);
 
   gl::DepthMask(GL_TRUE);
   gl::Disable(GL_BLEND);

@@ -237,7 +237,10 @@ struct GlRenderer::Impl {
   void DrawSky(const View& v, const Lighting& L, int width, int height, FrameStats& stats);
   void DrawShadows(const View& v, const Lighting& L, FrameStats& stats);
   void DrawLabels(const RenderList& list, const View& v, FrameStats& stats);
-  void DrawUi(const RenderList& list, int width, int height, FrameStats& stats);
+  // Draws ui[from, to).
+  void DrawUi(const RenderList& list, size_t from, size_t to, int width, int height, FrameStats& stats);
+  void DrawOverlay(const RenderList& list, const UiOverlay& ov, int width, int height, FrameStats& stats);
+  RenderList overlayList;  // the model being drawn, reused between overlays
 };
 
 }  // namespace vx

@@ -152,6 +152,11 @@ Font::Font(const std::string& pathIn) : impl_(std::make_unique<Impl>()) {
                 kGemPixels * 4);
   gemUv0_ = {4.f / W, (kGlyphRows + 4.f + kGemPixels) / W};  // bottom-left
   gemUv1_ = {(4.f + kGemPixels) / W, (kGlyphRows + 4.f) / W};
+  // A white block for solid shapes drawn with the text shader (the plates behind 3D labels).
+  constexpr int kWhiteX = 200;
+  for (int y = kGlyphRows + 4; y < kGlyphRows + 12; ++y)
+    for (int x = kWhiteX; x < kWhiteX + 8; ++x) std::memset(&atlas_[(static_cast<size_t>(y) * W + x) * 4], 255, 4);
+  whiteUv_ = {(kWhiteX + 4.f) / W, (kGlyphRows + 8.f) / W};
 
   const std::string path = pathIn.empty() ? DefaultFontPath() : pathIn;
   if (path.empty()) {

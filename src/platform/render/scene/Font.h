@@ -1,6 +1,6 @@
 #pragma once
 // CPU side of text: bakes one TrueType face into an RGBA atlas (white glyphs with coverage in
-// alpha, plus the coloured gem icon) and lays out rich text.
+// alpha, plus the coloured gem icon and a white block for solid shapes) and lays out rich text.
 // Pure data so UI code can measure text without a GL context.
 #include <cstdint>
 #include <memory>
@@ -48,6 +48,8 @@ class Font {
   const std::string& Error() const { return error_; }
   const std::vector<uint8_t>& AtlasRgba() const { return atlas_; }  // kAtlasSize squared, top row first
   // Gem icon corners in the atlas: bottom-left and top-right.
+  // The centre of a solid white block, for plain shapes drawn with the text.
+  glm::vec2 WhiteUv() const { return whiteUv_; }
   glm::vec2 GemUv0() const { return gemUv0_; }
   glm::vec2 GemUv1() const { return gemUv1_; }
 
@@ -67,6 +69,7 @@ class Font {
   std::unique_ptr<Impl> impl_;
   std::vector<uint8_t> atlas_;
   glm::vec2 gemUv0_{0.f}, gemUv1_{0.f};
+  glm::vec2 whiteUv_{0.f};
   float ascent_ = 48.f, descent_ = -16.f, lineGap_ = 0.f;
   bool valid_ = false;
   std::string error_;

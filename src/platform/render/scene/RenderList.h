@@ -68,6 +68,8 @@ struct TextLabel3D {
   bool billboard = true;
   glm::quat orientation{1.f, 0.f, 0.f, 0.f};
   bool depthTest = true;
+  // A solid plate behind the letters when alpha > 0, so the label reads as a tag of its own.
+  glm::vec4 plate{0.f};
 };
 
 // UI lives on a 1080 x 1920 canvas, origin bottom-left, y up (the same way round as the pointer).
@@ -117,6 +119,15 @@ inline glm::vec2 CanvasToPixel(const CanvasFit& f, glm::vec2 canvas) {
   return {canvas.x * f.scale + f.offsetX, canvas.y * f.scale + f.offsetY};
 }
 
+// A small 3D scene drawn inside a screen rectangle, between two UI items: models on screens
+// (a gift box, portraits). Its background is whatever the UI drew there before it.
+struct UiOverlay {
+  std::size_t beforeUi = 0;  // drawn just before ui[beforeUi] (after all of it when that is the end)
+  UiRect rect;               // canvas units
+  Camera camera;
+  std::vector<MeshInstance> instances;
+};
+
 struct RenderList {
   Camera camera;
   Lighting lighting;
@@ -124,12 +135,14 @@ struct RenderList {
   std::vector<BlobShadow> shadows;
   std::vector<TextLabel3D> labels;
   std::vector<UiItem> ui;  // drawn in order, on top of the world
+  std::vector<UiOverlay> overlays;  // in order of beforeUi
 
   void Clear() {
     instances.clear();
     shadows.clear();
     labels.clear();
     ui.clear();
+    overlays.clear();
   }
   void Add(const Mesh& mesh, const Material& material, const glm::mat4& world, const glm::vec4& tint = glm::vec4(1.f)) {
     instances.push_back({&mesh, &material, world, tint, false});

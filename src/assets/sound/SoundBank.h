@@ -1,0 +1,14 @@
+#pragma once
+// The game's sound effects, synthesised here from tones and noise: no recordings.
+#include "platform/audio/Audio.h"
+#include "screens/Feedback.h"
+
+namespace vexa::assets {
+
+// The clip of each cue, made on first use and kept for the life of the process.
+const vx::SoundClip& CueClip(Cue cue);
+
+// Hands every clip to the feedback behaviour.
+void LoadSounds(Feedback& feedback);
+
+}  // namespace vexa::assets

@@ -1,0 +1,18 @@
+#pragma once
+// The number of runners, floating over the crowd during a run.
+#include "platform/core/Scene.h"
+
+namespace vx {
+class Label3D;
+}
+
+namespace vexa {
+
+class CrowdCounter : public vx::Behaviour {
+ public:
+  vx::Label3D* label = nullptr;
+  vx::Vec3 offset{0.f, 2.6f, 0.f};  // above the heads
+  void Update() override;
+};
+
+}  // namespace vexa

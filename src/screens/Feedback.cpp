@@ -1,0 +1,79 @@
+#include "screens/Feedback.h"
+
+#include "crowd/PlayerManager.h"
+#include "game/GameManager.h"
+#include "platform/ui/Canvas.h"
+#include "progression/LevelManager.h"
+#include "screens/GiftManager.h"
+#include "screens/Settings.h"
+
+namespace vexa {
+
+namespace {
+// Shortest gap between two plays of one cue: a volley of shots is one rattle, not a wall.
+constexpr double kRepeatGap[kCueCount] = {0.07, 0.05, 0.06, 0.15, 0.15, 0.08, 0.06, 0.5, 0.5, 0.05, 0.5, 0.09};
+}  // namespace
+
+void Feedback::Play(Cue cue, float gain) {
+  const int i = static_cast<int>(cue);
+  const double now = scene().clock().RealSeconds();
+  if (lastPlayed_[i] > 0.0 && now - lastPlayed_[i] < kRepeatGap[i]) return;
+  lastPlayed_[i] = now;
+  if (!audio || !clips[i] || (settings && !settings->SoundOn())) return;
+  audio->Play(*clips[i], gain);
+}
+
+void Feedback::Buzz(int milliseconds) {
+  if (haptics && (!settings || settings->VibrationOn())) haptics->Vibrate(milliseconds);
+}
+
+void Feedback::Update() { Watch(); }
+
+void Feedback::Watch() {
+  GameManager* gm = GameManager::Current;
+  if (!gm || !gm->levelManager || !gm->playerManager) return;
+  const LevelManager& level = *gm->levelManager;
+  const std::size_t crowd = gm->playerManager->controlledPlayersList.size();
+  const vx::Transform* bullets = gm->playerManager->BulletsContainer();
+  const std::size_t shots = bullets ? bullets->children().size() : 0;
+  const int breaks = level.binEarnedCount + level.enemyEarnedCount + level.boxEarnedCount;
+  const int gems = level.GemCount();
+  const int giftState = gm->giftManager ? gm->giftManager->stateFlag : 0;
+  const int levelNumber = level.CurrentGameLevel();
+  if (seen_ && levelNumber == level_) {
+    if (gm->status != status_) {
+      if (gm->status == GameStatus::Win) Play(Cue::Win);
+      if (gm->status == GameStatus::Lose) {
+        Play(Cue::Lose);
+        Buzz(250);
+      }
+    }
+    if (gm->status == GameStatus::Playing && status_ == GameStatus::Playing) {
+      // A gate moves many at once; one runner more or less is a join or a death.
+      if (crowd > crowd_ + 2) Play(Cue::GateGood);
+      else if (crowd > crowd_) Play(Cue::Join);
+      else if (crowd + 2 < crowd_) Play(Cue::GateBad), Buzz(60);
+      else if (crowd < crowd_) Play(Cue::Death, 0.8f), Play(Cue::Hit, 0.6f);
+      if (shots > shots_) Play(Cue::Shot, 0.35f);
+      if (breaks > breaks_) Play(Cue::BoxBreak, 0.7f);
+    }
+  }
+  if (gems > gems_ && seen_) Play(Cue::CoinCount);
+  if (giftState == 1 && giftState_ == 0 && seen_) Play(Cue::GiftOpen), Buzz(40);
+  const vx::Input& in = scene().input();
+  if (canvas && in.pointerPressedThisFrame()) {
+    // A press on a button that does something; the screens' blockers only swallow presses.
+    const vx::Button* b = canvas->ButtonAt(vx::Canvas::ScreenToCanvas(in.pointerPosition(), scene().screenSize()));
+    if (b && b->onClick) Play(Cue::Tap, 0.6f);
+  }
+  seen_ = true;
+  status_ = gm->status;
+  level_ = levelNumber;
+  crowd_ = crowd;
+  shots_ = shots;
+  breaks_ = breaks;
+  gems_ = gems;
+  giftState_ = giftState;
+}
+
+}  // namespace vexa

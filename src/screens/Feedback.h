@@ -1,0 +1,48 @@
+#pragma once
+// Sounds and buzzes that follow what happens in the game: shots, breaks, gates, runners joining
+// and dying, the end of a level, button taps, the gift opening and gems counted in. It watches
+// the game's state once a frame rather than being called from every behaviour, so the rules of
+// the game stay free of it.
+#include <array>
+
+#include "platform/audio/Audio.h"
+#include "platform/core/Haptics.h"
+#include "platform/core/Scene.h"
+#include "shared/GameTypes.h"
+
+namespace vx {
+class Canvas;
+}
+
+namespace vexa {
+
+class Settings;
+
+enum class Cue { Shot, Hit, BoxBreak, GateGood, GateBad, Join, Death, Win, Lose, Tap, GiftOpen, CoinCount, Count };
+inline constexpr int kCueCount = static_cast<int>(Cue::Count);
+
+class Feedback : public vx::Behaviour {
+ public:
+  vx::AudioOutput* audio = nullptr;
+  vx::Haptics* haptics = nullptr;
+  const Settings* settings = nullptr;
+  const vx::Canvas* canvas = nullptr;
+  std::array<const vx::SoundClip*, kCueCount> clips{};
+
+  // Plays a cue unless sound is off or the same cue played a moment ago.
+  void Play(Cue cue, float gain = 1.f);
+  void Buzz(int milliseconds);
+
+  void Update() override;
+
+ private:
+  void Watch();
+  std::array<double, kCueCount> lastPlayed_{};
+  bool seen_ = false;
+  GameStatus status_ = GameStatus::Waiting;
+  int level_ = 0;
+  std::size_t crowd_ = 0, shots_ = 0;
+  int breaks_ = 0, gems_ = 0, giftState_ = 0;
+};
+
+}  // namespace vexa

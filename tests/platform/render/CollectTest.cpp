@@ -1,0 +1,106 @@
+// What the collectors put in the draw list: labels that give way or are out of reach, and models
+// on screens.
+#include <gtest/gtest.h>
+
+#include "platform/core/Scene.h"
+#include "platform/render/collect/SceneCollector.h"
+#include "platform/render/collect/UiCollector.h"
+#include "platform/render/components/Label3D.h"
+#include "platform/render/components/Renderer.h"
+#include "platform/render/scene/Mesh.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ModelView.h"
+
+namespace vx {
+namespace {
+
+class Collect : public testing::Test {
+ protected:
+  Scene scene;
+  Collect() {
+    GameObject& cam = scene.CreateObject("Camera");
+    cam.transform().SetPosition({0.f, 2.f, -10.f});
+    scene.SetMainCamera(&cam.AddComponent<SceneCamera>());
+  }
+  Label3D& LabelAt(const char* text, Vec3 at) {
+    GameObject& o = scene.CreateObject(text);
+    o.transform().SetPosition(at);
+    auto& l = o.AddComponent<Label3D>();
+    l.text = text;
+    return l;
+  }
+  RenderList World() {
+    RenderList list;
+    SceneCollector().Collect(scene, list);
+    return list;
+  }
+};
+
+TEST_F(Collect, ALabelThatYieldsGivesWayWhereItWouldCoverAnother) {
+  LabelAt("+10", {0.f, 2.f, 10.f});                // the gate value, outlined
+  LabelAt("64", {0.2f, 2.1f, 12.f}).yields = true;  // points right behind it on screen
+  LabelAt("18", {-6.f, 2.f, 12.f}).yields = true;   // points well clear of it
+  const RenderList list = World();
+  int gate = 0, covered = 0, clear = 0;
+  for (const TextLabel3D& l : list.labels) {
+    gate += l.text == "+10";
+    covered += l.text == "64";
+    clear += l.text == "18";
+    EXPECT_FALSE(l.text.empty()) << "every kept copy keeps its text";
+  }
+  EXPECT_EQ(gate, 9) << "the label and its eight outline copies";
+  EXPECT_EQ(covered, 0);
+  EXPECT_EQ(clear, 9);
+}
+
+TEST_F(Collect, ALabelBeyondItsReachIsLeftOut) {
+  LabelAt("near", {0.f, 2.f, 20.f}).maxDistance = 42.f;
+  LabelAt("far", {0.f, 2.f, 60.f}).maxDistance = 42.f;
+  LabelAt("always", {0.f, 8.f, 60.f});
+  int near = 0, far = 0, always = 0;
+  for (const TextLabel3D& l : World().labels) {
+    near += l.text == "near";
+    far += l.text == "far";
+    always += l.text == "always";
+  }
+  EXPECT_GT(near, 0);
+  EXPECT_EQ(far, 0);
+  EXPECT_GT(always, 0);
+}
+
+TEST_F(Collect, AModelViewBecomesAnOverlayBetweenTheUiItemsAroundIt) {
+  static const Mesh cube = meshes::Box();
+  static const Material mat{{1.f, 1.f, 1.f, 1.f}};
+  GameObject& stage = scene.CreateObject("Stage");
+  stage.transform().SetPosition({5000.f, 50.f, 0.f});
+  scene.CreateObject("Part", &stage.transform()).AddComponent<MeshRenderer>(&cube, &mat);
+  GameObject& root = scene.CreateObject("Canvas");
+  root.AddComponent<Panel>().Stretch();
+  root.AddComponent<Canvas>();
+  auto& under = scene.CreateObject("Under", &root.transform()).AddComponent<Panel>();
+  under.color = {0.f, 0.f, 1.f, 1.f};
+  auto& view = scene.CreateObject("View", &root.transform()).AddComponent<ModelView>();
+  view.stage = &stage;
+  view.tint = {0.5f, 0.5f, 0.5f, 1.f};
+  view.Place({0.5f, 0.5f}, {0.f, 0.f}, {400.f, 400.f});
+  auto& over = scene.CreateObject("Over", &root.transform()).AddComponent<Panel>();
+  over.color = {0.f, 1.f, 0.f, 1.f};
+  RenderList list;
+  UiCollector().Collect(scene, list);
+  ASSERT_EQ(list.overlays.size(), 1u);
+  const UiOverlay& ov = list.overlays[0];
+  EXPECT_EQ(ov.beforeUi, 1u) << "after the panel under it, before the one over it";
+  EXPECT_EQ(list.ui.size(), 2u);
+  ASSERT_EQ(ov.instances.size(), 1u);
+  EXPECT_EQ(ov.instances[0].tint, glm::vec4(0.5f, 0.5f, 0.5f, 1.f));
+  EXPECT_FLOAT_EQ(ov.rect.w, 400.f);
+  // The world pass leaves the stage to the screen; it is simply too far away to be in view,
+  // and the stage switched off shows nowhere.
+  stage.SetActive(false);
+  RenderList again;
+  UiCollector().Collect(scene, again);
+  EXPECT_TRUE(again.overlays.empty());
+}
+
+}  // namespace
+}  // namespace vx
