@@ -70,6 +70,7 @@ void RunSeeds(const PlayArgs& a) {
     if (a.json) c.push_back("--json");
     if (a.verbose) c.push_back("--verbose");
     if (a.refuseOffers) c.push_back("--refuse-offers");
+    c.insert(c.end(), {"--max-real-seconds", std::to_string(a.maxRealSeconds)});
     commands.push_back(std::move(c));
   }
   std::vector<std::string> out(commands.size());
