@@ -77,7 +77,6 @@ class Pilot {
   std::deque<Decision> pending_;
   float aimError_ = 0.f, lastChoice_ = 0.f;
   bool aimed_ = false;
-  std::map<std::string, int>* deaths_ = nullptr;
   int frame_ = 0;
   float target_ = 0.f;
   BotView lastView_;
