@@ -11,6 +11,7 @@
 #include "automation/bot/Session.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
+#include "platform/storage/PrefStore.h"
 #include "progression/LevelManager.h"
 
 namespace vexa::sim {
@@ -24,6 +25,7 @@ struct PlayArgs {
   std::string dataDir;
   int attempts = 3;
   double maxSeconds = 600.0;
+  double maxRealSeconds = 600.0;
   bool json = false;
   bool verbose = false;
   bool refuseOffers = false;
@@ -57,6 +59,7 @@ void Run(const PlayArgs& a) {
   if (!a.dataDir.empty()) options.dataDir = a.dataDir;
   ApplyServiceArgs(a.services, "play", options);
   bot::Session session(options);
+  session.realTimeLimit = a.maxRealSeconds;
   LevelManager& lm = *session.game().levelManager;
   if (lm.CurrentGameLevel() != first) {
     lm.SetCurrentGameLevel(first);
@@ -119,6 +122,9 @@ void Run(const PlayArgs& a) {
   }
   if (broken) throw CLI::RuntimeError(1);
   (void)lost;
+  // A run whose progress was not kept must not look like a success.
+  vx::PrefStore& prefs = session.app().prefs();
+  if (!prefs.Save() || prefs.anySaveFailed()) Fail("progress could not be saved in " + prefs.folder()->string(), 1);
 }
 
 }  // namespace
@@ -134,6 +140,9 @@ void RegisterPlay(CLI::App& app) {
       ->check(cli::NotEmpty());
   cmd->add_option("--attempts", args->attempts, "attempts per level before moving on (default 3)");
   cmd->add_option("--max-seconds", args->maxSeconds, "game seconds a level may take (default 600)")
+      ->check(cli::Seconds(false));
+  cmd->add_option("--max-real-seconds", args->maxRealSeconds,
+                  "wall-clock seconds a level may take, whatever the game's clock does (default 600)")
       ->check(cli::Seconds(false));
   cmd->add_flag("--json", args->json, "one JSON object on stdout instead of a table");
   cmd->add_flag("--refuse-offers", args->refuseOffers, "the bot never takes the tripled-gems offer");

@@ -57,7 +57,7 @@ constexpr const char* kCostumePrefix = "charCostumeStatus";
 // The kind the game reads a key with, for the keys it keeps; an entry of another kind would read
 // as zero (rc_ts=1 stored as an int gives a time scale of 0).
 std::optional<vx::PrefKind> GameKind(const std::string& key) {
-  for (const vexa::TuningValue& v : vexa::LevelManager::TuningTable())
+  for (const vexa::TuningValue& v : vexa::kTuningTable)
     if (key == v.prefKey) return v.isFloat ? vx::PrefKind::Float : vx::PrefKind::Int;
   for (const char* k : kIntKeys)
     if (key == k) return vx::PrefKind::Int;
@@ -69,7 +69,7 @@ std::optional<vx::PrefKind> GameKind(const std::string& key) {
 
 std::string GameKeys() {
   std::string s;
-  for (const vexa::TuningValue& v : vexa::LevelManager::TuningTable()) s += std::string(" ") + v.prefKey;
+  for (const vexa::TuningValue& v : vexa::kTuningTable) s += std::string(" ") + v.prefKey;
   for (const char* k : kIntKeys) s += std::string(" ") + k;
   for (const char* k : kTextKeys) s += std::string(" ") + k;
   return s + " " + kCostumePrefix + "<N>";

@@ -62,11 +62,39 @@ std::optional<GameStatus> StatusNamed(const std::string& s) {
 constexpr double kMaxSeconds = 36000.0;  // a ten-hour cap keeps a typo from hanging a run
 constexpr double kMaxClockJump = 864000.0;  // no frames run, so ten days cost nothing
 
+// "real_timeout": wall-clock seconds a command may run, for as long as the command runs.
+class RealLimit {
+ public:
+  RealLimit(bot::Session& s, const json& cmd) : s_(s), saved_(s.realTimeLimit) {
+    if (!cmd.contains("real_timeout")) return;
+    const double t = Number(cmd, "real_timeout");
+    if (!(t > 0 && t <= kMaxSeconds)) throw Bad{"\"real_timeout\" out of range"};
+    s.realTimeLimit = t;
+  }
+  ~RealLimit() { s_.realTimeLimit = saved_; }
+  RealLimit(const RealLimit&) = delete;
+  RealLimit& operator=(const RealLimit&) = delete;
+
+ private:
+  bot::Session& s_;
+  double saved_;
+};
+
+// A reply holds text from the request (error messages quote it), which may not be UTF-8: such
+// bytes are replaced, so every line gets its answer.
+std::string ReplyLine(const json& reply) { return reply.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 class Runner {
  public:
   explicit Runner(GameOptions options) : s_(std::move(options)) {}
 
   bool quit = false;
+
+  // Saves what is pending; false when this or any earlier save of the session failed.
+  bool SavedEverything() {
+    vx::PrefStore& p = s_.app().prefs();
+    return p.Save() && !p.anySaveFailed();
+  }
 
   json Handle(const json& cmd) {
     if (!cmd.is_object()) throw Bad{"a command is a JSON object"};
@@ -101,9 +129,13 @@ class Runner {
       }
       const double timeout = cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0;
       if (timeout < 0 || timeout > kMaxSeconds) throw Bad{"\"timeout\" out of range"};
+      RealLimit limit(s_, cmd);
       const double start = s_.scene().time().time;
       const bool reached = s_.RunUntil(
           [&] { return std::find(want.begin(), want.end(), s_.game().status) != want.end(); }, timeout);
+      if (s_.stoppedOnRealTime())
+        throw Bad{"run_until stopped after " + json(s_.realTimeLimit).dump() + " s of real time with " +
+                  json(s_.scene().time().time - start).dump() + " s of game time played"};
       r["reached"] = reached;
       r["status"] = ToString(s_.game().status);
       r["seconds"] = s_.scene().time().time - start;
@@ -161,6 +193,7 @@ class Runner {
       auto bot = bot::MakeBot(botName);
       if (!bot) throw Bad{"no bot named \"" + botName + "\""};
       bot::Pilot pilot(s_, *bot);
+      RealLimit limit(s_, cmd);
       const bot::LevelReport rep = pilot.PlayLevel(cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0);
       if (!rep.error.empty()) throw Bad{rep.error};
       r["report"] = rep.ToJson();
@@ -208,6 +241,35 @@ class Runner {
   bot::Session s_;
 };
 
+}  // namespace
+
+struct ScriptSession::Impl {
+  explicit Impl(GameOptions o) : runner(std::move(o)) {}
+  Runner runner;
+};
+
+ScriptSession::ScriptSession(const GameOptions& options) : impl_(std::make_unique<Impl>(options)) {}
+ScriptSession::~ScriptSession() = default;
+
+bool ScriptSession::quit() const { return impl_->runner.quit; }
+bool ScriptSession::SavedEverything() { return impl_->runner.SavedEverything(); }
+
+std::string ScriptSession::Answer(const std::string& line) {
+  json reply;
+  try {
+    reply = impl_->runner.Handle(json::parse(line));
+  } catch (const json::exception& e) {
+    reply = {{"ok", false}, {"error", std::string("bad JSON: ") + e.what()}};
+  } catch (const Bad& b) {
+    reply = {{"ok", false}, {"error", b.message}};
+  } catch (const std::exception& e) {
+    reply = {{"ok", false}, {"error", e.what()}};
+  }
+  return ReplyLine(reply);
+}
+
+namespace {
+
 void Run(const ScriptArgs& a) {
   std::ifstream file;
   std::istream* in = &std::cin;
@@ -223,21 +285,15 @@ void Run(const ScriptArgs& a) {
   options.seed = a.seed;
   if (!a.dataDir.empty()) options.dataDir = a.dataDir;
   ApplyServiceArgs(a.services, "script", options);
-  Runner runner(options);
+  ScriptSession session(options);
   std::string line;
-  while (!runner.quit && std::getline(*in, line)) {
+  while (!session.quit() && std::getline(*in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    json reply;
-    try {
-      reply = runner.Handle(json::parse(line));
-    } catch (const json::exception& e) {
-      reply = {{"ok", false}, {"error", std::string("bad JSON: ") + e.what()}};
-    } catch (const Bad& b) {
-      reply = {{"ok", false}, {"error", b.message}};
-    } catch (const std::exception& e) {
-      reply = {{"ok", false}, {"error", e.what()}};
-    }
-    std::cout << reply.dump() << "\n" << std::flush;
+    std::cout << session.Answer(line) << "\n" << std::flush;
+  }
+  if (!session.SavedEverything()) {
+    std::cerr << "script: progress could not be saved\n";
+    throw CLI::RuntimeError(1);
   }
 }
 

@@ -156,6 +156,15 @@ bool HasDisplay() {
 
 }  // namespace
 
+// Saves what is pending; false, with a line on stderr, when this or any earlier save failed.
+static bool SavedEverything(GameApp& game) {
+  vx::PrefStore& prefs = game.prefs();
+  if (prefs.Save() && !prefs.anySaveFailed()) return true;
+  std::fprintf(stderr, "vexa: progress could not be saved in %s\n",
+               prefs.folder() ? prefs.folder()->c_str() : "memory");
+  return false;
+}
+
 int RunWindow(const Options& o) {
   if (!HasDisplay()) {
     std::fprintf(stderr,
@@ -238,8 +247,7 @@ int RunWindow(const Options& o) {
     if (spent < 1.0 / fps) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / fps - spent));
   }
   scene.NotifyQuit();
-  game.prefs().Save();
-  return 0;
+  return SavedEverything(game) ? 0 : 1;
 }
 
 // Runs the --do steps; false with a message on a step that cannot be done.
@@ -381,6 +389,7 @@ int RunDemo(const Options& o) {
   }
   game.afterFrame = nullptr;
   std::printf("%d picture(s) in %s\n", shot, o.demoDir.c_str());
+  if (!SavedEverything(game)) return 1;
   return failures ? 1 : 0;
 }
 

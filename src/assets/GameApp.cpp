@@ -1,6 +1,7 @@
 #include "assets/GameApp.h"
 
 #include "assets/crowd/CrowdAssets.h"
+#include "assets/screens/SaveNotice.h"
 #include "assets/screens/ScreenLayout.h"
 #include "assets/track/TrackAssets.h"
 #include "crowd/PlayerManager.h"
@@ -113,6 +114,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   assets::WireTrack(ground);
   assets::WireCrowd(players);
   canvas_ = &assets::BuildScreens(s, panels, gift);
+  auto& saveNotice = assets::BuildSaveNotice(s, canvas_->gameObject(), *prefs_);
   audio_ = options_.audio ? vx::OpenDefaultAudio() : std::make_unique<vx::SilentAudio>();
   haptics_ = std::make_unique<vx::NoHaptics>();
   if (auto* feedback = canvas_->gameObject().GetComponent<Feedback>()) {
@@ -126,6 +128,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
     for (vx::GameObject* p : {panels.MasterPanel, panels.HomePanel, panels.GiftPanel})
       if (auto* w = p ? p->GetComponent<vx::Widget>() : nullptr) adOverlay_->KeepClear(*w);
     if (panels.ShopPanel) adOverlay_->HideBannerOver(*panels.ShopPanel);
+    adOverlay_->KeepClear(*saveNotice.area);
   }
   game_ = &gm;
   root.SetActive(true);

@@ -73,6 +73,11 @@ void Player::FixedUpdate() {
       t.Rotate({0.f, kRunYaw, 0.f});
       const vx::Vec3 p = t.position();
       if (glm::length(p - centre) < kJoinDistance) {
+        if (pm.Full()) {
+          // No room in the crowd: the freed runner stays behind and cheers.
+          StartDancing();
+          break;
+        }
         positionMarginToCenter = p - centre;
         status = PlayerStatus::Running;
         if (rb) rb->SetKinematic(false);

@@ -33,6 +33,7 @@ vx::Transform* PlayerManager::PolicesContainer() { return FindContainer("Polices
 vx::Transform* PlayerManager::BulletsContainer() { return FindContainer("Bullets", bullets_); }
 
 void PlayerManager::SpawnPlayers(int count) {
+  count = static_cast<int>(std::min<long long>(count, kCrowdCap - static_cast<long long>(controlledPlayersList.size())));
   if (count < 1) return;
   GameManager* gm = GameManager::Current;
   const bool waiting = gm->status == GameStatus::Waiting;

@@ -7,6 +7,10 @@
 
 namespace vexa {
 
+// The largest crowd: gates, spawns and freed runners stop there, so no outside value can make a
+// level build or a frame grow without bound.
+inline constexpr int kCrowdCap = 300;
+
 class Player;
 class roadTile;
 
@@ -17,7 +21,9 @@ class PlayerManager : public vx::Behaviour {
   std::vector<Player*> controlledPlayersList;
   vx::Vec3 playersCenterPoint{0.f};
 
+  // Spawns up to `count` runners, never past kCrowdCap.
   void SpawnPlayers(int count);
+  bool Full() const { return controlledPlayersList.size() >= static_cast<std::size_t>(kCrowdCap); }
   void ClearPlayers();
   void RunPlayer();
   void DancePlayers();

@@ -2,6 +2,7 @@
 // Typed access to the preference store: empty keys are never read or written, missing keys give
 // the caller's default, and booleans and date-times are kept as text.
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "platform/core/Clock.h"
@@ -37,6 +38,12 @@ class DataManager : public vx::Behaviour {
 
   // "True"/"False" in any letter case, surrounding white space ignored; anything else is nullopt.
   static std::optional<bool> ParseBool(std::string_view text);
+
+  // True the first time it is asked for a key: a bad stored value is logged once, not at every read.
+  bool FirstWarning(const std::string& key) const { return warned_.insert(key).second; }
+
+ private:
+  mutable std::set<std::string> warned_;
 };
 
 }  // namespace vexa

@@ -29,11 +29,8 @@ void GameManager::ApplyAppSettings() {
   app.runInBackground = false;
   app.vSyncCount = 0;
   app.targetFrameRate = 60;
-  if (levelManager) {
-    const float ts = levelManager->rc_ts();
-    // A stored scale that would stop or wreck the game is not applied.
-    scene().time().timeScale = LevelManager::IsUsableTimeScale(ts) ? ts : LevelManager::kDefaultTimeScale;
-  }
+  // The reader keeps the scale in its playable range.
+  if (levelManager) scene().time().timeScale = levelManager->rc_ts();
 }
 
 void GameManager::Start() { ResetScene(); }

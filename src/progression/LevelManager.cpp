@@ -8,73 +8,42 @@
 
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "progression/StoredNumbers.h"
+#include "shared/SafeMath.h"
 #include "screens/PanelManager.h"
 #include "services/AdManager.h"
 
 namespace vexa {
 
 namespace {
-constexpr const char* kGemCount = "GemCount";
-constexpr const char* kPurpleBoxCount = "PurpleBoxCount";
-constexpr const char* kCurrentGameLevel = "CurrentGameLevel";
-constexpr const char* kPowerLevel = "PowerLevel";
-constexpr const char* kFireRateLevel = "FireRateLevel";
-constexpr const char* kHealthLevel = "HealthLevel";
-
-// Adds without wrapping past the 32-bit range.
-int SaturatingAdd(int a, std::int64_t b) {
-  const std::int64_t s = static_cast<std::int64_t>(a) + b;
-  return static_cast<int>(std::clamp<std::int64_t>(s, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-// Float to int towards zero, clamped to the 32-bit range.
+// Float to int towards zero, clamped to the 32-bit range first (NaN gives 0): an infinite price
+// is out of reach, not free.
 std::int64_t Truncate(float v) {
-  if (!std::isfinite(v)) return 0;
+  if (std::isnan(v)) return 0;
   const double t = std::trunc(static_cast<double>(v));
   return static_cast<std::int64_t>(std::clamp(t, -2147483648.0, 2147483647.0));
 }
-}  // namespace
-
-const std::array<TuningValue, 18>& LevelManager::TuningTable() {
-  static const std::array<TuningValue, 18> table{{
-      {"rc_fel", "rc_fel", "rc_fel", false, 100.f},
-      {"rc_bmzc2l", "rc_bmzc2l", "rc_bmzc2l", false, 15.f},
-      {"rc_bmyc3l", "rc_bmyc3l", "rc_bmyc3l", false, 20.f},
-      {"rc_bwoel", "rc_bwoel", "rc_bwoel", false, 0.f},
-      {"rc_binwoel", "rc_binwoel", "rc_binwoel", false, 50.f},
-      {"rc_ts", "rc_ts", "rc_ts", true, 1.2f},
-      {"rc_er", "rc_er", "rc_er", true, 0.05f},
-      {"rc_sh", "rc_sh", "rc_sh", true, 1.0f},
-      {"rc_srp", "rc_srp", "rc_srp", false, 2.f},
-      {"rc_fal", "rc_fal", "rc_fal", false, 3.f},
-      {"rc_lm", "rc_lm", "rc_lm", false, 3.f},
-      {"rc_bpir", "rc_bpir", "rc_bpir", true, 1.0f},
-      // The one value kept under a key other than its remote key.
-      {"rc_ebprbpc", "rc_ebprbpc", "rc_bprbpc", true, 0.95f},
-      {"rc_msc", "rc_msc", "rc_msc", false, 10.f},
-      {"rc_af", "rc_af", "rc_af", false, 1.f},
-      {"rc_rle", "rc_rle", "rc_rle", false, 1.f},
-      {"rc_ftl", "rc_ftl", "rc_ftl", false, 8.f},
-      {"rc_fcl", "rc_fcl", "rc_fcl", false, 2.f},
-  }};
-  return table;
+int ToInt(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
+}  // namespace
 
 DataManager& LevelManager::data() const { return *GameManager::Current->dataManager; }
 
 // ---- stored progress ----
 
-int LevelManager::GemCount() const { return data().GetInt(kGemCount, 300); }
-void LevelManager::SetGemCount(int v) { data().SetInt(kGemCount, v); }
-int LevelManager::PurpleBoxCount() const { return data().GetInt(kPurpleBoxCount, 0); }
-void LevelManager::SetPurpleBoxCount(int v) { data().SetInt(kPurpleBoxCount, v); }
-int LevelManager::CurrentGameLevel() const { return data().GetInt(kCurrentGameLevel, 1); }
-void LevelManager::SetCurrentGameLevel(int v) { data().SetInt(kCurrentGameLevel, v); }
-int LevelManager::PowerLevel() const { return data().GetInt(kPowerLevel, 1); }
-void LevelManager::SetPowerLevel(int v) { data().SetInt(kPowerLevel, v); }
-int LevelManager::FireRateLevel() const { return data().GetInt(kFireRateLevel, 3); }
-void LevelManager::SetFireRateLevel(int v) { data().SetInt(kFireRateLevel, v); }
-int LevelManager::HealthLevel() const { return data().GetInt(kHealthLevel, 1); }
-void LevelManager::SetHealthLevel(int v) { data().SetInt(kHealthLevel, v); }
+int LevelManager::GemCount() const { return ReadStored(data(), stored::GemCount); }
+void LevelManager::SetGemCount(int v) { data().SetInt(stored::GemCount.key, v); }
+int LevelManager::PurpleBoxCount() const { return ReadStored(data(), stored::PurpleBoxCount); }
+void LevelManager::SetPurpleBoxCount(int v) { data().SetInt(stored::PurpleBoxCount.key, v); }
+int LevelManager::CurrentGameLevel() const { return ReadStored(data(), stored::CurrentGameLevel); }
+void LevelManager::SetCurrentGameLevel(int v) { data().SetInt(stored::CurrentGameLevel.key, v); }
+int LevelManager::PowerLevel() const { return ReadStored(data(), stored::PowerLevel); }
+void LevelManager::SetPowerLevel(int v) { data().SetInt(stored::PowerLevel.key, v); }
+int LevelManager::FireRateLevel() const { return ReadStored(data(), stored::FireRateLevel); }
+void LevelManager::SetFireRateLevel(int v) { data().SetInt(stored::FireRateLevel.key, v); }
+int LevelManager::HealthLevel() const { return ReadStored(data(), stored::HealthLevel); }
+void LevelManager::SetHealthLevel(int v) { data().SetInt(stored::HealthLevel.key, v); }
 
 // ---- upgrades ----
 
@@ -204,7 +173,7 @@ int LevelManager::BinPointForDraw(int r) const {
     const int halvedUpTo = CurrentRelativeLevel == 1 ? 33 : 66;
     return r <= halvedUpTo ? half : ref;
   }
-  if (r <= 25) return 2 * ref;
+  if (r <= 25) return ToInt(2 * static_cast<std::int64_t>(ref));
   if (r <= 50) return half;
   return ref;
 }

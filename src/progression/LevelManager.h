@@ -8,30 +8,15 @@
 #include <string_view>
 
 #include "platform/core/Scene.h"
+#include "progression/TuningTable.h"
 #include "shared/GameTypes.h"
 
 namespace vexa {
 
 class DataManager;
 
-// One remotely tunable value: where it comes from, where it is kept, and its built-in default.
-struct TuningValue {
-  const char* property;   // e.g. "rc_ebprbpc"
-  const char* remoteKey;  // key in the remote configuration
-  const char* prefKey;    // key in the preference store
-  bool isFloat;
-  float defaultValue;
-};
-
 class LevelManager : public vx::Behaviour {
  public:
-  // The eighteen tuning values, in the order an update takes them over.
-  static const std::array<TuningValue, 18>& TuningTable();
-
-  static constexpr float kDefaultTimeScale = 1.2f;
-  // A time scale of 0 or less stops the game and one above 100 wrecks the physics.
-  static bool IsUsableTimeScale(float ts) { return ts > 0.f && ts <= 100.f; }
-
   // Public fields.
   int trappedPlayerSpawnPercentage = 150;
   // Health of one runner at creation.
@@ -97,25 +82,10 @@ class LevelManager : public vx::Behaviour {
   float earnRatioByLevel() const { return rc_er(); }
   int referencePointDifference() const { return rc_srp(); }
 
-  // Remote tuning values: stored value, else the built-in default.
-  int rc_fel() const;
-  int rc_bmzc2l() const;
-  int rc_bmyc3l() const;
-  int rc_bwoel() const;
-  int rc_binwoel() const;
-  float rc_ts() const;
-  float rc_er() const;
-  float rc_sh() const;
-  int rc_srp() const;
-  int rc_fal() const;
-  int rc_lm() const;
-  float rc_bpir() const;
-  float rc_ebprbpc() const;
-  int rc_msc() const;
-  int rc_af() const;
-  int rc_rle() const;
-  int rc_ftl() const;
-  int rc_fcl() const;
+  // Remote tuning values: the stored value when it is in its playable range, else the default.
+#define VEXA_TUNING_ACCESSOR(name, remote, stored, kind, ...) kind name() const;
+  VEXA_TUNING_VALUES(VEXA_TUNING_ACCESSOR)
+#undef VEXA_TUNING_ACCESSOR
   // Its text form, as the remote-update trail writes it ("2", "1.2").
   std::string TuningText(const TuningValue& v) const;
 
@@ -125,9 +95,8 @@ class LevelManager : public vx::Behaviour {
 
  private:
   DataManager& data() const;
-  int Int(const TuningValue& v) const;
-  float Float(const TuningValue& v) const;
-  const TuningValue& Tuning(std::size_t index) const { return TuningTable()[index]; }
+  // The stored value if it is in range; otherwise the default, logged once per key.
+  float Valid(const TuningValue& v) const;
 
   float powerLevelCostUpgradeRatio = 1.5f;
   float fireRateSpeedUpgradeRatio = 0.025f;

@@ -12,15 +12,29 @@
 namespace vexa {
 
 namespace {
-enum Index : std::size_t {
-  kFel, kBmzc2l, kBmyc3l, kBwoel, kBinwoel, kTs, kEr, kSh, kSrp, kFal, kLm, kBpir, kEbprbpc, kMsc, kAf, kRle,
-  kFtl, kFcl
-};
-
 std::string FloatText(float v) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
+}
+
+std::string NumberText(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string RangeText(const TuningValue& v) {
+  return NumberText(v.lowest) + ".." + NumberText(v.highest);
+}
+
+// Remote text goes into the log as it came, minus bytes that would garble a terminal.
+std::string Printable(std::string_view text) {
+  constexpr std::size_t kMax = 40;
+  std::string out;
+  for (unsigned char c : text.substr(0, kMax)) out += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
+  if (text.size() > kMax) out += "...";
+  return out;
 }
 }  // namespace
 
@@ -40,32 +54,25 @@ std::optional<double> ParseDecimal(std::string_view t, std::string* why) {
   return v;
 }
 
-int LevelManager::Int(const TuningValue& v) const {
-  return data().GetInt(v.prefKey, static_cast<int>(v.defaultValue));
+float LevelManager::Valid(const TuningValue& v) const {
+  const DataManager& d = data();
+  if (!d.HasKey(v.prefKey)) return v.defaultValue;
+  // A value of the other kind reads as 0, which then has to pass the range like any other.
+  const double stored = v.isFloat ? static_cast<double>(d.GetFloat(v.prefKey)) : d.GetInt(v.prefKey);
+  if (v.InRange(stored)) return static_cast<float>(stored);
+  if (d.FirstWarning(v.prefKey))
+    vx::LogWarning(std::string("Tuning: stored ") + v.prefKey + " = " + NumberText(stored) + " is outside " +
+                   RangeText(v) + "; using the default " + NumberText(v.defaultValue));
+  return v.defaultValue;
 }
-float LevelManager::Float(const TuningValue& v) const { return data().GetFloat(v.prefKey, v.defaultValue); }
 
-int LevelManager::rc_fel() const { return Int(Tuning(kFel)); }
-int LevelManager::rc_bmzc2l() const { return Int(Tuning(kBmzc2l)); }
-int LevelManager::rc_bmyc3l() const { return Int(Tuning(kBmyc3l)); }
-int LevelManager::rc_bwoel() const { return Int(Tuning(kBwoel)); }
-int LevelManager::rc_binwoel() const { return Int(Tuning(kBinwoel)); }
-float LevelManager::rc_ts() const { return Float(Tuning(kTs)); }
-float LevelManager::rc_er() const { return Float(Tuning(kEr)); }
-float LevelManager::rc_sh() const { return Float(Tuning(kSh)); }
-int LevelManager::rc_srp() const { return Int(Tuning(kSrp)); }
-int LevelManager::rc_fal() const { return Int(Tuning(kFal)); }
-int LevelManager::rc_lm() const { return Int(Tuning(kLm)); }
-float LevelManager::rc_bpir() const { return Float(Tuning(kBpir)); }
-float LevelManager::rc_ebprbpc() const { return Float(Tuning(kEbprbpc)); }
-int LevelManager::rc_msc() const { return Int(Tuning(kMsc)); }
-int LevelManager::rc_af() const { return Int(Tuning(kAf)); }
-int LevelManager::rc_rle() const { return Int(Tuning(kRle)); }
-int LevelManager::rc_ftl() const { return Int(Tuning(kFtl)); }
-int LevelManager::rc_fcl() const { return Int(Tuning(kFcl)); }
+#define VEXA_TUNING_ACCESSOR(name, remote, stored, kind, ...) \
+  kind LevelManager::name() const { return static_cast<kind>(Valid(TuningOf(Tuning::name))); }
+VEXA_TUNING_VALUES(VEXA_TUNING_ACCESSOR)
+#undef VEXA_TUNING_ACCESSOR
 
 std::string LevelManager::TuningText(const TuningValue& v) const {
-  return v.isFloat ? FloatText(Float(v)) : std::to_string(Int(v));
+  return v.isFloat ? FloatText(Valid(v)) : std::to_string(static_cast<int>(Valid(v)));
 }
 
 void LevelManager::Init() {
@@ -79,33 +86,33 @@ void LevelManager::MyOnRemoteConfigsUpdateFunction() {
   vx::Analytics* analytics = gm.services ? gm.services->analytics.get() : nullptr;
   vx::Log("RemoteConfigs Starting!");
   gm.debug = "RemoteConfigs Starting!";
-  for (const TuningValue& v : TuningTable()) {
+  for (const TuningValue& v : kTuningTable) {
     const std::string text = analytics ? analytics->GetRemoteValueAsText(v.remoteKey, "-") : "-";
     if (text == "-") continue;
     std::string why;
     const auto number = ParseDecimal(text, &why);
     if (!number) {
       // A malformed value ends this update; what was taken over so far stays.
-      vx::LogWarning(std::string("RemoteConfigs: ") + v.remoteKey + " = \"" + text + "\": " + why);
+      vx::LogWarning(std::string("RemoteConfigs: ") + v.remoteKey + " = \"" + Printable(text) + "\": " + why);
       return;
     }
+    const double value = v.isFloat ? *number : std::trunc(*number);
+    if (!v.isFloat && (value < -2147483648.0 || value > 2147483647.0)) {
+      vx::LogWarning(std::string("RemoteConfigs: ") + v.remoteKey + " = \"" + Printable(text) +
+                     "\": value was either too large or too small for an int");
+      return;
+    }
+    if (!v.InRange(value)) {
+      // Out of its playable range: as if the value had not been sent; the stored one stays.
+      vx::LogWarning(std::string("RemoteConfigs: ") + v.remoteKey + " = \"" + Printable(text) + "\" ignored: outside " +
+                     RangeText(v));
+      continue;
+    }
     if (v.isFloat) {
-      const float f = static_cast<float>(*number);
-      if (std::string_view(v.property) == "rc_ts" && !IsUsableTimeScale(f)) {
-        // 0 would freeze the game and a huge scale wreck it, now and at every later start.
-        vx::LogWarning("RemoteConfigs: rc_ts = \"" + text + "\" ignored: the time scale must be above 0 and at most 100");
-        continue;
-      }
-      data().SetFloat(v.prefKey, f);
-      if (std::string_view(v.property) == "rc_ts") scene().time().timeScale = rc_ts();
+      data().SetFloat(v.prefKey, static_cast<float>(value));
+      if (&v == &TuningOf(Tuning::rc_ts)) scene().time().timeScale = rc_ts();
     } else {
-      const double t = std::trunc(*number);
-      if (t < -2147483648.0 || t > 2147483647.0) {
-        vx::LogWarning(std::string("RemoteConfigs: ") + v.remoteKey + " = \"" + text +
-                "\": value was either too large or too small for an int");
-        return;
-      }
-      data().SetInt(v.prefKey, static_cast<int>(t));
+      data().SetInt(v.prefKey, static_cast<int>(value));
     }
     rcTestString += TuningText(v) + "+";
   }

@@ -5,6 +5,7 @@
 #include "game/GameManager.h"
 #include "platform/render/components/Renderer.h"
 #include "progression/LevelManager.h"
+#include "progression/StoredNumbers.h"
 
 namespace vexa {
 
@@ -30,7 +31,7 @@ CostumeManager::CharacterPath CostumeManager::CharacterOf(int id) {
   return kTable[id - 1];
 }
 
-int CostumeManager::CostumeID() const { return Data().GetInt("CostumeID", 1); }
+int CostumeManager::CostumeID() const { return ReadStored(Data(), stored::CostumeID); }
 void CostumeManager::SetCostumeID(int id) { Data().SetInt("CostumeID", id); }
 
 bool CostumeManager::IsCostumeAvailable(int charID) const {

@@ -9,6 +9,8 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/components/ParticleEffect.h"
 #include "progression/LevelManager.h"
+#include "progression/StoredNumbers.h"
+#include "shared/SafeMath.h"
 #include "screens/PanelManager.h"
 
 
@@ -28,7 +30,7 @@ vx::DateTime GiftManager::lastGivenGiftDate() {
 }
 
 void GiftManager::SetLastGivenGiftDate(vx::DateTime t) { Data().SetDate(kLastGivenGiftDate, t, true); }
-int GiftManager::givenGiftCount() const { return Data().GetInt("givenGiftCount", 0); }
+int GiftManager::givenGiftCount() const { return ReadStored(Data(), stored::givenGiftCount); }
 void GiftManager::SetGivenGiftCount(int v) { Data().SetInt("givenGiftCount", v); }
 bool GiftManager::giftCanvasOpened() const { return Data().GetBool("giftCanvasOpened", false); }
 void GiftManager::SetGiftCanvasOpened(bool v) { Data().SetBool("giftCanvasOpened", v); }
@@ -97,7 +99,7 @@ void GiftManager::Init() {
   selectedGiftIndex = 3;
   if (static_cast<int>(GiftList.size()) > selectedGiftIndex && GiftList[selectedGiftIndex])
     GiftList[selectedGiftIndex]->SetActive(true);
-  SetGivenGiftCount(givenGiftCount() + 1);
+  SetGivenGiftCount(SaturatingAdd(givenGiftCount(), 1));
 }
 
 void GiftManager::Update() {

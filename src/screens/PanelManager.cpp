@@ -11,6 +11,7 @@
 #include "platform/ui/ModelView.h"
 #include "services/AdManager.h"
 #include "services/RateManager.h"
+#include "shared/SafeMath.h"
 #include "track/GroundManager.h"
 
 namespace vexa {
@@ -280,9 +281,10 @@ void PanelManager::OpenGameOverPanel(int delay) {
 void PanelManager::RefreshGameOverPanel() {
   LevelManager& level = Level();
   Show(BonusLevelText, false);
-  const long long n = static_cast<long long>(std::trunc(level.CollectedGemCount));
+  // What TakeGems would bank: the float tally is clamped into an int before any arithmetic.
+  const int n = TruncateToInt(level.CollectedGemCount);
   SetText(takeGemsButtonText, "<sprite=0> " + std::to_string(n));
-  SetText(takex3GemsButtonText, "<sprite=0> " + std::to_string(3 * n));
+  SetText(takex3GemsButtonText, "<sprite=0> " + std::to_string(SaturatingAdd(0, 3LL * n)));
   SetText(policeEarnedCountText, Times(level.policeEarnedCount));
   SetText(enemyEarnedCountText, Times(level.enemyEarnedCount));
   SetText(purpleBoxEarnedCountText, Times(level.purpleBoxEarnedCount));
@@ -290,7 +292,7 @@ void PanelManager::RefreshGameOverPanel() {
   SetText(boxEarnedCountText, Times(level.boxEarnedCount));
   const float r = level.rc_er() * static_cast<float>(level.CurrentGameLevel() - 1) + 1.f;
   auto gems = [&](int count, int each) {
-    return std::to_string(static_cast<long long>(std::trunc(r * static_cast<float>(count * each)))) + "<sprite=0>";
+    return std::to_string(TruncateToInt(r * static_cast<double>(count) * each)) + "<sprite=0>";
   };
   SetText(policeEarnedGemText, gems(level.policeEarnedCount, 3));
   SetText(enemyEarnedGemText, gems(level.enemyEarnedCount, 5));
@@ -356,8 +358,8 @@ void PanelManager::ContinueButtonClick() {
   LevelManager& level = Level();
   if (gm.status == GameStatus::Win) level.SetCurrentGameLevel(level.CurrentGameLevel() + 1);
   const int l = level.CurrentGameLevel();
-  const bool mayShowAd = (gm.status == GameStatus::Win && l >= level.rc_fal() + 1) ||
-                         (gm.status == GameStatus::Lose && l >= level.rc_fal() + 5);
+  const bool mayShowAd = (gm.status == GameStatus::Win && l >= SaturatingAdd(level.rc_fal(), 1)) ||
+                         (gm.status == GameStatus::Lose && l >= SaturatingAdd(level.rc_fal(), 5));
   if (mayShowAd && gm.adManager->IsInterstitialTime()) {
     gm.adManager->ShowInterstitialIfItIsTime();
     return;

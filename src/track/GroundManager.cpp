@@ -6,6 +6,7 @@
 #include "game/GameManager.h"
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
+#include "shared/SafeMath.h"
 #include "track/Stack.h"
 #include "track_objects/Bin.h"
 #include "track_objects/EnemyBlock.h"
@@ -122,7 +123,7 @@ void GroundManager::CreateFixedGameElements() {
       AddCounterIfPossible(i);
     }
     if ((i == 1 && level.CurrentGameLevel() >= level.rc_ftl()) ||
-        (i == 3 && level.CurrentGameLevel() >= level.rc_ftl() + 4)) {
+        (i == 3 && level.CurrentGameLevel() >= SaturatingAdd(level.rc_ftl(), 4))) {
       CreateRoad(static_cast<float>(i));
       AddTrapIfPossible(i);
     }
@@ -186,7 +187,7 @@ void GroundManager::AddCounterIfPossible(int i) {
 void GroundManager::AddTrapIfPossible(int i) {
   LevelManager& level = Level();
   const int k = Draw(scene(), 0, 2);
-  if (level.CurrentGameLevel() >= level.rc_ftl() + 8) {
+  if (level.CurrentGameLevel() >= SaturatingAdd(level.rc_ftl(), 8)) {
     CreateTrap(k, i, -5.f);
     const int k2 = Draw(scene(), 0, 2);
     CreateTrap(k2, i, 5.f);

@@ -83,6 +83,55 @@ TEST_F(Tools, ScriptAnswersEveryLineAndBadLinesDoNotStopIt) {
   EXPECT_TRUE(replies[17].at("value").is_null());
 }
 
+TEST_F(Tools, ScriptAnswersLinesWhateverBytesTheyHold) {
+  const std::string script =
+      "{\"cmd\":\xc3\xa9}\n"                // a bare non-ASCII letter: the parse error quotes half of it
+      "\xff\xfe\x80\n"                       // no UTF-8 at all
+      "{\"cmd\":\"st\xc3\"}\n"               // a cut sequence inside a string
+      "{\"cmd\":\"state\",\"id\":\"\xed\xa0\x80\"}\n"  // an encoded surrogate
+      "{\"cmd\":\"state\",\"id\":2}\n";
+  const Outcome r = Exec("script", script);
+  ASSERT_EQ(r.code, 0);
+  const auto replies = Lines(r.out);
+  ASSERT_EQ(replies.size(), 5u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(replies[i].at("ok"), false) << i;
+    EXPECT_FALSE(replies[i].at("error").get<std::string>().empty()) << i;
+  }
+  EXPECT_EQ(replies[4].at("ok"), true);
+  EXPECT_EQ(replies[4].at("id"), 2);
+}
+
+TEST_F(Tools, WaitingStopsOnARealTimeLimitWithAClearError) {
+  // On the home screen nothing ends the wait, and 36000 game seconds are hours of frames.
+  const Outcome r = Exec("script", "{\"cmd\":\"run_until\",\"status\":\"Win\",\"timeout\":36000,\"real_timeout\":0.3}\n"
+                                   "{\"cmd\":\"state\"}\n");
+  ASSERT_EQ(r.code, 0);
+  const auto replies = Lines(r.out);
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0].at("ok"), false);
+  EXPECT_NE(replies[0].at("error").get<std::string>().find("s of real time"), std::string::npos);
+  EXPECT_EQ(replies[1].at("ok"), true);
+
+  const Outcome play = Exec("play --levels 1-1 --max-real-seconds 0.001 --json");
+  EXPECT_EQ(play.code, 1);
+  const json j = json::parse(play.out);
+  EXPECT_EQ(j.at("summary").at("completed"), false);
+  EXPECT_NE(j.at("runs")[0].at("error").get<std::string>().find("real time"), std::string::npos);
+}
+
+TEST_F(Tools, ToolsWhoseSavesFailedExitNonZero) {
+  // A file where the data folder's parent should be: no save can work, not even as root.
+  const fs::path root = fs::temp_directory_path() / ("vexa-tools-blocked-" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  std::ofstream(root / "blocked") << "x";
+  const std::string dir = (root / "blocked" / "vexa").string();
+  EXPECT_EQ(Exec("play --levels 1-1 --data-dir '" + dir + "'").code, 1);
+  EXPECT_EQ(Exec("script --data-dir '" + dir + "'", "{\"cmd\":\"set_pref\",\"key\":\"GemCount\",\"value\":1}\n").code, 1);
+  fs::remove_all(root);
+  EXPECT_EQ(Exec("script", "{\"cmd\":\"set_pref\",\"key\":\"GemCount\",\"value\":1}\n").code, 0);
+}
+
 TEST_F(Tools, ScriptMovesTheClockPausesAndDescribesTheGiftAndTraps) {
   // A minute in the background does not bring the gift closer; five minutes outside the game do.
   const std::string script =

@@ -78,20 +78,20 @@ TEST(GameFlow, ClockAdvancesAtLevelSpeedTimesTimeScalePerRealSecond) {
   EXPECT_NEAR(CameraZ(app), gm.gameZPosition - 11.f, 1e-4f);
 }
 
-TEST(GameFlow, AtSpeedFiveTheClockGoesFiveUnitsPerGameSecondAndSixPerRealSecond) {
+TEST(GameFlow, AtSpeedSixTheClockGoesSixUnitsPerGameSecondAndSevenPointTwoPerRealSecond) {
   GameApp app;
   GameManager& gm = app.game();
-  gm.levelManager->SetCurrentGameLevel(0);  // L / 25 + 5 = 5
+  gm.levelManager->SetCurrentGameLevel(25);  // L / 25 + 5 = 6
   gm.ResetScene();
-  ASSERT_FLOAT_EQ(gm.levelSpeed(), 5.f);
+  ASSERT_FLOAT_EQ(gm.levelSpeed(), 6.f);
   gm.Play();
   const double realStart = app.scene().clock().RealSeconds();
   const double gameStart = app.scene().time().fixedTime;
   app.RunForRealtime(2.0);
   const double real = app.scene().clock().RealSeconds() - realStart;
   const double game = app.scene().time().fixedTime - gameStart;
-  EXPECT_NEAR(gm.gameZPosition / game, 5.0, 1e-3);
-  EXPECT_NEAR(gm.gameZPosition / real, 6.0, 1e-3);
+  EXPECT_NEAR(gm.gameZPosition / game, 6.0, 1e-3);
+  EXPECT_NEAR(gm.gameZPosition / real, 7.2, 1e-3);
 }
 
 TEST(GameFlow, ClockAndCameraFreezeAfterWinOrLoss) {

@@ -118,7 +118,7 @@ TEST_F(RemoteTuning, TimeScaleAppliesAtOnceAndAtTheNextStart) {
 }
 
 TEST_F(RemoteTuning, AnUnusableTimeScaleIsTreatedAsAbsent) {
-  for (const char* bad : {"0", "-2", "100.5", "1e9"}) {
+  for (const char* bad : {"0", "-2", "1e-45", "0.01", "0.2", "4.5", "100", "1e9"}) {
     SCOPED_TRACE(bad);
     Update({{"rc_ts", bad}, {"rc_er", "0.1"}, {"rc_msc", "6"}});
     EXPECT_FALSE(store.HasKey("rc_ts"));
@@ -128,8 +128,11 @@ TEST_F(RemoteTuning, AnUnusableTimeScaleIsTreatedAsAbsent) {
     EXPECT_EQ(gm.debug, "RemoteConfigs DONE!");
     store.DeleteKey("rc_er");
   }
-  Update({{"rc_ts", "100"}});
-  EXPECT_FLOAT_EQ(app.scene().time().timeScale, 100.f);
+  // Both ends of the playable range are taken.
+  Update({{"rc_ts", "4"}});
+  EXPECT_FLOAT_EQ(app.scene().time().timeScale, 4.f);
+  Update({{"rc_ts", "0.25"}});
+  EXPECT_FLOAT_EQ(app.scene().time().timeScale, 0.25f);
 }
 
 TEST_F(RemoteTuning, ALaterUpdateWithoutAValueKeepsItAndTheTrailGrows) {

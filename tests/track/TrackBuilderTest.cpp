@@ -63,7 +63,7 @@ TEST_F(TrackBuilderTest, SecondTrapSlotOnlyOnTheFourthElement) {
     std::size_t traps;
   };
   // Level 4 has four elements, level 2 three.
-  for (const Case c : {Case{4, 0, 2}, Case{4, 1, 1}, Case{2, -10, 2}, Case{4, 5, 0}}) {
+  for (const Case c : {Case{4, 0, 2}, Case{4, 1, 1}, Case{2, -10, 2}, Case{2, 0, 1}, Case{4, 5, 0}}) {
     SetTuning("rc_ftl", c.ftl);
     SetTuning("rc_fcl", 100);
     Build(c.gameLevel);
@@ -111,8 +111,8 @@ TEST_F(TrackBuilderTest, BonusBuildKeepsTheElementCountsOfThePreviousLevel) {
   EXPECT_EQ(ground().activeGameElementCount, 3);
 }
 
-TEST_F(TrackBuilderTest, ElementCountBelowOneStillBuildsOneElementAndAFinish) {
-  SetTuning("rc_msc", 0);
+TEST_F(TrackBuilderTest, OneElementStillBuildsABinRowAndAFinish) {
+  SetTuning("rc_msc", 1);
   Build(5);
   EXPECT_EQ(ground().fixedGameElementsCount, 1);
   EXPECT_EQ(Segments(StackType::DynamicBox).size(), 1u);

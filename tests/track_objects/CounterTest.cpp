@@ -93,7 +93,9 @@ TEST_F(CounterTest, CrossingResizesTheCrowd) {
                        Case{10, CountOperation::Multiplication, -3, 3}, Case{10, CountOperation::Addition, -5, 5},
                        Case{10, CountOperation::Multiplication, 1, 10}, Case{10, CountOperation::Multiplication, -1, 10},
                        Case{7, CountOperation::Multiplication, -2, 3},
-                       Case{10, CountOperation::Addition, 1, 11}}) {
+                       Case{10, CountOperation::Addition, 1, 11},
+                       // The crowd stops at its cap.
+                       Case{200, CountOperation::Multiplication, 2, 300}}) {
     PlayWithCrowd(2, c.crowd);
     app->Frame();
     Counter* gate = FirstGate();

@@ -16,6 +16,13 @@ namespace vexa::bot {
 
 namespace {
 constexpr float kEdge = 8.f;  // pixels kept clear of the screen edge before the finger lifts
+std::string RealTimeOutText(Session& s, double gameSeconds) {
+  char buf[200];
+  std::snprintf(buf, sizeof buf,
+                "stopped after %.0f s of real time with %.2f s of game time played (time scale %g)",
+                s.realTimeLimit, gameSeconds, static_cast<double>(s.scene().time().timeScale));
+  return buf;
+}
 }  // namespace
 
 nlohmann::json LevelReport::ToJson() const {
@@ -112,6 +119,7 @@ bool Pilot::FinishGameOver(LevelReport& report, double timeoutGameSeconds) {
   PanelManager& panels = *gm.panelManager;
   LevelManager& lm = *gm.levelManager;
   const double end = s_.scene().time().time + timeoutGameSeconds;
+  const Session::RealDeadline deadline(s_.realTimeLimit);
   const int before = lm.GemCount();
   auto pressable = [](const vx::Button* b) { return b && b->Pressable(); };
   auto adOnScreen = [this] { return s_.scene().Find("AdOverlay") != nullptr; };
@@ -120,7 +128,7 @@ bool Pilot::FinishGameOver(LevelReport& report, double timeoutGameSeconds) {
   // plain button is still the way out.
   bool tried = false;
   for (;;) {
-    if (s_.scene().time().time >= end) {
+    if (s_.scene().time().time >= end || deadline.Passed()) {
       report.error = "the take-gems button never appeared";
       return false;
     }
@@ -151,7 +159,7 @@ bool Pilot::FinishGameOver(LevelReport& report, double timeoutGameSeconds) {
   report.gemsBanked = lm.GemCount() - before;
   // The scene resets at once, or after an advertisement has been closed.
   while (!(gm.status == GameStatus::Waiting && panels.HomePanel && panels.HomePanel->activeInHierarchy())) {
-    if (s_.scene().time().time >= end) {
+    if (s_.scene().time().time >= end || deadline.Passed()) {
       report.error = "the next level never came up";
       return false;
     }
@@ -188,7 +196,13 @@ LevelReport Pilot::PlayLevel(double timeoutGameSeconds) {
   const double end = start + timeoutGameSeconds;
   frame_ = 0;
   target_ = pm.playersCenterPoint.x;
+  const Session::RealDeadline deadline(s_.realTimeLimit);
+  bool realTimeOut = false;
   while (gm.status == GameStatus::Playing && s_.scene().time().time < end) {
+    if (deadline.Passed()) {
+      realTimeOut = true;
+      break;
+    }
     SteerFrame();
     s_.Frame();
     r.maxCrowd = std::max(r.maxCrowd, static_cast<int>(pm.controlledPlayersList.size()));
@@ -202,7 +216,7 @@ LevelReport Pilot::PlayLevel(double timeoutGameSeconds) {
   if (s_.pointerDown()) s_.Release();
   pm.onRunnerRemoved = nullptr;
   if (!r.finished) {
-    r.error = "time-out while playing";
+    r.error = realTimeOut ? RealTimeOutText(s_, r.seconds) : "time-out while playing";
     return r;
   }
   FinishGameOver(r, 120.0);

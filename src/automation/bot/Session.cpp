@@ -64,10 +64,23 @@ void Session::Frame() { app_.Frame(kFrame); }
 
 void Session::Step(double gameSeconds) { app_.RunFor(gameSeconds); }
 
+Session::RealDeadline::RealDeadline(double seconds) : seconds_(seconds), start_(std::chrono::steady_clock::now()) {}
+
+bool Session::RealDeadline::Passed() const {
+  return seconds_ > 0.0 &&
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() >= seconds_;
+}
+
 bool Session::RunUntil(const std::function<bool()>& done, double timeoutGameSeconds) {
   const double end = scene().time().time + timeoutGameSeconds;
+  const RealDeadline deadline(realTimeLimit);
+  stoppedOnRealTime_ = false;
   while (!done()) {
     if (scene().time().time >= end) return false;
+    if (deadline.Passed()) {
+      stoppedOnRealTime_ = true;
+      return false;
+    }
     Frame();
   }
   return true;

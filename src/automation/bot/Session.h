@@ -2,6 +2,7 @@
 // A headless game for tools, tests and benchmarks: the real scene, driven through the real input
 // path (pointer presses at screen positions, widgets pressed where they are drawn), and read back
 // as JSON for automation.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,8 +44,24 @@ class Session {
   void Frame();
   // Frames until `seconds` of game time have passed.
   void Step(double gameSeconds);
-  // Frames until the predicate holds or `timeout` game seconds have passed; true when it held.
+  // Frames until the predicate holds, `timeout` game seconds have passed or `realTimeLimit`
+  // seconds of wall-clock time went by; true when it held. Game seconds alone can hang a tool when
+  // the game's time stands still.
   bool RunUntil(const std::function<bool()>& done, double timeoutGameSeconds);
+  // Wall-clock seconds one RunUntil or one bot level may take; 0: no limit.
+  double realTimeLimit = 600.0;
+  // Whether the last RunUntil gave up on the wall-clock limit.
+  bool stoppedOnRealTime() const { return stoppedOnRealTime_; }
+  // Starts a wall-clock limit; true once realTimeLimit seconds have passed since.
+  class RealDeadline {
+   public:
+    explicit RealDeadline(double seconds);
+    bool Passed() const;
+
+   private:
+    double seconds_;
+    std::chrono::steady_clock::time_point start_;
+  };
   bool RunUntilStatus(GameStatus status, double timeoutGameSeconds);
 
   // Presses and releases the visible, interactable button whose object has this name, at its
@@ -82,6 +99,7 @@ class Session {
   vx::Vec2 screen_;
   vx::Vec2 pointer_{0.f};
   bool down_ = false;
+  bool stoppedOnRealTime_ = false;
 };
 
 }  // namespace vexa::bot

@@ -12,16 +12,23 @@ namespace {
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
+std::error_code NotRegular(const struct stat& st) {
+  return S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory)
+                             : std::make_error_code(std::errc::invalid_argument);
+}
+
 class PosixFileSystem final : public PrefFileSystem {
  public:
   std::error_code Read(const std::filesystem::path& file, std::string& out) override {
     out.clear();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return LastError();
     struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return LastError();
+    if (!S_ISREG(st.st_mode)) return NotRegular(st);
+    // Non-blocking in case it was swapped for a FIFO since the check; fstat below refuses that.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return LastError();
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      const std::error_code ec = S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory)
-                                                     : std::make_error_code(std::errc::invalid_argument);
+      const std::error_code ec = NotRegular(st);
       ::close(fd);
       return ec;
     }
@@ -55,7 +62,8 @@ class PosixFileSystem final : public PrefFileSystem {
   }
 
   std::error_code Create(const std::filesystem::path& file, Handle& out) override {
-    out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Never through a link or into something that is already there.
+    out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     return out < 0 ? LastError() : std::error_code{};
   }
 
@@ -91,11 +99,28 @@ class PosixFileSystem final : public PrefFileSystem {
   }
 
   std::error_code Remove(const std::filesystem::path& file) override {
-    return ::unlink(file.c_str()) == 0 ? std::error_code{} : LastError();
+    if (::unlink(file.c_str()) == 0) return {};
+    if (errno != EISDIR && errno != EPERM) return LastError();
+    return ::rmdir(file.c_str()) == 0 ? std::error_code{} : LastError();
   }
 };
 
 }  // namespace
+
+std::optional<std::filesystem::path> PrefFileSystem::LinkTarget(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return std::nullopt;
+  // Followed link by link, so that a dangling link still names the file it is meant to hold.
+  std::filesystem::path p = path;
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(p, ec); ++hops) {
+    const std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+    if (ec) return std::nullopt;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  if (std::filesystem::is_symlink(p, ec)) return std::nullopt;  // a loop
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(p, ec);
+  return ec ? p : canonical;
+}
 
 std::shared_ptr<PrefFileSystem> PrefFileSystem::Posix() { return std::make_shared<PosixFileSystem>(); }
 

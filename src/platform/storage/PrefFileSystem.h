@@ -3,6 +3,7 @@
 // can fail or stop a save between any two steps and check what is left on disk.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -14,12 +15,14 @@ class PrefFileSystem {
   using Handle = int;
   virtual ~PrefFileSystem() = default;
 
-  // The whole file. A missing file gives std::errc::no_such_file_or_directory.
+  // The whole file. A missing file gives std::errc::no_such_file_or_directory; anything but a
+  // regular file (a folder, a FIFO, a device, a socket) is refused before it is opened, so that
+  // reading can never block.
   virtual std::error_code Read(const std::filesystem::path& file, std::string& out) = 0;
   virtual bool Exists(const std::filesystem::path& path) = 0;
   // Creates the folder and its parents; success when it already exists.
   virtual std::error_code CreateFolders(const std::filesystem::path& folder) = 0;
-  // Creates or truncates a file for writing.
+  // Creates a new file for writing; fails with file_exists when anything of that name exists.
   virtual std::error_code Create(const std::filesystem::path& file, Handle& out) = 0;
   // Writes all of `data` (retrying short writes).
   virtual std::error_code Write(Handle h, std::string_view data) = 0;
@@ -30,7 +33,10 @@ class PrefFileSystem {
   virtual std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
   // Makes a rename in this folder durable.
   virtual std::error_code SyncFolder(const std::filesystem::path& folder) = 0;
+  // Removes a file, a link or an empty folder.
   virtual std::error_code Remove(const std::filesystem::path& file) = 0;
+  // Where a symbolic link finally points (absolute, links followed); nullopt when `path` is none.
+  virtual std::optional<std::filesystem::path> LinkTarget(const std::filesystem::path& path);
 
   // The real file system (POSIX calls).
   static std::shared_ptr<PrefFileSystem> Posix();

@@ -20,7 +20,7 @@ using json = nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr int kFormat = 1;
-constexpr const char* kTempSuffix = ".tmp";
+
 constexpr double kMaxRetryDelay = 60.0;
 
 const char* KindName(PrefKind k) {
@@ -191,14 +191,18 @@ void PrefStore::Load() {
       LogWarning("Prefs: cannot create the data folder (" + ec.message() + "); changes stay in memory");
     else if (!existed)
       Log("Prefs: created the data folder " + folder_->string());
-    // A save that died half-way leaves its temporary file; the real file is still whole.
-    const fs::path temp = filePath().string() + kTempSuffix;
-    if (fs_->Exists(temp)) fs_->Remove(temp);
   }
+  if (const auto link = fs_->LinkTarget(filePath())) {
+    // Saves replace the file the link points to, beside it, so that the link keeps working.
+    target_ = *link;
+    Log(std::string("Prefs: ") + kFileName + " is a link to " + target_.string() + "; saving there");
+  }
+  if (!readOnly_) ClearStaleTemps();
 
   std::string text;
-  if (const std::error_code ec = fs_->Read(filePath(), text)) {
-    if (ec == std::errc::no_such_file_or_directory) return;
+  if (const std::error_code ec = fs_->Read(targetPath(), text)) {
+    // No file there (or no folder to hold one yet): a fresh profile, nothing to protect.
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return;
     SetAsideDamaged("unreadable: " + ec.message());
     return;
   }
@@ -271,6 +275,17 @@ void PrefStore::Load() {
   entries_ = std::move(loaded);
 }
 
+void PrefStore::ClearStaleTemps() {
+  // A save that died half-way leaves its temporary file; the real file is still whole.
+  for (int n = 0; n < kAtomicTempNames; ++n) {
+    const fs::path temp = AtomicTempPath(targetPath(), n);
+    if (!fs_->Exists(temp)) continue;
+    if (const std::error_code ec = fs_->Remove(temp))
+      LogWarning("Prefs: cannot clear the stale " + temp.filename().string() + " (" + ec.message() +
+                 "); saving under another name");
+  }
+}
+
 bool PrefStore::SetAsideDamaged(const std::string& reason) {
   damagedReason_ = reason;
   if (readOnly_) return false;
@@ -278,6 +293,11 @@ bool PrefStore::SetAsideDamaged(const std::string& reason) {
   fs::path target = *folder_ / base;
   for (int n = 1; fs_->Exists(target); ++n) target = *folder_ / (base + "-" + std::to_string(n));
   if (const std::error_code ec = fs_->Rename(filePath(), target)) {
+    if (ec == std::errc::no_such_file_or_directory && !fs_->Exists(filePath())) {
+      // Gone since it was found: there is nothing left to protect.
+      damagedInPlace_ = false;
+      return true;
+    }
     // Overwriting it would lose whatever can still be recovered from it by hand.
     damagedInPlace_ = true;
     LogWarning(std::string("Prefs: ") + kFileName + " is damaged (" + reason + ") and could not be set aside (" +
@@ -287,6 +307,7 @@ bool PrefStore::SetAsideDamaged(const std::string& reason) {
   fs_->SyncFolder(*folder_);
   damagedInPlace_ = false;
   setAside_ = target;
+  target_.clear();  // a link that was set aside no longer leads anywhere
   LogWarning(std::string("Prefs: ") + kFileName + " is damaged (" + reason + "); set aside as " +
       target.filename().string() + "; starting from defaults");
   return true;
@@ -299,7 +320,11 @@ bool PrefStore::Save() {
   }
   if (!dirty_) return true;
   if (!writable()) return false;
-  if (damagedInPlace_ && !SetAsideDamaged(damagedReason_)) return false;
+  if (damagedInPlace_ && !SetAsideDamaged(damagedReason_)) {
+    ++failedInARow_;
+    anySaveFailed_ = true;
+    return false;
+  }
 
   json entries = json::object();
   for (const auto& [key, e] : entries_) {
@@ -321,13 +346,18 @@ bool PrefStore::Save() {
     text = doc.dump(1, ' ', false, json::error_handler_t::replace);
   }
   text += '\n';
-  if (!WriteFile(text)) return false;
+  if (!WriteFile(text)) {
+    ++failedInARow_;
+    anySaveFailed_ = true;
+    return false;
+  }
+  failedInARow_ = 0;
   dirty_ = false;
   return true;
 }
 
 bool PrefStore::WriteFile(const std::string& text) {
-  if (const auto failed = WriteFileAtomically(*fs_, filePath(), text)) {
+  if (const auto failed = WriteFileAtomically(*fs_, targetPath(), text)) {
     LogWarning(std::string("Prefs: saving failed at ") + failed->step + " (" + failed->error.message() +
         "); keeping changes for a later try");
     return false;

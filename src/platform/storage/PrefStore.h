@@ -62,6 +62,10 @@ class PrefStore {
   // changes stay pending. Memory-only stores succeed.
   bool Save();
   bool dirty() const { return dirty_; }
+  // Saves that failed since the last one that worked (the game tells the player when it grows).
+  int failedSavesInARow() const { return failedInARow_; }
+  // Whether any save of this store failed, even if a later one worked (tools exit non-zero).
+  bool anySaveFailed() const { return anySaveFailed_; }
 
   // Saves when the app goes to the background or quits. Safe if the store dies before the scene.
   void Attach(Scene& scene);
@@ -72,6 +76,8 @@ class PrefStore {
 
   const std::optional<std::filesystem::path>& folder() const { return folder_; }
   std::filesystem::path filePath() const;
+  // The file saves replace: filePath(), or where it links to when it is a symbolic link.
+  std::filesystem::path targetPath() const { return target_.empty() ? filePath() : target_; }
   // Where a damaged file found at load time was moved to, if any.
   const std::optional<std::filesystem::path>& setAsidePath() const { return setAside_; }
   // Why the file found at load time could not be read; empty when it was fine or missing.
@@ -94,6 +100,7 @@ class PrefStore {
   void Load();
   bool SetAsideDamaged(const std::string& reason);
   bool WriteFile(const std::string& text);
+  void ClearStaleTemps();
 
   std::optional<std::filesystem::path> folder_;
   std::shared_ptr<PrefFileSystem> fs_;
@@ -109,6 +116,9 @@ class PrefStore {
   bool changedSinceTick_ = false;
   double lastChange_ = 0.0;
   double retryDelay_ = 0.0;  // extra wait after failed saves
+  int failedInARow_ = 0;
+  bool anySaveFailed_ = false;
+  std::filesystem::path target_;  // empty: filePath()
   // Lets lifecycle listeners outlive the store.
   std::shared_ptr<PrefStore*> self_;
 };
