@@ -26,6 +26,9 @@ void Collect(benchmark::State& state, vexa::GameApp& app) {
     benchmark::DoNotOptimize(list.instances.data());
   }
   state.counters["instances"] = static_cast<double>(list.instances.size());
+  std::size_t triangles = 0;
+  for (const vx::MeshInstance& in : list.instances) triangles += in.mesh ? in.mesh->TriangleCount() : 0;
+  state.counters["triangles"] = static_cast<double>(triangles);
   state.counters["labels"] = static_cast<double>(list.labels.size());
   state.counters["ui"] = static_cast<double>(list.ui.size());
 }

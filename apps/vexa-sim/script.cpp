@@ -4,21 +4,26 @@
 #include <iostream>
 #include <memory>
 
-#include <nlohmann/json.hpp>
-
 #include "Commands.h"
-#include "automation/bot/Bot.h"
-#include "automation/bot/Pilot.h"
+#include "automation/ScriptRunner.h"
 #include "automation/bot/Session.h"
-#include "game/GameManager.h"
-#include "platform/storage/PrefStore.h"
-#include "platform/ui/Widget.h"
 
 namespace vexa::sim {
 
-namespace {
+struct ScriptSession::Impl {
+  explicit Impl(const GameOptions& o) : session(o), runner(session) {}
+  bot::Session session;
+  ScriptRunner runner;
+};
 
-using nlohmann::json;
+ScriptSession::ScriptSession(const GameOptions& options) : impl_(std::make_unique<Impl>(options)) {}
+ScriptSession::~ScriptSession() = default;
+
+bool ScriptSession::quit() const { return impl_->runner.quit(); }
+bool ScriptSession::SavedEverything() { return impl_->runner.SavedEverything(); }
+std::string ScriptSession::Answer(const std::string& line) { return impl_->runner.AnswerLine(line); }
+
+namespace {
 
 struct ScriptArgs {
   std::uint64_t seed = 1;
@@ -26,249 +31,6 @@ struct ScriptArgs {
   std::string file;
   ServiceArgs services;
 };
-
-// A command that cannot be carried out; its message goes back as the error.
-struct Bad {
-  std::string message;
-};
-
-const json& Need(const json& cmd, const char* key) {
-  if (!cmd.contains(key)) throw Bad{std::string("missing \"") + key + "\""};
-  return cmd.at(key);
-}
-double Number(const json& cmd, const char* key) {
-  const json& v = Need(cmd, key);
-  if (!v.is_number()) throw Bad{std::string("\"") + key + "\" must be a number"};
-  return v.get<double>();
-}
-std::string Text(const json& cmd, const char* key) {
-  const json& v = Need(cmd, key);
-  if (!v.is_string()) throw Bad{std::string("\"") + key + "\" must be a string"};
-  return v.get<std::string>();
-}
-
-vx::Vec2 Fraction(const json& cmd) {
-  const double x = Number(cmd, "x"), y = Number(cmd, "y");
-  if (x < 0.0 || x > 1.0 || y < 0.0 || y > 1.0) throw Bad{"\"x\" and \"y\" are screen fractions from 0 to 1"};
-  return {static_cast<float>(x), static_cast<float>(y)};
-}
-
-std::optional<GameStatus> StatusNamed(const std::string& s) {
-  for (GameStatus g : {GameStatus::Waiting, GameStatus::Playing, GameStatus::Win, GameStatus::Lose})
-    if (s == ToString(g)) return g;
-  return std::nullopt;
-}
-
-constexpr double kMaxSeconds = 36000.0;  // a ten-hour cap keeps a typo from hanging a run
-constexpr double kMaxClockJump = 864000.0;  // no frames run, so ten days cost nothing
-
-// "real_timeout": wall-clock seconds a command may run, for as long as the command runs.
-class RealLimit {
- public:
-  RealLimit(bot::Session& s, const json& cmd) : s_(s), saved_(s.realTimeLimit) {
-    if (!cmd.contains("real_timeout")) return;
-    const double t = Number(cmd, "real_timeout");
-    if (!(t > 0 && t <= kMaxSeconds)) throw Bad{"\"real_timeout\" out of range"};
-    s.realTimeLimit = t;
-  }
-  ~RealLimit() { s_.realTimeLimit = saved_; }
-  RealLimit(const RealLimit&) = delete;
-  RealLimit& operator=(const RealLimit&) = delete;
-
- private:
-  bot::Session& s_;
-  double saved_;
-};
-
-// A reply holds text from the request (error messages quote it), which may not be UTF-8: such
-// bytes are replaced, so every line gets its answer.
-std::string ReplyLine(const json& reply) { return reply.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-class Runner {
- public:
-  explicit Runner(GameOptions options) : s_(std::move(options)) {}
-
-  bool quit = false;
-
-  // Saves what is pending; false when this or any earlier save of the session failed.
-  bool SavedEverything() {
-    vx::PrefStore& p = s_.app().prefs();
-    return p.Save() && !p.anySaveFailed();
-  }
-
-  json Handle(const json& cmd) {
-    if (!cmd.is_object()) throw Bad{"a command is a JSON object"};
-    const std::string name = Text(cmd, "cmd");
-    json r{{"ok", true}};
-    if (name == "reset") {
-      s_.game().ResetScene();
-    } else if (name == "press") {
-      s_.Press(s_.FromFraction(Fraction(cmd)));
-    } else if (name == "move") {
-      s_.Move(s_.FromFraction(Fraction(cmd)));
-    } else if (name == "release") {
-      s_.Release();
-    } else if (name == "step") {
-      if (cmd.contains("frames")) {
-        const double n = Number(cmd, "frames");
-        if (n < 0 || n > kMaxSeconds * 60) throw Bad{"\"frames\" out of range"};
-        for (int i = 0; i < static_cast<int>(n); ++i) s_.Frame();
-      } else {
-        const double secs = Number(cmd, "seconds");
-        if (secs < 0 || secs > kMaxSeconds) throw Bad{"\"seconds\" out of range"};
-        s_.Step(secs);
-      }
-      r["time"] = s_.scene().time().time;
-    } else if (name == "run_until") {
-      std::vector<GameStatus> want;
-      const json& st = Need(cmd, "status");
-      for (const json& one : st.is_array() ? st : json::array({st})) {
-        if (!one.is_string() || !StatusNamed(one.get<std::string>()))
-          throw Bad{"\"status\" takes Waiting, Playing, Win or Lose (or a list of them)"};
-        want.push_back(*StatusNamed(one.get<std::string>()));
-      }
-      const double timeout = cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0;
-      if (timeout < 0 || timeout > kMaxSeconds) throw Bad{"\"timeout\" out of range"};
-      RealLimit limit(s_, cmd);
-      const double start = s_.scene().time().time;
-      const bool reached = s_.RunUntil(
-          [&] { return std::find(want.begin(), want.end(), s_.game().status) != want.end(); }, timeout);
-      if (s_.stoppedOnRealTime())
-        throw Bad{"run_until stopped after " + json(s_.realTimeLimit).dump() + " s of real time with " +
-                  json(s_.scene().time().time - start).dump() + " s of game time played"};
-      r["reached"] = reached;
-      r["status"] = ToString(s_.game().status);
-      r["seconds"] = s_.scene().time().time - start;
-    } else if (name == "press_widget") {
-      const std::string err = s_.PressWidget(Text(cmd, "name"));
-      if (!err.empty()) throw Bad{err};
-    } else if (name == "widgets") {
-      json list = json::array();
-      s_.scene().ForEachObject([&](vx::GameObject& o) {
-        if (auto* b = o.GetComponent<vx::Button>(); b && b->Pressable()) list.push_back(o.name);
-      });
-      r["widgets"] = list;
-    } else if (name == "ads") {
-      r["ads"] = s_.Ads();
-    } else if (name == "ad_finish" || name == "ad_close") {
-      if (const std::string err = s_.FinishAd(name == "ad_finish"); !err.empty()) throw Bad{err};
-      r["ads"] = s_.Ads();
-    } else if (name == "state") {
-      r["state"] = s_.State();
-    } else if (name == "objects") {
-      const std::string c = Text(cmd, "container");
-      auto list = s_.Objects(c);
-      if (!list) throw Bad{"no object named \"" + c + "\""};
-      r["objects"] = std::move(*list);
-    } else if (name == "get_pref") {
-      const std::string key = Text(cmd, "key");
-      vx::PrefStore& p = s_.app().prefs();
-      r["key"] = key;
-      const auto kind = p.Kind(key);
-      if (!kind) {
-        r["value"] = nullptr;
-      } else if (*kind == vx::PrefKind::Int) {
-        r["kind"] = "int";
-        r["value"] = p.GetInt(key);
-      } else if (*kind == vx::PrefKind::Float) {
-        r["kind"] = "float";
-        r["value"] = p.GetFloat(key);
-      } else {
-        r["kind"] = "string";
-        r["value"] = p.GetString(key);
-      }
-    } else if (name == "set_pref") {
-      SetPref(cmd);
-    } else if (name == "delete_pref") {
-      s_.app().prefs().DeleteKey(Text(cmd, "key"));
-    } else if (name == "remote_config") {
-      const json& values = Need(cmd, "values");
-      if (!values.is_object()) throw Bad{"\"values\" is an object of key -> text"};
-      std::map<std::string, std::string> m;
-      for (const auto& [k, v] : values.items()) m[k] = v.is_string() ? v.get<std::string>() : v.dump();
-      s_.RemoteConfig(m);
-      s_.Frame();  // the update reaches the game on the main thread, at the next frame
-    } else if (name == "play_level") {
-      const std::string botName = cmd.contains("bot") ? Text(cmd, "bot") : "steer";
-      auto bot = bot::MakeBot(botName);
-      if (!bot) throw Bad{"no bot named \"" + botName + "\""};
-      bot::Pilot pilot(s_, *bot);
-      RealLimit limit(s_, cmd);
-      const bot::LevelReport rep = pilot.PlayLevel(cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0);
-      if (!rep.error.empty()) throw Bad{rep.error};
-      r["report"] = rep.ToJson();
-    } else if (name == "pause" || name == "resume") {
-      s_.scene().NotifyPause(name == "pause");
-    } else if (name == "advance_clock") {
-      const double secs = Number(cmd, "seconds");
-      if (secs < 0 || secs > kMaxClockJump) throw Bad{"\"seconds\" is from 0 to 864000 (ten days)"};
-      s_.app().AdvanceClock(secs);
-      r["utc"] = vx::FormatDateTime(s_.scene().clock().UtcNow());
-    } else if (name == "quit") {
-      quit = true;
-    } else {
-      throw Bad{"unknown command \"" + name + "\""};
-    }
-    if (cmd.contains("id")) r["id"] = cmd["id"];
-    return r;
-  }
-
- private:
-  void SetPref(const json& cmd) {
-    const std::string key = Text(cmd, "key");
-    if (key.empty()) throw Bad{"\"key\" must not be empty"};
-    const json& v = Need(cmd, "value");
-    std::string kind = cmd.contains("kind") ? Text(cmd, "kind") : "";
-    if (kind.empty())
-      kind = v.is_number_integer() ? "int" : v.is_number() ? "float" : v.is_string() ? "string" : "";
-    vx::PrefStore& p = s_.app().prefs();
-    if (kind == "int") {
-      if (!v.is_number_integer()) throw Bad{"an int preference takes a whole number"};
-      const auto i = v.get<long long>();
-      if (i < INT32_MIN || i > INT32_MAX) throw Bad{"the value does not fit a 32-bit int"};
-      p.SetInt(key, static_cast<std::int32_t>(i));
-    } else if (kind == "float") {
-      if (!v.is_number()) throw Bad{"a float preference takes a number"};
-      p.SetFloat(key, v.get<float>());
-    } else if (kind == "string") {
-      if (!v.is_string()) throw Bad{"a string preference takes a string"};
-      p.SetString(key, v.get<std::string>());
-    } else {
-      throw Bad{"\"kind\" is int, float or string, and \"value\" a number or a string"};
-    }
-  }
-
-  bot::Session s_;
-};
-
-}  // namespace
-
-struct ScriptSession::Impl {
-  explicit Impl(GameOptions o) : runner(std::move(o)) {}
-  Runner runner;
-};
-
-ScriptSession::ScriptSession(const GameOptions& options) : impl_(std::make_unique<Impl>(options)) {}
-ScriptSession::~ScriptSession() = default;
-
-bool ScriptSession::quit() const { return impl_->runner.quit; }
-bool ScriptSession::SavedEverything() { return impl_->runner.SavedEverything(); }
-
-std::string ScriptSession::Answer(const std::string& line) {
-  json reply;
-  try {
-    reply = impl_->runner.Handle(json::parse(line));
-  } catch (const json::exception& e) {
-    reply = {{"ok", false}, {"error", std::string("bad JSON: ") + e.what()}};
-  } catch (const Bad& b) {
-    reply = {{"ok", false}, {"error", b.message}};
-  } catch (const std::exception& e) {
-    reply = {{"ok", false}, {"error", e.what()}};
-  }
-  return ReplyLine(reply);
-}
-
-namespace {
 
 void Run(const ScriptArgs& a) {
   std::ifstream file;

@@ -34,7 +34,10 @@ constexpr float kCameraPitch = 30.f;
 }  // namespace
 
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
-  prefs_ = options_.dataDir ? std::make_unique<vx::PrefStore>(*options_.dataDir) : std::make_unique<vx::PrefStore>();
+  vx::PrefStoreOptions storeOptions;
+  storeOptions.fileSystem = options_.fileSystem;
+  prefs_ = options_.dataDir ? std::make_unique<vx::PrefStore>(*options_.dataDir, storeOptions)
+                            : std::make_unique<vx::PrefStore>();
 
   vx::Analytics::Settings analytics;
   const auto logs = options_.logDir ? options_.logDir : options_.dataDir;

@@ -14,6 +14,7 @@
 #include "platform/services/ReviewService.h"
 
 namespace vx {
+class PrefFileSystem;
 class PrefStore;
 class Analytics;
 class AudioOutput;
@@ -37,6 +38,8 @@ struct GameOptions {
   // Remote configuration file; without it, tuning.json in the data folder when there is one.
   std::optional<std::filesystem::path> remoteConfig;
   vx::Vec2 screen{1080.f, 1920.f};
+  // How the profile reaches storage (the web build syncs to IndexedDB); null: the real files.
+  std::shared_ptr<vx::PrefFileSystem> fileSystem;
   // The local ad network's settings; none: no ad network (the tools' and tests' default).
   std::optional<vx::AdSettings> ads;
   // The review stand-in's answer; none: review.json in the data folder, else not available.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/FloatText.h"
 #include "assets/GameApp.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
@@ -18,13 +19,13 @@ namespace {
 // The shortest text that reads back as the same float, as a JSON number (5.04, not 5.0399999).
 double Short(float f) {
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  auto r = vx::ToChars(buf, buf + sizeof buf, f);
   *r.ptr = '\0';
   return std::strtod(buf, nullptr);
 }
 std::string ShortText(float f) {
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  auto r = vx::ToChars(buf, buf + sizeof buf, f);
   return std::string(buf, r.ptr);
 }
 }  // namespace

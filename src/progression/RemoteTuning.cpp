@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "game/DataManager.h"
+#include "platform/core/FloatText.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/services/Services.h"
@@ -14,13 +15,13 @@ namespace vexa {
 namespace {
 std::string FloatText(float v) {
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  auto r = vx::ToChars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
 
 std::string NumberText(double v) {
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  auto r = vx::ToChars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
 
@@ -48,7 +49,7 @@ std::optional<double> ParseDecimal(std::string_view t, std::string* why) {
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   if (t.empty()) return fail("empty text");
   double v = 0.0;
-  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  const auto r = vx::FromChars(t.data(), t.data() + t.size(), v);
   if (r.ec != std::errc{} || r.ptr != t.data() + t.size()) return fail("not a number");
   if (!std::isfinite(v)) return fail("not a finite number");
   return v;

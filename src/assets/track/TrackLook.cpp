@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace vexa::assets::look {
 
@@ -198,20 +199,63 @@ const vx::Mesh& StartBuildings() {
   return mesh;
 }
 
+namespace {
+
+// The triangles of `part` (moved by `at`) that face `outward`; the rest are hidden or edge-on.
+void AppendFacing(vx::Mesh& to, const vx::Mesh& part, const glm::mat4& at, const vec3& outward) {
+  vx::Mesh moved;
+  moved.Append(part, at);
+  for (std::size_t t = 0; t + 2 < moved.indices.size(); t += 3) {
+    const uint32_t first = moved.indices[t];
+    if (glm::dot(moved.normals[first], outward) < 0.99f) continue;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const uint32_t i = moved.indices[t + k];
+      to.indices.push_back(static_cast<uint32_t>(to.positions.size()));
+      to.positions.push_back(moved.positions[i]);
+      to.normals.push_back(moved.normals[i]);
+      to.colors.push_back(moved.colors[i]);
+    }
+  }
+}
+
+// A crate's panels and braces: `facingOnly` keeps just their outer faces, which is all that
+// shows once their sides are under a pixel.
+void CrateDetails(vx::Mesh& r, bool facingOnly) {
+  const vec4 panel(1.f, 1.f, 1.f, 1.f), brace(0.66f, 0.66f, 0.66f, 1.f);
+  for (float s : {-1.f, 1.f}) {
+    const std::pair<vx::Mesh, glm::mat4> parts[] = {
+        {m::Box({0.78f, 0.78f, 0.02f}, panel), At({0.f, 0.f, s * 0.495f})},
+        {m::Box({0.02f, 0.78f, 0.78f}, panel), At({s * 0.495f, 0.f, 0.f})},
+        {m::Box({0.78f, 0.02f, 0.78f}, panel), At({0.f, s * 0.495f, 0.f})},
+        {m::Box({0.98f, 0.15f, 0.03f}, brace), AtZ({0.f, 0.f, s * 0.5f}, 45.f)},
+        {m::Box({0.03f, 0.15f, 0.98f}, brace), glm::rotate(At({s * 0.5f, 0.f, 0.f}), glm::radians(45.f), vec3(1.f, 0.f, 0.f))},
+    };
+    const vec3 outward[] = {{0.f, 0.f, s}, {s, 0.f, 0.f}, {0.f, s, 0.f}, {0.f, 0.f, s}, {s, 0.f, 0.f}};
+    for (std::size_t k = 0; k < std::size(parts); ++k) {
+      if (facingOnly) AppendFacing(r, parts[k].first, parts[k].second, outward[k]);
+      else r.Append(parts[k].first, parts[k].second);
+    }
+  }
+}
+
+}  // namespace
+
 const vx::Mesh& Box() {
+  // Farther looks: the panels flattened to their faces (a third of the triangles), then a plain
+  // box in the faces' average shade once the frame is about a pixel wide.
+  static const vx::Mesh far = m::Box({1.f, 1.f, 1.f}, vec4(0.88f, 0.88f, 0.88f, 1.f));
+  static const vx::Mesh middle = [] {
+    vx::Mesh r = m::BevelBox({0.98f, 0.98f, 0.98f}, 0.07f, vec4(0.78f, 0.78f, 0.78f, 1.f));
+    CrateDetails(r, true);
+    r.farther = {&far, 14.f};
+    return r;
+  }();
   static const vx::Mesh mesh = [] {
     // A crate: a lighter panel on each side inside a darker frame, with a brace across the
     // front and back. White and greys only: the material gives the wood or purple colour.
     vx::Mesh r = m::BevelBox({0.98f, 0.98f, 0.98f}, 0.07f, vec4(0.78f, 0.78f, 0.78f, 1.f));
-    const vec4 panel(1.f, 1.f, 1.f, 1.f), brace(0.66f, 0.66f, 0.66f, 1.f);
-    for (float s : {-1.f, 1.f}) {
-      r.Append(m::Box({0.78f, 0.78f, 0.02f}, panel), At({0.f, 0.f, s * 0.495f}));
-      r.Append(m::Box({0.02f, 0.78f, 0.78f}, panel), At({s * 0.495f, 0.f, 0.f}));
-      r.Append(m::Box({0.78f, 0.02f, 0.78f}, panel), At({0.f, s * 0.495f, 0.f}));
-      r.Append(m::Box({0.98f, 0.15f, 0.03f}, brace), AtZ({0.f, 0.f, s * 0.5f}, 45.f));
-      r.Append(m::Box({0.03f, 0.15f, 0.98f}, brace),
-               glm::rotate(At({s * 0.5f, 0.f, 0.f}), glm::radians(45.f), vec3(1.f, 0.f, 0.f)));
-    }
+    CrateDetails(r, false);
+    r.farther = {&middle, 64.f};
     return r;
   }();
   return mesh;

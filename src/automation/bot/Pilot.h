@@ -63,7 +63,6 @@ class Pilot {
 
   Session& s_;
   Bot& bot_;
-  std::map<std::string, int>* deaths_ = nullptr;
   int frame_ = 0;
   float target_ = 0.f;
   BotView lastView_;

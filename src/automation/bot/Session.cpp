@@ -44,6 +44,11 @@ json PlaneJson(const CounterPlane* p) {
 
 Session::Session(GameOptions options) : app_(options), screen_(options.screen) {}
 
+void Session::Resize(vx::Vec2 screen) {
+  screen_ = screen;
+  scene().SetScreenSize(screen);
+}
+
 void Session::Press(vx::Vec2 pixel) {
   pointer_ = pixel;
   down_ = true;

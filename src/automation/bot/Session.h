@@ -30,6 +30,8 @@ class Session {
   vx::Scene& scene() { return app_.scene(); }
   GameManager& game() { return app_.game(); }
   vx::Vec2 screen() const { return screen_; }
+  // A new screen size in pixels (a resized window or a turned phone).
+  void Resize(vx::Vec2 screen);
 
   // The pointer the next frames see, in pixels (origin bottom-left); it stays until changed.
   void Press(vx::Vec2 pixel);

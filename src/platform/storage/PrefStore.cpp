@@ -8,6 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/XdgFolder.h"
@@ -38,9 +39,9 @@ json EncodeFloat(float f) {
   if (std::isnan(f)) return "NaN";
   if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, f);
+  const auto r = ToChars(buf, buf + sizeof buf, f);
   double d = 0.0;
-  const auto back = std::from_chars(buf, r.ptr, d);
+  const auto back = FromChars(buf, r.ptr, d);
   if (back.ec == std::errc{} &&
       std::bit_cast<std::uint32_t>(static_cast<float>(d)) == std::bit_cast<std::uint32_t>(f))
     return d;

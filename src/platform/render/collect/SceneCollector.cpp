@@ -115,18 +115,24 @@ void GiveWay(const std::vector<PlacedLabel>& placed, std::vector<TextLabel3D>& l
   labels.resize(kept);
 }
 
-void AppendCharacterOf(const GameObject& o, const CharacterRenderer& cr, RenderList& out) {
+// `lod` null: the full figure (close-up views).
+void AppendCharacterOf(const GameObject& o, const CharacterRenderer& cr, RenderList& out, LodSelector* lod = nullptr) {
   const Animator* a = FindAnimator(o);
   const PoseTransforms pose = EvaluatePose(PoseOf(a), a ? a->normalizedTime : 0.f);
   Mat4 root = o.transform().localToWorld();
   if (cr.scale != 1.f) root = glm::scale(root, Vec3(cr.scale));
+  int level = 0;
+  if (lod) {
+    const float tall = kCharacterHeight * glm::length(Vec3(root[1]));
+    level = lod->Level(&cr, kCharacterLodPixels, lod->PixelsTall(Vec3(root * Vec4(0.f, 0.5f * kCharacterHeight, 0.f, 1.f)), tall));
+  }
   if (cr.material) {
     // The damage flash: the whole figure takes the flash colour.
     CharacterLook flash = *cr.look;
     for (auto& slot : flash.palette) slot = cr.material->baseColor;
-    AppendCharacter(out, flash, root, pose, cr.castsShadow);
+    AppendCharacter(out, flash, root, pose, cr.castsShadow, level);
   } else {
-    AppendCharacter(out, *cr.look, root, pose, cr.castsShadow);
+    AppendCharacter(out, *cr.look, root, pose, cr.castsShadow, level);
   }
 }
 
@@ -180,6 +186,8 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
     camUp = t.up();
   }
   const float nearZ = camZ - viewBehind, farZ = camZ + viewAhead;
+  const float screenHeight = scene.screenSize().y;
+  lod_.BeginFrame(out.camera, screenHeight > 0.f ? screenHeight : fallbackScreenHeight);
   const float aspect = scene.screenSize().y > 0.f ? scene.screenSize().x / scene.screenSize().y : 0.5625f;
   std::vector<PlacedLabel> placed;
   scene.ForEachObject([&](const GameObject& o) {
@@ -201,7 +209,16 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
             continue;
           }
         }
-        out.instances.push_back({mr->mesh, mr->material, world, mr->tint, mr->castsShadow});
+        const Mesh* mesh = mr->mesh;
+        if (mesh->farther.mesh != nullptr) {
+          const Bounds& b = BoundsOf(*mesh);
+          const Vec3 center = Vec3(world * Vec4((b.min + b.max) * 0.5f, 1.f));
+          const Vec3 size = b.max - b.min;
+          const Vec3 ext = glm::abs(Vec3(world[0])) * size.x + glm::abs(Vec3(world[1])) * size.y +
+                           glm::abs(Vec3(world[2])) * size.z;
+          mesh = &lod_.Pick(mr, *mesh, lod_.PixelsTall(center, std::max({ext.x, ext.y, ext.z})));
+        }
+        out.instances.push_back({mesh, mr->material, world, mr->tint, mr->castsShadow});
         ++stats.meshes;
       } else if (auto* cr = dynamic_cast<const CharacterRenderer*>(c.get())) {
         if (!cr->look) continue;
@@ -209,7 +226,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
           ++stats.culled;
           continue;
         }
-        AppendCharacterOf(o, *cr, out);
+        AppendCharacterOf(o, *cr, out, &lod_);
         ++stats.characters;
       } else if (auto* l = dynamic_cast<const Label3D*>(c.get())) {
         if (l->text.empty() || !visibleZ) continue;
@@ -248,6 +265,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
     }
   });
   GiveWay(placed, out.labels, stats);
+  lod_.Prune();
   return stats;
 }
 

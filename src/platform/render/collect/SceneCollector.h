@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/core/Scene.h"
+#include "platform/render/collect/LodSelector.h"
 #include "platform/render/scene/RenderList.h"
 
 namespace vx {
@@ -24,6 +25,9 @@ class SceneCollector {
   float viewBehind = 4.f;
   // Copies of a 3D label drawn behind it in its outline colour, this fraction of its size out.
   float labelOutline = 0.07f;
+  // Meshes with farther looks and characters switch to simpler ones by their height on screen
+  // in pixels, at the scene's screen size (or this height when the scene has none).
+  float fallbackScreenHeight = 960.f;
 
   // Fills the world part of `out` (camera, instances, shadows, labels); leaves `out.ui` alone.
   CollectStats Collect(const Scene& scene, RenderList& out) const;
@@ -38,6 +42,8 @@ class SceneCollector {
     std::size_t vertices = 0;
   };
   const Bounds& BoundsOf(const Mesh& mesh) const;
+  // Detail levels held from frame to frame, per renderer.
+  mutable LodSelector lod_;
   // Meshes are shared and rarely change; their bounds are worked out once per version.
   mutable std::unordered_map<const Mesh*, Bounds> bounds_;
 };

@@ -160,9 +160,9 @@ void GlRenderer::Impl::Fill(GpuMesh& g, const Mesh& m) {
     size_t operator()(const MeshVertex& v) const {
       uint32_t w[sizeof(MeshVertex) / 4];
       std::memcpy(w, &v, sizeof w);
-      size_t h = 1469598103934665603ull;
+      uint64_t h = 1469598103934665603ull;  // 64-bit FNV-1a, also where size_t is 32 bits
       for (uint32_t x : w) h = (h ^ x) * 1099511628211ull;
-      return h;
+      return static_cast<size_t>(h);
     }
   };
   struct Eq {

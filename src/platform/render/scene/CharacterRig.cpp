@@ -256,15 +256,40 @@ const Mesh& Beard() {
 
 }  // namespace accessories
 
+namespace {
+
+// The simpler parts of the far levels; null where the level leaves the part out.
+const Mesh* FarPartMesh(CharacterPart part, int level) {
+  static const Mesh torso = Offset(meshes::Box({0.46f, kTorsoHeight, 0.27f}), 0, kTorsoHeight * 0.5f, 0);
+  static const Mesh head = Offset(meshes::Box({0.36f, 0.36f, 0.34f}), 0, 0.2f, 0);
+  // Level 2: a straight arm down to the fist, a shin down to the sole.
+  static const Mesh arm = Offset(meshes::Box({0.13f, kUpperArm + kLowerArm, 0.14f}), 0, -(kUpperArm + kLowerArm) * 0.5f, 0);
+  static const Mesh shin = Offset(meshes::Box({0.17f, kHipHeight - kUpperLeg, 0.2f}), 0, -(kHipHeight - kUpperLeg) * 0.5f, 0.02f);
+  switch (part) {
+    case CharacterPart::Torso: return &torso;
+    case CharacterPart::Head: return &head;
+    case CharacterPart::Eyes: return level >= 2 ? nullptr : &CharacterPartMesh(part);
+    case CharacterPart::UpperArmL: case CharacterPart::UpperArmR: return level >= 2 ? &arm : &CharacterPartMesh(part);
+    case CharacterPart::LowerLegL: case CharacterPart::LowerLegR: return level >= 2 ? &shin : &CharacterPartMesh(part);
+    case CharacterPart::LowerArmL: case CharacterPart::LowerArmR: case CharacterPart::HandL: case CharacterPart::HandR:
+    case CharacterPart::FootL: case CharacterPart::FootR:
+      return level >= 2 ? nullptr : &CharacterPartMesh(part);
+    default: return &CharacterPartMesh(part);
+  }
+}
+
+}  // namespace
+
 size_t AppendCharacter(RenderList& list, const CharacterLook& look, const glm::mat4& root, const PoseTransforms& pose,
-                       bool blobShadow) {
+                       bool blobShadow, int detailLevel) {
   size_t tris = 0;
   const Material& mat = CharacterMaterial();
   for (int p = 0; p < kCharacterPartCount; ++p) {
     const auto part = static_cast<CharacterPart>(p);
-    const Mesh& mesh = CharacterPartMesh(part);
-    list.instances.push_back({&mesh, &mat, root * pose.parts[static_cast<size_t>(p)], look[CharacterPartSlot(part)], false});
-    tris += mesh.TriangleCount();
+    const Mesh* mesh = detailLevel > 0 ? FarPartMesh(part, detailLevel) : &CharacterPartMesh(part);
+    if (mesh == nullptr) continue;
+    list.instances.push_back({mesh, &mat, root * pose.parts[static_cast<size_t>(p)], look[CharacterPartSlot(part)], false});
+    tris += mesh->TriangleCount();
   }
   for (const Accessory& a : look.accessories) {
     if (a.mesh == nullptr) continue;

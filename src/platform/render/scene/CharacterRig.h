@@ -74,8 +74,17 @@ const Mesh& Backpack();   // torso space
 const Mesh& Beard();
 }  // namespace accessories
 
+// Figures far away get simpler bodies: level 1 drops the bevels, level 2 also the eyes, hands
+// and feet and bends no elbows. The thresholds are the figure's height on screen in pixels,
+// where what goes is about a pixel wide (dark eyes on a face show longer than that, so they
+// wait for level 2); accessories stay at every level.
+inline constexpr int kCharacterLevels = 3;
+inline constexpr std::array<float, kCharacterLevels - 1> kCharacterLodPixels{32.f, 16.f};
+// Standing height of the rig, root units.
+inline constexpr float kCharacterHeight = 1.9f;
+
 // Adds the character's parts (and accessories) under `root` to the list; returns triangles added.
 size_t AppendCharacter(RenderList& list, const CharacterLook& look, const glm::mat4& root,
-                       const PoseTransforms& pose, bool blobShadow = true);
+                       const PoseTransforms& pose, bool blobShadow = true, int detailLevel = 0);
 
 }  // namespace vx

@@ -11,9 +11,9 @@
 namespace vx {
 
 namespace {
+#ifdef VX_HAVE_FONTCONFIG
 constexpr const char* kPreferredFace = "DejaVu Sans:bold";
 
-#ifdef VX_HAVE_FONTCONFIG
 // The best TrueType match for the preferred face: the face itself when installed, else the
 // closest bold sans the system has. stb_truetype reads TrueType outlines only.
 std::string MatchTrueType() {

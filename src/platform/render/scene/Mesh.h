@@ -21,6 +21,14 @@ struct Mesh {
   // Bumped by anything that changes the data so the GPU copy is refreshed.
   uint32_t version = 0;
 
+  // A simpler look drawn instead while the thing stands under `belowPixels` tall on screen; the
+  // far mesh may have a farther one of its own. Not owned: it must live as long as this one.
+  struct Lod {
+    const Mesh* mesh = nullptr;
+    float belowPixels = 0.f;
+  };
+  Lod farther;
+
   // Adds one flat triangle (counter-clockwise seen from the outside in this left-handed world
   // means clockwise from the front; AddTriangle takes care of the normal from the winding).
   void AddTriangle(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec4& color);

@@ -1,0 +1,170 @@
+// vexa in the browser: the game on the page's canvas, driven by the browser's frame callback.
+// The page (web/index.html) shows the loading screen, the no-WebGL2 message, and with
+// ?automation exposes window.vexa.command on top of vexa_command below.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "../vexa/View.h"
+#include "automation/ScriptRunner.h"
+#include "automation/bot/Session.h"
+#include "platform/backends/web/WebCanvas.h"
+#include "platform/backends/web/WebLifecycle.h"
+#include "platform/backends/web/WebPointer.h"
+#include "platform/backends/web/WebStorage.h"
+#include "platform/core/Log.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/services/AdSettings.h"
+#include "platform/storage/PrefStore.h"
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kProfileFolder = "/vexa";
+// Packed with the page's data; tuning.json is written here by the page when the site has one.
+constexpr const char* kFontPath = "/data/DejaVuSans-Bold.ttf";
+constexpr const char* kTuningPath = "/tuning.json";
+
+struct Page {
+  vx::WebCanvas canvas;
+  std::unique_ptr<vx::WebPointer> pointer;
+  std::unique_ptr<vx::WebLifecycle> lifecycle;
+  std::unique_ptr<vx::GlRenderer> renderer;
+  std::unique_ptr<vexa::bot::Session> session;
+  std::unique_ptr<vexa::ScriptRunner> automation;
+  vx::RenderList list;
+  double last = 0.0;
+  bool firstFrameShown = false;
+  std::string reply;
+  // Frame pacing, for lowering the resolution on a device that cannot keep up.
+  int pacedFrames = 0;
+  double pacedSeconds = 0.0;
+};
+
+Page* page = nullptr;
+
+// The page's URL settings: ?seed=N, ?automation.
+EM_JS(int, PageHasAutomation, (), { return new URLSearchParams(location.search).has('automation') ? 1 : 0; });
+EM_JS(double, PageSeed, (), {
+  var s = new URLSearchParams(location.search).get('seed');
+  var n = s === null ? NaN : Number(s);
+  return Number.isInteger(n) && n >= 0 ? n : -1;
+});
+EM_JS(void, PageFail, (const char* why), {
+  if (Module['vexaFail']) Module['vexaFail'](UTF8ToString(why));
+});
+EM_JS(void, PageReady, (int automation), {
+  if (Module['vexaReady']) Module['vexaReady'](automation !== 0);
+});
+
+double Now() { return emscripten_get_now() / 1000.0; }
+
+// Below about 40 frames a second over two seconds' worth of frames, draw fewer pixels: every
+// step of the pixel ratio down to 1 roughly halves the fill work. It never goes back up, so the
+// picture does not flicker between sharp and soft.
+void PaceResolution(Page& p, double interval) {
+  constexpr int kWindow = 120;
+  constexpr double kSlowFrame = 1.0 / 40.0;
+  if (interval <= 0.0 || interval > 0.5) return;  // a stall (tab switch, debugger) says nothing
+  p.pacedSeconds += interval;
+  if (++p.pacedFrames < kWindow) return;
+  const double mean = p.pacedSeconds / p.pacedFrames;
+  p.pacedFrames = 0;
+  p.pacedSeconds = 0.0;
+  if (mean <= kSlowFrame || p.canvas.pixelRatioCap() <= 1.0) return;
+  p.canvas.SetPixelRatioCap(std::max(1.0, p.canvas.pixelRatioCap() - 0.5));
+  vx::Log("web: " + std::to_string(static_cast<int>(mean * 1000.0)) + " ms a frame; pixel ratio cap now " +
+          std::to_string(p.canvas.pixelRatioCap()));
+}
+
+void Frame() {
+  Page& p = *page;
+  const double now = Now();
+  // A hidden page is paused: no game time passes, and coming back does not jump ahead.
+  if (p.lifecycle->inBackground()) {
+    p.last = now;
+    return;
+  }
+  if (p.canvas.Fit())
+    p.session->Resize({static_cast<float>(p.canvas.width()), static_cast<float>(p.canvas.height())});
+  p.pointer->Apply(p.session->scene().input());
+  vexa::GameApp& game = p.session->app();
+  if (p.firstFrameShown) PaceResolution(p, now - p.last);
+  game.Frame(std::clamp(now - p.last, 0.0, 0.1));
+  p.last = now;
+  vexa::app::BuildFrame(game, p.list);
+  p.renderer->Render(p.list, p.canvas.width(), p.canvas.height());
+  p.renderer->Present(p.canvas.width(), p.canvas.height());
+  if (!p.firstFrameShown) {
+    p.firstFrameShown = true;
+    PageReady(p.automation ? 1 : 0);
+  }
+}
+
+void Start(bool /*storageOk*/) {
+  Page& p = *page;
+  std::string err;
+  if (!p.canvas.Create(kCanvas, &err)) {
+    PageFail(err.c_str());
+    return;
+  }
+  vx::RendererOptions ro;
+  ro.glslVersion = "#version 300 es";
+  ro.fontPath = kFontPath;
+  p.renderer = std::make_unique<vx::GlRenderer>(ro);
+  if (!p.renderer->Init(&vx::WebCanvas::GetProcAddress, &err)) {
+    PageFail(("WebGL2 could not start: " + err).c_str());
+    return;
+  }
+
+  vexa::GameOptions o;
+  o.dataDir = std::filesystem::path(kProfileFolder);
+  o.fileSystem = vx::WebPrefFileSystem();
+  const double seed = PageSeed();
+  if (seed >= 0) o.seed = static_cast<std::uint64_t>(seed);
+  std::error_code ec;
+  if (std::filesystem::exists(kTuningPath, ec)) o.remoteConfig = std::filesystem::path(kTuningPath);
+  o.screen = {static_cast<float>(p.canvas.width()), static_cast<float>(p.canvas.height())};
+  // Gift timers and reminders run on the device's calendar.
+  o.deviceCalendar = true;
+  // The local ad network, as on the desktop: its defaults, or ads.json in the profile's folder.
+  bool adsOff = false;
+  std::string adsError;
+  o.ads = vx::AdSettings::ForRun(o.dataDir, "", &adsOff, &adsError);
+  if (!o.ads && !adsOff) vx::LogWarning("ads: " + adsError + "; playing without ads");
+  p.session = std::make_unique<vexa::bot::Session>(o);
+  vexa::GameApp& game = p.session->app();
+  if (PageHasAutomation()) p.automation = std::make_unique<vexa::ScriptRunner>(*p.session);
+
+  p.pointer = std::make_unique<vx::WebPointer>(kCanvas, p.canvas);
+  p.lifecycle = std::make_unique<vx::WebLifecycle>();
+  vx::Scene& scene = game.scene();
+  p.lifecycle->onBackground = [&scene] { scene.NotifyPause(true); };
+  p.lifecycle->onForeground = [&scene] { scene.NotifyPause(false); };
+  if (p.lifecycle->inBackground()) scene.NotifyPause(true);
+
+  p.last = Now();
+  emscripten_set_main_loop(Frame, 0, false);
+}
+
+}  // namespace
+
+extern "C" {
+// One line of the automation protocol; the reply as JSON text. Only with ?automation.
+EMSCRIPTEN_KEEPALIVE const char* vexa_command(const char* line) {
+  if (!page || !page->automation) return R"j({"ok":false,"error":"automation is off (add ?automation to the URL)"})j";
+  page->reply = page->automation->AnswerLine(line ? line : "");
+  return page->reply.c_str();
+}
+}
+
+int main() {
+  page = new Page();  // lives as long as the page
+  vx::MountWebProfile(kProfileFolder, &Start);
+  return 0;
+}

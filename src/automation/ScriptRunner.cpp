@@ -1,0 +1,252 @@
+// The `vexa-sim script` protocol: one JSON command in, one JSON reply out. The protocol is
+// described in docs/automation.md.
+#include "automation/ScriptRunner.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+
+#include "automation/bot/Bot.h"
+#include "automation/bot/Pilot.h"
+#include "game/GameManager.h"
+#include "platform/core/Clock.h"
+#include "platform/storage/PrefStore.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Widget.h"
+#include "progression/LevelManager.h"
+
+namespace vexa {
+
+namespace {
+
+using nlohmann::json;
+
+// A command that cannot be carried out; its message goes back as the error.
+struct Bad {
+  std::string message;
+};
+
+const json& Need(const json& cmd, const char* key) {
+  if (!cmd.contains(key)) throw Bad{std::string("missing \"") + key + "\""};
+  return cmd.at(key);
+}
+double Number(const json& cmd, const char* key) {
+  const json& v = Need(cmd, key);
+  if (!v.is_number()) throw Bad{std::string("\"") + key + "\" must be a number"};
+  return v.get<double>();
+}
+std::string Text(const json& cmd, const char* key) {
+  const json& v = Need(cmd, key);
+  if (!v.is_string()) throw Bad{std::string("\"") + key + "\" must be a string"};
+  return v.get<std::string>();
+}
+
+vx::Vec2 Fraction(const json& cmd) {
+  const double x = Number(cmd, "x"), y = Number(cmd, "y");
+  if (x < 0.0 || x > 1.0 || y < 0.0 || y > 1.0) throw Bad{"\"x\" and \"y\" are screen fractions from 0 to 1"};
+  return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+std::optional<GameStatus> StatusNamed(const std::string& s) {
+  for (GameStatus g : {GameStatus::Waiting, GameStatus::Playing, GameStatus::Win, GameStatus::Lose})
+    if (s == ToString(g)) return g;
+  return std::nullopt;
+}
+
+constexpr double kMaxSeconds = 36000.0;     // a ten-hour cap keeps a typo from hanging a run
+constexpr double kMaxClockJump = 864000.0;  // no frames run, so ten days cost nothing
+
+// "real_timeout": wall-clock seconds a command may run, for as long as the command runs.
+class RealLimit {
+ public:
+  RealLimit(bot::Session& s, const json& cmd) : s_(s), saved_(s.realTimeLimit) {
+    if (!cmd.contains("real_timeout")) return;
+    const double t = Number(cmd, "real_timeout");
+    if (!(t > 0 && t <= kMaxSeconds)) throw Bad{"\"real_timeout\" out of range"};
+    s.realTimeLimit = t;
+  }
+  ~RealLimit() { s_.realTimeLimit = saved_; }
+  RealLimit(const RealLimit&) = delete;
+  RealLimit& operator=(const RealLimit&) = delete;
+
+ private:
+  bot::Session& s_;
+  double saved_;
+};
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(bot::Session& session) : s_(session) {}
+
+json ScriptRunner::HandleLine(const std::string& line) {
+  try {
+    return Handle(json::parse(line));
+  } catch (const json::exception& e) {
+    return {{"ok", false}, {"error", std::string("bad JSON: ") + e.what()}};
+  } catch (const Bad& b) {
+    return {{"ok", false}, {"error", b.message}};
+  } catch (const std::exception& e) {
+    return {{"ok", false}, {"error", e.what()}};
+  }
+}
+
+std::string ScriptRunner::AnswerLine(const std::string& line) {
+  // A reply holds text from the request (error messages quote it), which may not be UTF-8: such
+  // bytes are replaced, so every line gets its answer.
+  return HandleLine(line).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool ScriptRunner::SavedEverything() {
+  vx::PrefStore& p = s_.app().prefs();
+  return p.Save() && !p.anySaveFailed();
+}
+
+json ScriptRunner::Handle(const json& cmd) {
+  if (!cmd.is_object()) throw Bad{"a command is a JSON object"};
+  const std::string name = Text(cmd, "cmd");
+  json r{{"ok", true}};
+  if (name == "reset") {
+    s_.game().ResetScene();
+  } else if (name == "press") {
+    s_.Press(s_.FromFraction(Fraction(cmd)));
+  } else if (name == "move") {
+    s_.Move(s_.FromFraction(Fraction(cmd)));
+  } else if (name == "release") {
+    s_.Release();
+  } else if (name == "step") {
+    if (cmd.contains("frames")) {
+      const double n = Number(cmd, "frames");
+      if (n < 0 || n > kMaxSeconds * 60) throw Bad{"\"frames\" out of range"};
+      for (int i = 0; i < static_cast<int>(n); ++i) s_.Frame();
+    } else {
+      const double secs = Number(cmd, "seconds");
+      if (secs < 0 || secs > kMaxSeconds) throw Bad{"\"seconds\" out of range"};
+      s_.Step(secs);
+    }
+    r["time"] = s_.scene().time().time;
+  } else if (name == "run_until") {
+    std::vector<GameStatus> want;
+    const json& st = Need(cmd, "status");
+    for (const json& one : st.is_array() ? st : json::array({st})) {
+      if (!one.is_string() || !StatusNamed(one.get<std::string>()))
+        throw Bad{"\"status\" takes Waiting, Playing, Win or Lose (or a list of them)"};
+      want.push_back(*StatusNamed(one.get<std::string>()));
+    }
+    const double timeout = cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0;
+    if (timeout < 0 || timeout > kMaxSeconds) throw Bad{"\"timeout\" out of range"};
+    RealLimit limit(s_, cmd);
+    const double start = s_.scene().time().time;
+    const bool reached = s_.RunUntil(
+        [&] { return std::find(want.begin(), want.end(), s_.game().status) != want.end(); }, timeout);
+    if (s_.stoppedOnRealTime())
+      throw Bad{"run_until stopped after " + json(s_.realTimeLimit).dump() + " s of real time with " +
+                json(s_.scene().time().time - start).dump() + " s of game time played"};
+    r["reached"] = reached;
+    r["status"] = ToString(s_.game().status);
+    r["seconds"] = s_.scene().time().time - start;
+  } else if (name == "press_widget") {
+    const std::string err = s_.PressWidget(Text(cmd, "name"));
+    if (!err.empty()) throw Bad{err};
+  } else if (name == "widgets") {
+    json list = json::array();
+    json at = json::object();
+    const vx::Vec2 screen = s_.screen();
+    s_.scene().ForEachObject([&](vx::GameObject& o) {
+      if (auto* b = o.GetComponent<vx::Button>(); b && b->Pressable()) {
+        list.push_back(o.name);
+        const vx::Vec2 c = vx::Canvas::CanvasToScreen(b->rect().center(), screen) / screen;
+        at[o.name] = json::array({c.x, c.y});
+      }
+    });
+    r["widgets"] = list;
+    r["at"] = at;
+  } else if (name == "ads") {
+    r["ads"] = s_.Ads();
+  } else if (name == "ad_finish" || name == "ad_close") {
+    if (const std::string err = s_.FinishAd(name == "ad_finish"); !err.empty()) throw Bad{err};
+    r["ads"] = s_.Ads();
+  } else if (name == "state") {
+    r["state"] = s_.State();
+  } else if (name == "objects") {
+    const std::string c = Text(cmd, "container");
+    auto list = s_.Objects(c);
+    if (!list) throw Bad{"no object named \"" + c + "\""};
+    r["objects"] = std::move(*list);
+  } else if (name == "get_pref") {
+    const std::string key = Text(cmd, "key");
+    vx::PrefStore& p = s_.app().prefs();
+    r["key"] = key;
+    const auto kind = p.Kind(key);
+    if (!kind) {
+      r["value"] = nullptr;
+    } else if (*kind == vx::PrefKind::Int) {
+      r["kind"] = "int";
+      r["value"] = p.GetInt(key);
+    } else if (*kind == vx::PrefKind::Float) {
+      r["kind"] = "float";
+      r["value"] = p.GetFloat(key);
+    } else {
+      r["kind"] = "string";
+      r["value"] = p.GetString(key);
+    }
+  } else if (name == "set_pref") {
+    SetPref(cmd);
+  } else if (name == "delete_pref") {
+    s_.app().prefs().DeleteKey(Text(cmd, "key"));
+  } else if (name == "remote_config") {
+    const json& values = Need(cmd, "values");
+    if (!values.is_object()) throw Bad{"\"values\" is an object of key -> text"};
+    std::map<std::string, std::string> m;
+    for (const auto& [k, v] : values.items()) m[k] = v.is_string() ? v.get<std::string>() : v.dump();
+    s_.RemoteConfig(m);
+    s_.Frame();  // the update reaches the game on the main thread, at the next frame
+  } else if (name == "play_level") {
+    const std::string botName = cmd.contains("bot") ? Text(cmd, "bot") : "steer";
+    auto bot = bot::MakeBot(botName);
+    if (!bot) throw Bad{"no bot named \"" + botName + "\""};
+    bot::Pilot pilot(s_, *bot);
+    RealLimit limit(s_, cmd);
+    const bot::LevelReport rep = pilot.PlayLevel(cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0);
+    if (!rep.error.empty()) throw Bad{rep.error};
+    r["report"] = rep.ToJson();
+  } else if (name == "pause" || name == "resume") {
+    s_.scene().NotifyPause(name == "pause");
+  } else if (name == "advance_clock") {
+    const double secs = Number(cmd, "seconds");
+    if (secs < 0 || secs > kMaxClockJump) throw Bad{"\"seconds\" is from 0 to 864000 (ten days)"};
+    s_.app().AdvanceClock(secs);
+    r["utc"] = vx::FormatDateTime(s_.scene().clock().UtcNow());
+  } else if (name == "quit") {
+    quit_ = true;
+  } else {
+    throw Bad{"unknown command \"" + name + "\""};
+  }
+  if (cmd.contains("id")) r["id"] = cmd["id"];
+  return r;
+}
+
+void ScriptRunner::SetPref(const json& cmd) {
+  const std::string key = Text(cmd, "key");
+  if (key.empty()) throw Bad{"\"key\" must not be empty"};
+  const json& v = Need(cmd, "value");
+  std::string kind = cmd.contains("kind") ? Text(cmd, "kind") : "";
+  if (kind.empty())
+    kind = v.is_number_integer() ? "int" : v.is_number() ? "float" : v.is_string() ? "string" : "";
+  vx::PrefStore& p = s_.app().prefs();
+  if (kind == "int") {
+    if (!v.is_number_integer()) throw Bad{"an int preference takes a whole number"};
+    const auto i = v.get<long long>();
+    if (i < INT32_MIN || i > INT32_MAX) throw Bad{"the value does not fit a 32-bit int"};
+    p.SetInt(key, static_cast<std::int32_t>(i));
+  } else if (kind == "float") {
+    if (!v.is_number()) throw Bad{"a float preference takes a number"};
+    p.SetFloat(key, v.get<float>());
+  } else if (kind == "string") {
+    if (!v.is_string()) throw Bad{"a string preference takes a string"};
+    p.SetString(key, v.get<std::string>());
+  } else {
+    throw Bad{"\"kind\" is int, float or string, and \"value\" a number or a string"};
+  }
+}
+
+}  // namespace vexa

@@ -1,0 +1,34 @@
+#pragma once
+// The automation protocol of `vexa-sim script` (docs/automation.md): one JSON command in, one
+// JSON reply out, played on a session's game. The headless tool and the web page's
+// window.vexa.command both answer through this.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "automation/bot/Session.h"
+
+namespace vexa {
+
+class ScriptRunner {
+ public:
+  explicit ScriptRunner(bot::Session& session);
+
+  // One line of JSON; every failure becomes {"ok": false, "error": ...}.
+  nlohmann::json HandleLine(const std::string& line);
+  // The same reply as one line of JSON text (without the newline), whatever bytes the line holds.
+  std::string AnswerLine(const std::string& line);
+  // Saves what is pending; false when this or any earlier save of the session failed.
+  bool SavedEverything();
+  // After a "quit" command.
+  bool quit() const { return quit_; }
+
+ private:
+  nlohmann::json Handle(const nlohmann::json& cmd);
+  void SetPref(const nlohmann::json& cmd);
+
+  bot::Session& s_;
+  bool quit_ = false;
+};
+
+}  // namespace vexa

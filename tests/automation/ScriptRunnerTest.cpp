@@ -1,0 +1,54 @@
+// The automation protocol in process, as the web page's window.vexa.command uses it.
+#include "automation/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa {
+namespace {
+
+using nlohmann::json;
+
+TEST(ScriptRunner, WidgetsTellWhereAFingerPressesThem) {
+  GameOptions o;
+  o.seed = 3;
+  bot::Session session(o);
+  ScriptRunner run(session);
+  auto send = [&](const json& cmd) { return run.HandleLine(cmd.dump()); };
+  send({{"cmd", "press"}, {"x", 0.5}, {"y", 0.1}});
+  send({{"cmd", "step"}, {"frames", 1}});
+  send({{"cmd", "release"}});
+  ASSERT_EQ(send({{"cmd", "run_until"}, {"status", "Win"}, {"timeout", 120}})["reached"], true);
+  json w;
+  for (int i = 0; i < 600; ++i) {
+    w = send({{"cmd", "widgets"}});
+    if (w["at"].contains("TakeGemButton")) break;
+    send({{"cmd", "step"}, {"frames", 1}});
+  }
+  ASSERT_TRUE(w["at"].contains("TakeGemButton")) << w.dump();
+  const json at = w["at"]["TakeGemButton"];
+  ASSERT_EQ(w["widgets"].size(), w["at"].size());
+  // A plain press at that spot, as a finger would, takes the gems and leads to level 2.
+  send({{"cmd", "press"}, {"x", at[0]}, {"y", at[1]}});
+  send({{"cmd", "step"}, {"frames", 1}});
+  send({{"cmd", "release"}});
+  send({{"cmd", "step"}, {"seconds", 3}});
+  const json s = send({{"cmd", "state"}})["state"];
+  EXPECT_EQ(s["level"], 2);
+  EXPECT_EQ(s["status"], "Waiting");
+}
+
+TEST(ScriptRunner, BadLinesAnswerWithAnErrorAndQuitStops) {
+  bot::Session session;
+  ScriptRunner run(session);
+  for (const char* line : {"not json", "[1]", R"({"cmd":"fly"})", R"({"cmd":"press","x":2,"y":0})"}) {
+    const json r = run.HandleLine(line);
+    EXPECT_EQ(r["ok"], false) << line;
+    EXPECT_TRUE(r["error"].is_string()) << line;
+  }
+  EXPECT_FALSE(run.quit());
+  EXPECT_EQ(run.HandleLine(R"({"cmd":"quit","id":7})")["id"], 7);
+  EXPECT_TRUE(run.quit());
+}
+
+}  // namespace
+}  // namespace vexa
