@@ -19,6 +19,7 @@ void RegisterLayout(CLI::App& app);
 void RegisterPlay(CLI::App& app);
 void RegisterReminders(CLI::App& app);
 void RegisterNettime(CLI::App& app);
+void RegisterBalance(CLI::App& app);
 
 // --ads and --review, shared by the subcommands that run a game.
 struct ServiceArgs {

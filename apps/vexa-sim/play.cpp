@@ -1,11 +1,15 @@
 // vexa-sim play: a bot plays a range of levels through the real input path and reports each one.
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <regex>
 
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "automation/balance/Workers.h"
 #include "automation/bot/Bot.h"
 #include "automation/bot/Pilot.h"
 #include "automation/bot/Session.h"
@@ -21,6 +25,8 @@ namespace {
 struct PlayArgs {
   std::string levels = "1-5";
   std::uint64_t seed = 1;
+  std::string seeds;  // S1-S2: one run per seed, on several cores
+  int jobs = 0;       // 0: every core
   std::string bot = "steer";
   std::string dataDir;
   int attempts = 3;
@@ -40,7 +46,56 @@ std::string DeathsText(const std::map<std::string, int>& deaths) {
   return s.empty() ? "-" : s;
 }
 
+// One run per seed, each a copy of this tool on its own core (the game has globals, so never
+// threads); the outputs are printed in seed order, so any --jobs prints the same.
+void RunSeeds(const PlayArgs& a) {
+  std::smatch m;
+  static const std::regex range(R"(^\s*(\d{1,9})\s*(?:-\s*(\d{1,9}))?\s*$)");
+  if (!std::regex_match(a.seeds, m, range)) Fail("--seeds takes S1-S2 or S, e.g. 1-5");
+  const std::uint64_t first = std::stoull(m[1].str());
+  const std::uint64_t last = m[2].matched ? std::stoull(m[2].str()) : first;
+  if (last < first) Fail("--seeds needs S1 <= S2");
+  if (!a.dataDir.empty() && last > first) Fail("--data-dir holds one profile: give one seed with it");
+  if (a.jobs < 0) Fail("--jobs must be at least 1 (or 0: every core)");
+  const std::filesystem::path self = balance::SelfExecutable();
+  if (self.empty()) Fail("cannot find this program's own executable", 1);
+  std::vector<std::vector<std::string>> commands;
+  for (std::uint64_t seed = first; seed <= last; ++seed) {
+    std::vector<std::string> c{self.string(), "play", "--levels", a.levels, "--seed", std::to_string(seed), "--bot",
+                               a.bot, "--attempts", std::to_string(a.attempts), "--max-seconds",
+                               std::to_string(a.maxSeconds)};
+    if (!a.dataDir.empty()) c.insert(c.end(), {"--data-dir", a.dataDir});
+    if (!a.services.ads.empty()) c.insert(c.end(), {"--ads", a.services.ads});
+    if (!a.services.review.empty()) c.insert(c.end(), {"--review", a.services.review});
+    if (a.json) c.push_back("--json");
+    if (a.verbose) c.push_back("--verbose");
+    if (a.refuseOffers) c.push_back("--refuse-offers");
+    c.insert(c.end(), {"--max-real-seconds", std::to_string(a.maxRealSeconds)});
+    commands.push_back(std::move(c));
+  }
+  std::vector<std::string> out(commands.size());
+  std::vector<bool> ended(commands.size(), false);
+  std::size_t printed = 0;
+  int worst = 0;
+  balance::WorkerEvents events;
+  events.onLine = [&](std::size_t task, const std::string& line) {
+    out[task] += line + "\n";
+    return true;
+  };
+  events.onExit = [&](std::size_t task, int code) {
+    ended[task] = true;
+    worst = std::max(worst, code < 0 ? 1 : code);
+    for (; printed < out.size() && ended[printed]; ++printed) {
+      std::fputs(out[printed].c_str(), stdout);
+      std::fflush(stdout);
+    }
+  };
+  balance::RunWorkers(commands, a.jobs == 0 ? balance::AvailableCores() : a.jobs, events);
+  if (worst != 0) throw CLI::RuntimeError(worst);
+}
+
 void Run(const PlayArgs& a) {
+  if (!a.seeds.empty()) return RunSeeds(a);
   std::string why;
   const auto range = cli::ParseLevels(a.levels, &why);
   if (!range) Fail("--levels: " + why);
@@ -135,6 +190,9 @@ void RegisterPlay(CLI::App& app) {
       app.add_subcommand("play", "a bot plays levels through the real input path and reports each");
   cmd->add_option("--levels", args->levels, "levels to play, A-B (default 1-5)");
   cmd->add_option("--seed", args->seed, "random seed of the run (default 1)")->check(cli::Unsigned());
+  cmd->add_option("--seeds", args->seeds, "one run per seed, S1-S2, each on its own core; printed in seed order "
+                                          "(with --json: one object a line)");
+  cmd->add_option("--jobs", args->jobs, "with --seeds: runs at once (default: every core)");
   cmd->add_option("--bot", args->bot, "bot: steer (default) or straight");
   cmd->add_option("--data-dir", args->dataDir, "profile folder; default: a fresh profile in memory")
       ->check(cli::NotEmpty());

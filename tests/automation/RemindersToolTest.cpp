@@ -13,46 +13,26 @@
 
 #include <nlohmann/json.hpp>
 
+#include "automation/ToolRun.h"
+#include "support/ScratchFolder.h"
+
 namespace vexa::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path = fs::temp_directory_path() / ("vexa-reminders-tool-" + std::to_string(::getpid()));
-  TempDir() {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using vxtest::ScratchFolder;
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-};
-
-// Runs vexa-sim (built beside the tests) with the arguments; stderr joins stdout when asked.
+// vexa-sim (built beside the tests) with the arguments; stderr joins stdout when asked.
 Outcome Sim(const std::string& args, bool withErrors = false) {
-  std::error_code ec;
-  const fs::path tool =
-      fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "apps" / "vexa-sim";
-  const std::string cmd =
-      "'" + tool.string() + "' " + args + (withErrors ? " 2>&1" : " 2>/dev/null") + " </dev/null";
-  Outcome r;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  Outcome r = RunTool(BuiltTool("vexa-sim"), args);
+  if (withErrors) r.out += r.err;
   return r;
 }
 
 TEST(RemindersTool, ListsWhatAGameRunLeftInTheFolder) {
-  TempDir dir;
-  const std::string d = "--data-dir '" + dir.path.string() + "'";
+  ScratchFolder dir("vexa-reminders-tool");
+  const std::string d = "--data-dir '" + dir.path().string() + "'";
   EXPECT_NE(Sim("reminders " + d).out.find("no reminders pending"), std::string::npos);
   ASSERT_EQ(Sim("script " + d + " -").code, 0);  // a run that starts the game and stops
   const Outcome listed = Sim("reminders --json " + d);
@@ -70,9 +50,9 @@ TEST(RemindersTool, ListsWhatAGameRunLeftInTheFolder) {
 }
 
 TEST(RemindersTool, ADamagedFileIsAnError) {
-  TempDir dir;
-  std::ofstream(dir.path / "notifications.json") << "{\"format\": 1";
-  const Outcome r = Sim("reminders --data-dir '" + dir.path.string() + "'", true);
+  ScratchFolder dir("vexa-reminders-tool");
+  std::ofstream(dir.path() / "notifications.json") << "{\"format\": 1";
+  const Outcome r = Sim("reminders --data-dir '" + dir.path().string() + "'", true);
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find("damaged"), std::string::npos) << r.out;
 }

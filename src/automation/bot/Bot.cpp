@@ -160,20 +160,28 @@ struct Plan {
     std::vector<float> death;  // per runner, with the obstacle it met
     std::vector<int> killer;
   };
-  Outcome Simulate(float x) const {
+  // Buffers of Simulate, kept from one candidate to the next: a think tries a few dozen.
+  mutable Outcome out_;
+  mutable std::vector<std::vector<std::size_t>> inLine_;
+  mutable std::vector<int> left_;
+
+  const Outcome& Simulate(float x) const {
     const float speed = std::max(v.speed, 0.1f);
-    Outcome out;
+    Outcome& out = out_;
     out.death.assign(runners.size(), kNever);
     out.killer.assign(runners.size(), -1);
     // What each runner's line of fire crosses, nearest first.
-    std::vector<std::vector<std::size_t>> inLine(runners.size());
+    auto& inLine = inLine_;
+    inLine.resize(runners.size());
+    for (auto& l : inLine) l.clear();
     for (std::size_t i = 0; i < runners.size(); ++i) {
       const float line = x + runners[i].offset.x + kMuzzleX;
       for (std::size_t k = 0; k < obstacles.size(); ++k)
         if (std::fabs(obstacles[k].x - line) < obstacles[k].halfWidth + kShotHalf) inLine[i].push_back(k);
     }
     for (int round = 0; round < 2; ++round) {
-      std::vector<int> left(obstacles.size());
+      std::vector<int>& left = left_;
+      left.resize(obstacles.size());
       out.gone.assign(obstacles.size(), kNever);
       for (std::size_t k = 0; k < obstacles.size(); ++k) left[k] = obstacles[k].hits;
       for (const Shot& s : shots) {
@@ -212,7 +220,7 @@ struct Plan {
 
   float Score(float x) const {
     float score = -0.4f * std::fabs(x - v.centre.x);
-    const Outcome sim = Simulate(x);
+    const Outcome& sim = Simulate(x);
     for (std::size_t i = 0; i < runners.size(); ++i)
       if (sim.killer[i] >= 0)
         score -= weight * kDeath *
@@ -287,8 +295,9 @@ class SteerBot final : public Bot {
         best = x;
       }
     };
-    // Coarse, then fine around the best.
-    for (int i = 0; i <= 38; ++i) consider(-kLimit + 0.2f * static_cast<float>(i));
+    // Coarse, then fine around the best: the fine steps reach half way to the next coarse one.
+    for (int i = 0; i <= 25; ++i) consider(-kLimit + 0.3f * static_cast<float>(i));
+    consider(kLimit);
     const float coarse = best;
     for (float d : {-0.15f, -0.1f, -0.05f, 0.05f, 0.1f, 0.15f}) consider(coarse + d);
     consider(view.centre.x);

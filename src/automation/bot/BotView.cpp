@@ -8,6 +8,7 @@
 #include "game/GameManager.h"
 #include "platform/physics/Collider.h"
 #include "progression/LevelManager.h"
+#include "track/GroundManager.h"
 #include "track_objects/Bin.h"
 #include "track_objects/Counter.h"
 #include "track_objects/CounterPlane.h"
@@ -96,9 +97,16 @@ void AddHazard(BotView& v, Trap& t) {
   v.hazards.push_back(h);
 }
 
-}  // namespace
+Observer::Known Classify(vx::GameObject& o) {
+  if (auto* c = o.GetComponent<DynamicBox>()) return {Observer::Kind::Box, c};
+  if (auto* c = o.GetComponent<Bin>()) return {Observer::Kind::Bin, c};
+  if (auto* c = o.GetComponent<EnemyBlock>()) return {Observer::Kind::Block, c};
+  if (auto* c = o.GetComponent<Counter>()) return {Observer::Kind::Gate, c};
+  if (auto* c = o.GetComponent<Trap>()) return {Observer::Kind::Trap, c};
+  return {Observer::Kind::Other, nullptr};
+}
 
-BotView Observe(vx::Scene& scene, float horizon) {
+BotView Look(vx::Scene& scene, float horizon, std::unordered_map<std::uint64_t, Observer::Known>* memory) {
   BotView v;
   GameManager* gm = GameManager::Current;
   if (!gm) return v;
@@ -123,27 +131,41 @@ BotView Observe(vx::Scene& scene, float horizon) {
   const float zMax = v.centre.z + horizon;
   auto inRange = [&](float z) { return z >= zMin && z <= zMax; };
 
-  vx::GameObject* stacks = scene.Find("Stacks");
+  // The track builder's own container: no search by name.
+  vx::GameObject* stacks = gm->groundManager ? gm->groundManager->Stacks : nullptr;
   if (!stacks) return v;
   auto visit = [&](vx::GameObject& o) {
     if (!o.activeInHierarchy()) return;
+    Observer::Known k;
+    if (memory) {
+      auto [it, fresh] = memory->try_emplace(o.id());
+      if (fresh) it->second = Classify(o);
+      k = it->second;
+    } else {
+      k = Classify(o);
+    }
+    if (k.kind == Observer::Kind::Other) return;
     const vx::Vec3 p = o.transform().position();
-    if (o.GetComponent<DynamicBox>()) {
-      if (inRange(p.z)) v.boxes.push_back({p});
-    } else if (auto* bin = o.GetComponent<Bin>()) {
-      if (inRange(p.z)) {
+    if (!inRange(p.z)) return;
+    switch (k.kind) {
+      case Observer::Kind::Box: v.boxes.push_back({p}); break;
+      case Observer::Kind::Bin: {
+        auto* bin = static_cast<Bin*>(k.part);
         const vx::Vec2 h = HalfExtents(o);
         v.targets.push_back({p, h.x, h.y, bin->point, bin->isOccupied && bin->trappedPlayer, false});
+        break;
       }
-    } else if (auto* block = o.GetComponent<EnemyBlock>()) {
-      if (inRange(p.z) && block->point > 0.f) {
-        const vx::Vec2 h = HalfExtents(o);
-        v.targets.push_back({p, h.x, h.y, block->point, false, true});
+      case Observer::Kind::Block: {
+        auto* block = static_cast<EnemyBlock*>(k.part);
+        if (block->point > 0.f) {
+          const vx::Vec2 h = HalfExtents(o);
+          v.targets.push_back({p, h.x, h.y, block->point, false, true});
+        }
+        break;
       }
-    } else if (auto* counter = o.GetComponent<Counter>()) {
-      if (inRange(p.z)) AddGate(v, *counter, v.crowd);
-    } else if (auto* trap = o.GetComponent<Trap>()) {
-      if (inRange(p.z)) AddHazard(v, *trap);
+      case Observer::Kind::Gate: AddGate(v, *static_cast<Counter*>(k.part), v.crowd); break;
+      case Observer::Kind::Trap: AddHazard(v, *static_cast<Trap*>(k.part)); break;
+      default: break;
     }
   };
   for (vx::Transform* c : stacks->transform().children()) {
@@ -155,5 +177,11 @@ BotView Observe(vx::Scene& scene, float horizon) {
   }
   return v;
 }
+
+}  // namespace
+
+BotView Observe(vx::Scene& scene, float horizon) { return Look(scene, horizon, nullptr); }
+
+BotView Observer::Look(vx::Scene& scene, float horizon) { return bot::Look(scene, horizon, &kinds_); }
 
 }  // namespace vexa::bot

@@ -1,6 +1,8 @@
 #pragma once
 // What a bot sees of the running game: the crowd and the things ahead of it on the road, as
 // plain numbers. Read from the scene each time the bot thinks; the bot never touches the game.
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Scene.h"
@@ -66,5 +68,24 @@ struct BotView {
 // Reads the view from a scene the game is running in; only things ahead of the crowd (and a
 // little behind it) within `horizon` units are listed.
 BotView Observe(vx::Scene& scene, float horizon = 30.f);
+
+// The same, for a bot that looks every few frames: what each object of the track is, is worked
+// out once per object and remembered by its id, instead of asking every object for each kind of
+// behaviour on every look.
+class Observer {
+ public:
+  BotView Look(vx::Scene& scene, float horizon = 30.f);
+  // Forgets what it knew (a new level builds new objects).
+  void Forget() { kinds_.clear(); }
+
+  enum class Kind : std::uint8_t { Other, Box, Bin, Block, Gate, Trap };
+  struct Known {
+    Kind kind;
+    vx::Component* part;
+  };
+
+ private:
+  std::unordered_map<std::uint64_t, Known> kinds_;
+};
 
 }  // namespace vexa::bot

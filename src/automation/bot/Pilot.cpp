@@ -11,6 +11,7 @@
 #include "platform/ui/Widget.h"
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
+#include "services/AdManager.h"
 
 namespace vexa::bot {
 
@@ -43,7 +44,8 @@ nlohmann::json LevelReport::ToJson() const {
   return j;
 }
 
-Pilot::Pilot(Session& session, Bot& bot) : s_(session), bot_(bot) {}
+Pilot::Pilot(Session& session, Bot& bot, Skill skill, std::uint64_t seed)
+    : s_(session), bot_(bot), skill_(std::move(skill)), noise_(seed ^ 0x9e3779b97f4a7c15ull) {}
 
 Pilot::~Pilot() {
   if (GameManager::Current && GameManager::Current->playerManager)
@@ -92,15 +94,32 @@ void Pilot::SteerFrame() {
     return;
   }
   // Thinking every third frame is plenty at 60 frames a second.
-  if (frame_++ % 3 == 0) {
-    BotView view = Observe(s_.scene());
-    const float before = target_;
-    target_ = bot_.TargetX(view);
-    if (verbose && std::fabs(target_ - before) > 0.25f)
+  const int now = frame_++;
+  if (now % 3 == 0) {
+    BotView view = observer_.Look(s_.scene(), skill_.lookAhead);
+    const float choice = bot_.TargetX(view);
+    float x = choice;
+    if (skill_.aimNoise > 0.f) {
+      // A hand misses each move by a little and holds that miss until the next move, rather
+      // than trembling from frame to frame. Box-Muller: a normal spread.
+      if (std::fabs(choice - lastChoice_) > 0.3f || !aimed_) {
+        const float u1 = std::max(noise_.Value(), 1e-6f), u2 = noise_.Value();
+        aimError_ = skill_.aimNoise * std::sqrt(-2.f * std::log(u1)) * std::cos(6.2831853f * u2);
+        lastChoice_ = choice;
+        aimed_ = true;
+      }
+      x = std::clamp(choice + aimError_, -3.8f, 3.8f);
+    }
+    if (verbose && std::fabs(x - target_) > 0.25f)
       std::fprintf(stderr, "z %.1f crowd %d centre %.2f: target %.2f -> %.2f (score %.1f, here %.1f)\n",
-                   view.centre.z, view.crowd, view.centre.x, before, target_, ScorePosition(view, target_),
+                   view.centre.z, view.crowd, view.centre.x, target_, x, ScorePosition(view, x),
                    ScorePosition(view, view.centre.x));
+    pending_.push_back({now + skill_.reactionFrames, x});
     if (verbose) lastView_ = std::move(view);
+  }
+  while (!pending_.empty() && pending_.front().due <= now) {
+    target_ = pending_.front().x;
+    pending_.pop_front();
   }
   const float sens = 9.6f / s_.screen().x;
   const float centre = gm.playerManager->playersCenterPoint.x;
@@ -195,6 +214,9 @@ LevelReport Pilot::PlayLevel(double timeoutGameSeconds) {
   const double start = s_.scene().time().time;
   const double end = start + timeoutGameSeconds;
   frame_ = 0;
+  observer_.Forget();
+  pending_.clear();
+  aimed_ = false;
   target_ = pm.playersCenterPoint.x;
   const Session::RealDeadline deadline(s_.realTimeLimit);
   bool realTimeOut = false;

@@ -2,6 +2,7 @@
 // Plays levels with a bot through the real input path: the start press on the road, a held
 // finger dragged sideways, and the game-over screen's take buttons and the ads' close button
 // pressed where they are drawn.
+#include <deque>
 #include <map>
 #include <string>
 
@@ -9,6 +10,8 @@
 
 #include "automation/bot/Bot.h"
 #include "automation/bot/Session.h"
+#include "automation/bot/Skill.h"
+#include "platform/core/Random.h"
 
 namespace vexa {
 class Player;
@@ -37,7 +40,8 @@ struct LevelReport {
 
 class Pilot {
  public:
-  Pilot(Session& session, Bot& bot);
+  // `seed` drives the aim noise only; the game's own generator is never drawn from.
+  Pilot(Session& session, Bot& bot, Skill skill = {}, std::uint64_t seed = 1);
   ~Pilot();
   Pilot(const Pilot&) = delete;
   Pilot& operator=(const Pilot&) = delete;
@@ -63,6 +67,16 @@ class Pilot {
 
   Session& s_;
   Bot& bot_;
+  Skill skill_;
+  Observer observer_;
+  vx::Random noise_;
+  struct Decision {
+    int due;  // frame at which the finger acts on it
+    float x;
+  };
+  std::deque<Decision> pending_;
+  float aimError_ = 0.f, lastChoice_ = 0.f;
+  bool aimed_ = false;
   int frame_ = 0;
   float target_ = 0.f;
   BotView lastView_;

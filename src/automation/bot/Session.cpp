@@ -8,6 +8,7 @@
 #include "game/GameManager.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/services/AdOverlay.h"
 #include "platform/render/components/Label3D.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Services.h"
@@ -117,6 +118,15 @@ std::string Session::PressWidget(const std::string& name) {
   Frame();
   pointer_ = keep;
   return {};
+}
+
+bool Session::AdShowing() {
+  // The ad network's full-screen shade, shown only while an ad plays.
+  return app_.scene().Find("AdOverlay") != nullptr;
+}
+
+bool Session::CloseAd() {
+  return FindButton(vx::AdOverlay::kCloseButton) && PressWidget(vx::AdOverlay::kCloseButton).empty();
 }
 
 std::optional<vx::Vec2> Session::RoadPressPoint() {

@@ -72,6 +72,11 @@ class Session {
   // A visible, interactable button of this object name, or null.
   vx::Button* FindButton(const std::string& name);
 
+  // Whether a full-screen advertisement is on the screen.
+  bool AdShowing();
+  // Presses the close button of a full-screen advertisement when one is showing; true if it did.
+  bool CloseAd();
+
   // A screen point in the lower part of the screen where a press lands on the road (and on no
   // widget), so it starts the level on the home screen; nullopt when there is none.
   std::optional<vx::Vec2> RoadPressPoint();

@@ -107,6 +107,10 @@ struct PairKey {
 struct Contact {
   PairKey key;
   Vec3 point{0.f};
+  // The key's colliders; valid while the pair is in the touching list, which drops a collider's
+  // pairs when it leaves the world.
+  const Collider* a = nullptr;
+  const Collider* b = nullptr;
 };
 
 class VxDispatcher;
@@ -132,6 +136,8 @@ struct PhysicsWorld::Impl {
   std::vector<Rigidbody*> dirty;     // rigid bodies whose shape must be rebuilt
   std::vector<Body*> live;           // every Body that exists, in world or not
   std::vector<Contact> touching;     // pairs touching after the last step, sorted by key
+  std::vector<Contact> collected;    // the step's own lists, kept for their storage
+  std::vector<Contact> keptScratch, freshScratch;
   std::uint64_t layersVersion = 0;
   std::uint64_t rbEpoch = 1;  // bumped whenever a rigid body joins or leaves
   bool stepping = false;
@@ -167,7 +173,7 @@ struct PhysicsWorld::Impl {
   void ApplyEdits();
   void PushPoses();
   void WriteBack();
-  void CollectContacts(std::vector<Contact>& out) const;
+  void CollectContacts(std::vector<Contact>& out);
   void Deliver(const std::vector<Contact>& begins);
   void DeliverSide(std::uint64_t self, std::uint64_t other, bool trigger, const Vec3& point);
   void DropPairsOf(std::uint64_t serial);

@@ -154,15 +154,20 @@ void PhysicsWorld::Impl::WriteBack() {
     if (!b.inWorld || !IsDynamic(b) || !(b.awakeBefore || b.object->isActive())) continue;
     const btTransform& pose = b.object->getWorldTransform();
     const Quat rot = FromBt(pose.getRotation());
+    const Vec3 pos = FromBt(pose.getOrigin()) - rot * b.offset;
     Transform& t = *b.frame;
-    t.SetPositionAndRotation(FromBt(pose.getOrigin()) - rot * b.offset, rot);
+    // Runners are placed by the game and mostly end the step where they began; setting the same
+    // pose again would only mark their whole model as moved.
+    if (rot != t.rotation() || pos != t.position()) {
+      t.SetPositionAndRotation(pos, rot);
+      for (Body* r : b.rb->state_->riders) SetPose(*r, false);
+    }
     t.hasChanged = false;
     for (Collider* c : b.colliders) c->transform().hasChanged = false;
-    for (Body* r : b.rb->state_->riders) SetPose(*r, false);
   }
 }
 
-void PhysicsWorld::Impl::CollectContacts(std::vector<Contact>& out) const {
+void PhysicsWorld::Impl::CollectContacts(std::vector<Contact>& out) {
   // Only pairs with a side awake for the step were looked at; the others (boxes asleep on each
   // other, mostly) touch as they did, so their entries carry over without reading Bullet.
   out.clear();
@@ -185,6 +190,8 @@ void PhysicsWorld::Impl::CollectContacts(std::vector<Contact>& out) const {
         if (swap) std::swap(ca, cb);
         c.key = {ca->gameObject().id(), cb->gameObject().id(), ca->state_->serial, cb->state_->serial};
         c.point = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+        c.a = ca;
+        c.b = cb;
         out.push_back(c);
       }
       if (!a->compound && !b->compound) break;  // one collider pair per manifold
@@ -192,17 +199,19 @@ void PhysicsWorld::Impl::CollectContacts(std::vector<Contact>& out) const {
   }
   auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
   std::stable_sort(out.begin(), out.end(), byKey);
-  std::vector<Contact> kept;
-  auto asleep = [&](std::uint64_t serial) {
-    const Collider* c = ResolveCollider(serial);
-    const Body* body = c ? c->state_->body : nullptr;
+  std::vector<Contact>& kept = keptScratch;
+  kept.clear();
+  auto asleep = [](const Collider* c) {
+    const Body* body = c->state_->body;
     return body && body->inWorld && !body->lookedAt;
   };
   for (const Contact& c : touching)
-    if (asleep(c.key.serialA) && asleep(c.key.serialB)) kept.push_back(c);
+    if (asleep(c.a) && asleep(c.b)) kept.push_back(c);
   if (!kept.empty()) {
-    std::vector<Contact> fresh;
+    std::vector<Contact>& fresh = freshScratch;
+    fresh.clear();
     fresh.swap(out);
+    out.clear();
     std::merge(fresh.begin(), fresh.end(), kept.begin(), kept.end(), std::back_inserter(out), byKey);
   }
   out.erase(std::unique(out.begin(), out.end(), [](const Contact& x, const Contact& y) { return x.key == y.key; }),

@@ -157,14 +157,14 @@ void PhysicsWorld::Step(float dt) {
   }
   if (dt > 0.f) w.world->stepSimulation(dt, 0, dt);
   w.WriteBack();
-  std::vector<Contact> now;
+  std::vector<Contact>& now = w.collected;
   w.CollectContacts(now);
   // Begins: touching now and not after the last step. A pair that stays touching, even with
   // its points coming and going at the margin, begins only once.
   std::vector<Contact> begins;
   std::set_difference(now.begin(), now.end(), w.touching.begin(), w.touching.end(), std::back_inserter(begins),
                       [](const Contact& x, const Contact& y) { return x.key < y.key; });
-  w.touching = std::move(now);
+  w.touching.swap(now);  // the old list's storage is filled again next step
   w.stepping = false;
   w.Deliver(begins);
 }

@@ -1,0 +1,237 @@
+#include "automation/balance/Balance.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "automation/balance/Progress.h"
+#include "automation/balance/Workers.h"
+#include "platform/services/Analytics.h"
+
+extern char** environ;
+
+namespace vexa::balance {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+bool WriteText(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::optional<std::string> ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Exact text of a number for a child's command line.
+std::string Text(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+json ShardsJson(const std::vector<Shard>& shards) {
+  json j = json::array();
+  for (const Shard& s : shards) j.push_back({s.index, s.count});
+  return j;
+}
+
+}  // namespace
+
+std::optional<Tuning> ReadTuning(const fs::path& file, std::string* why) {
+  const auto text = ReadText(file);
+  if (!text) {
+    if (why) *why = "cannot read " + file.string();
+    return std::nullopt;
+  }
+  std::string reason;
+  const auto values = vx::Analytics::ParseRemoteConfig(*text, &reason);
+  if (!values) {
+    if (why) *why = file.string() + ": " + reason;
+    return std::nullopt;
+  }
+  Tuning t;
+  t.name = file.string();
+  for (const auto& [k, v] : *values) t.values[k] = v;
+  return t;
+}
+
+std::string RenderReport(const fs::path& dir) {
+  // The charting script sits next to the tool after a build; else it is looked up on the PATH.
+  const fs::path beside = SelfExecutable().parent_path() / "balance-report";
+  const std::string script = fs::exists(beside) ? beside.string() : std::string("balance-report");
+  std::vector<std::string> argv{script, dir.string()};
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+    return "could not start " + script + " (report.html not drawn; run scripts/balance-report " + dir.string() + ")";
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "balance-report failed (report.html not drawn; the message is above)";
+  return {};
+}
+
+std::string WriteSweep(const fs::path& out, const SummarySettings& settings, std::vector<json> runs,
+                       const std::vector<Shard>& shards, bool report) {
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  if (ec) return "cannot create " + out.string() + ": " + ec.message();
+  SortRuns(settings, runs);
+  std::string lines;
+  for (const json& r : runs) lines += r.dump() + "\n";
+  const json summary = Summarize(settings, runs);
+  const json sweep{{"settings", settings.ToJson()}, {"shards", ShardsJson(shards)}};
+  if (!WriteText(out / "runs.jsonl", lines) || !WriteText(out / "summary.json", summary.dump(1) + "\n") ||
+      !WriteText(out / "summary.csv", SummaryCsv(summary)) || !WriteText(out / "sweep.json", sweep.dump(1) + "\n"))
+    return "cannot write into " + out.string();
+  return report ? RenderReport(out) : std::string();
+}
+
+std::string RunSweep(const SweepOptions& o) {
+  const SummarySettings& s = o.settings;
+  struct Unit {
+    std::size_t tuning;
+    std::uint64_t seed;
+  };
+  std::vector<Unit> units;
+  std::size_t index = 0;
+  for (std::size_t t = 0; t < s.tunings.size(); ++t)
+    for (std::uint64_t seed = s.firstSeed; seed <= s.lastSeed; ++seed, ++index)
+      if (static_cast<int>(index % static_cast<std::size_t>(o.shard.count)) == o.shard.index - 1)
+        units.push_back({t, seed});
+
+  std::vector<std::vector<std::string>> commands;
+  const std::string seconds = Text(o.maxSeconds);
+  for (const Unit& u : units) {
+    std::vector<std::string> c{o.program.string(), "balance-career",
+                               "--levels", std::to_string(s.firstLevel) + "-" + std::to_string(s.lastLevel),
+                               "--seed", std::to_string(u.seed),
+                               "--policy", s.policy,
+                               "--skill", s.skill,
+                               "--bot", s.bot,
+                               "--attempts", std::to_string(s.attempts),
+                               "--max-seconds", seconds,
+                               "--tuning-name", s.tunings[u.tuning].name,
+                               "--reaction", std::to_string(o.skill.reactionFrames),
+                               "--aim-noise", Text(o.skill.aimNoise),
+                               "--look-ahead", Text(o.skill.lookAhead)};
+    if (!s.ads.empty()) {
+      c.push_back("--ads");
+      c.push_back(s.ads);
+    }
+    if (o.tuningFiles[u.tuning]) {
+      c.push_back("--tuning");
+      c.push_back(o.tuningFiles[u.tuning]->string());
+    }
+    commands.push_back(std::move(c));
+  }
+
+  const int levels = s.lastLevel - s.firstLevel + 1;
+  Progress progress(static_cast<int>(units.size()) * levels);
+  std::vector<json> runs;
+  std::vector<bool> done(units.size(), false);
+  std::string error;
+  auto where = [&](std::size_t task) {
+    return "career of seed " + std::to_string(units[task].seed) + " with " + s.tunings[units[task].tuning].name;
+  };
+  WorkerEvents events;
+  events.onLine = [&](std::size_t task, const std::string& line) {
+    json j = json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+      // Not ours: something in the game wrote to standard output. Pass it on rather than lose it.
+      std::fprintf(stderr, "%s\n", line.c_str());
+      return true;
+    }
+    if (j.contains("error")) {
+      error = where(task) + ": " + j.at("error").get<std::string>();
+      return false;
+    }
+    if (j.value("done", false)) {
+      done[task] = true;
+      return true;
+    }
+    if (!j.contains("won") || !j.contains("attempt") || !j.contains("level")) {
+      error = where(task) + ": a line from the player is not an attempt";
+      return false;
+    }
+    if (j.value("won", false) || j.value("attempt", 0) >= s.attempts) progress.Advance();
+    runs.push_back(std::move(j));
+    return true;
+  };
+  events.onExit = [&](std::size_t task, int code) {
+    if (error.empty() && (code != 0 || !done[task]))
+      error = where(task) + " ended early (exit code " + std::to_string(code) + ")";
+  };
+  RunWorkers(commands, o.jobs, events);
+  progress.Finish();
+  if (!error.empty()) return error;
+  return WriteSweep(o.out, s, std::move(runs), {o.shard}, o.report);
+}
+
+std::string MergeSweeps(const std::vector<fs::path>& dirs, const fs::path& out, bool report) {
+  std::optional<SummarySettings> settings;
+  std::string settingsText;
+  std::vector<json> runs;
+  std::vector<Shard> shards;
+  std::set<std::pair<int, int>> seen;
+  for (const fs::path& dir : dirs) {
+    const auto sweepText = ReadText(dir / "sweep.json");
+    const auto runsText = ReadText(dir / "runs.jsonl");
+    if (!sweepText || !runsText) return dir.string() + " holds no sweep (sweep.json and runs.jsonl)";
+    const json sweep = json::parse(*sweepText, nullptr, false);
+    std::string why;
+    const auto these = sweep.is_object() && sweep.contains("settings")
+                           ? SummarySettings::FromJson(sweep.at("settings"), &why)
+                           : std::nullopt;
+    if (!these) return (dir / "sweep.json").string() + " does not read" + (why.empty() ? "" : ": " + why);
+    if (!settings) {
+      settings = these;
+      settingsText = these->ToJson().dump();
+    } else if (these->ToJson().dump() != settingsText) {
+      return dir.string() + " is a different sweep (levels, seeds, tuning files, policy, skill or bands differ)";
+    }
+    for (const json& sh : sweep.value("shards", json::array())) {
+      const Shard x{sh.at(0).get<int>(), sh.at(1).get<int>()};
+      if (!seen.insert({x.index, x.count}).second)
+        return "shard " + std::to_string(x.index) + "/" + std::to_string(x.count) + " is given twice";
+      shards.push_back(x);
+    }
+    std::istringstream in(*runsText);
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty()) continue;
+      json r = json::parse(line, nullptr, false);
+      if (r.is_discarded()) return (dir / "runs.jsonl").string() + " has a line that does not read";
+      runs.push_back(std::move(r));
+    }
+  }
+  if (!settings) return "no folders to merge";
+  // Every slice of one split, or the merge would quietly report part of the sweep.
+  const int count = shards.front().count;
+  for (const Shard& x : shards)
+    if (x.count != count) return "the folders come from different splits (shards of " + std::to_string(count) + " and " +
+                                 std::to_string(x.count) + ")";
+  for (int k = 1; k <= count; ++k)
+    if (!seen.count({k, count})) return "shard " + std::to_string(k) + "/" + std::to_string(count) + " is missing";
+  return WriteSweep(out, *settings, std::move(runs), {{1, 1}}, report);
+}
+
+}  // namespace vexa::balance

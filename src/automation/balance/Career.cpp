@@ -1,0 +1,102 @@
+#include "automation/balance/Career.h"
+
+#include <memory>
+
+#include "automation/bot/Bot.h"
+#include "automation/bot/Pilot.h"
+#include "automation/bot/Session.h"
+#include "game/GameManager.h"
+#include "platform/services/AdSettings.h"
+#include "progression/LevelManager.h"
+#include "screens/CostumeManager.h"
+#include "screens/PanelManager.h"
+
+namespace vexa::balance {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kCostumes = 22;
+
+json Wallet(GameManager& gm) {
+  LevelManager& lm = *gm.levelManager;
+  int costumes = 0;
+  for (int id = 1; id <= kCostumes; ++id) costumes += gm.costumeManager->IsCostumeAvailable(id) ? 1 : 0;
+  // Prices of the upgrades the home screen offers (all three while it shows none yet), so the
+  // next price is one a player could pay.
+  PanelManager& pm = *gm.panelManager;
+  const struct {
+    const char* name;
+    vx::Button* button;
+    float price;
+  } offers[] = {{"power", pm.powerButton, lm.PowerLevelCost()},
+                {"fireRate", pm.firerateButton, lm.FireRateLevelCost()},
+                {"health", pm.healthButton, lm.HealthLevelCost()}};
+  json prices = json::object(), all = json::object();
+  for (const auto& o : offers) {
+    all[o.name] = LevelManager::RoundedPrice(o.price);
+    if (o.button && o.button->gameObject().activeInHierarchy()) prices[o.name] = all[o.name];
+  }
+  return {{"gems", lm.GemCount()},
+          {"purpleBoxes", lm.PurpleBoxCount()},
+          {"upgrades", {{"power", lm.PowerLevel()}, {"fireRate", lm.FireRateLevel()}, {"health", lm.HealthLevel()}}},
+          {"prices", prices.empty() ? all : prices},
+          {"costumes", costumes}};
+}
+
+}  // namespace
+
+std::string PlayCareer(const CareerPlan& plan, const std::function<void(const json&)>& onAttempt) {
+  std::unique_ptr<bot::Bot> steering = bot::MakeBot(plan.botName);
+  if (!steering) return "no bot named \"" + plan.botName + "\"";
+  GameOptions options;
+  options.seed = plan.seed;
+  options.remoteConfig = plan.tuning;
+  bool off = false;
+  std::string why;
+  options.ads = vx::AdSettings::ForRun(std::nullopt, plan.ads, &off, &why);
+  if (!options.ads && !off) return "--ads: " + why;
+  bot::Session session(options);
+  GameManager& gm = session.game();
+  LevelManager& lm = *gm.levelManager;
+  if (lm.CurrentGameLevel() != plan.firstLevel) {
+    lm.SetCurrentGameLevel(plan.firstLevel);
+    gm.ResetScene();
+    session.Frame();
+  }
+  bot::Pilot pilot(session, *steering, plan.skill, plan.seed);
+  // Only the player policy watches videos for the tripled tally.
+  pilot.takeOffers = plan.policy == bot::Policy::Player;
+  bot::Shopper shopper(session, plan.policy);
+
+  for (int level = plan.firstLevel; level <= plan.lastLevel; ++level) {
+    bool won = false;
+    for (int attempt = 1; attempt <= plan.attempts && !won; ++attempt) {
+      const bot::ShopVisit visit = shopper.Visit();
+      if (!visit.error.empty()) return "level " + std::to_string(level) + ": " + visit.error;
+      json line = json{{"tuning", plan.tuningName},
+                       {"seed", plan.seed},
+                       {"policy", bot::ToString(plan.policy)},
+                       {"skill", plan.skill.name},
+                       {"attempt", attempt},
+                       {"shop", visit.ToJson()},
+                       {"before", Wallet(gm)}};
+      const bot::LevelReport r = pilot.PlayLevel(plan.maxSeconds);
+      line.update(r.ToJson());
+      line["after"] = Wallet(gm);
+      onAttempt(line);
+      if (!r.error.empty()) return "level " + std::to_string(level) + ": " + r.error;
+      won = r.won;
+    }
+    if (!won) {
+      // Out of attempts: on to the next level, so that the career covers the whole range.
+      lm.SetCurrentGameLevel(level + 1);
+      gm.ResetScene();
+      session.Frame();
+    }
+  }
+  return {};
+}
+
+}  // namespace vexa::balance

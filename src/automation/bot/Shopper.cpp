@@ -1,0 +1,183 @@
+#include "automation/bot/Shopper.h"
+
+#include <algorithm>
+
+#include "game/GameManager.h"
+#include "progression/LevelManager.h"
+#include "screens/CostumeManager.h"
+#include "screens/GiftManager.h"
+#include "screens/PanelManager.h"
+#include "services/AdManager.h"
+
+namespace vexa::bot {
+
+namespace {
+constexpr int kCostumes = 22;
+
+bool Shown(const vx::GameObject* o) { return o && o->activeInHierarchy(); }
+}  // namespace
+
+std::optional<Policy> PolicyNamed(std::string_view name) {
+  if (name == "none") return Policy::None;
+  if (name == "player") return Policy::Player;
+  return std::nullopt;
+}
+
+const char* ToString(Policy p) { return p == Policy::Player ? "player" : "none"; }
+
+std::vector<std::string> PolicyNames() { return {"none", "player"}; }
+
+nlohmann::json ShopVisit::ToJson() const {
+  nlohmann::json j{{"upgradesBought", upgradesBought},
+                   {"freeUpgrades", freeUpgrades},
+                   {"costumesUnlocked", costumesUnlocked},
+                   {"giftOpened", giftOpened}};
+  if (!error.empty()) j["error"] = error;
+  return j;
+}
+
+void Shopper::Tap() {
+  const vx::Vec2 keep = s_.pointer();
+  s_.Press(s_.FromFraction({0.5f, 0.6f}));
+  s_.Frame();
+  s_.Release();
+  s_.Frame();
+  s_.Move(keep);
+}
+
+bool Shopper::BackHome(double timeoutGameSeconds) {
+  GameManager& gm = s_.game();
+  const double end = s_.scene().time().time + timeoutGameSeconds;
+  // The home screen stays up under a video, so the video has to be gone as well.
+  while (s_.AdShowing() || !(gm.status == GameStatus::Waiting && Shown(gm.panelManager->HomePanel))) {
+    if (s_.scene().time().time >= end) return false;
+    s_.CloseAd();
+    s_.Frame();
+  }
+  return true;
+}
+
+bool Shopper::WatchVideo(const std::function<bool()>& paid) {
+  // The video comes up a frame or two after the press; its reward a moment after it closes.
+  for (int i = 0; i < 120 && !s_.AdShowing(); ++i) s_.Frame();
+  if (!BackHome(120.0)) return false;
+  for (int i = 0; i < 120 && !paid(); ++i) s_.Frame();
+  return BackHome(5.0);
+}
+
+ShopVisit Shopper::Visit() {
+  ShopVisit visit;
+  if (policy_ == Policy::None) return visit;
+  // The gift pays purple boxes, so it comes before the shop; upgrades last, since a paid one
+  // builds the level again.
+  OpenGift(visit);
+  if (visit.error.empty()) UnlockCostumes(visit);
+  if (visit.error.empty()) BuyUpgrades(visit);
+  return visit;
+}
+
+bool Shopper::OpenGift(ShopVisit& visit) {
+  if (!s_.FindButton("FreeGiftButton")) return false;
+  if (std::string err = s_.PressWidget("FreeGiftButton"); !err.empty()) {
+    visit.error = err;
+    return false;
+  }
+  GiftManager& gift = *s_.game().giftManager;
+  // One tap bursts the box open; once it says so, the next takes the gift and closes the screen.
+  Tap();
+  for (int i = 0; i < 600 && !Shown(gift.continueText ? &gift.continueText->gameObject() : nullptr); ++i)
+    s_.Frame();
+  for (int i = 0; i < 5 && !Shown(s_.game().panelManager->HomePanel); ++i) Tap();
+  if (!BackHome(10.0)) {
+    visit.error = "the gift screen did not close";
+    return false;
+  }
+  visit.giftOpened = true;
+  return true;
+}
+
+void Shopper::UnlockCostumes(ShopVisit& visit) {
+  LevelManager& lm = *s_.game().levelManager;
+  if (lm.PurpleBoxCount() < CostumeManager::costumePrice || !s_.FindButton("ShopButton")) return;
+  if (std::string err = s_.PressWidget("ShopButton"); !err.empty()) {
+    visit.error = err;
+    return;
+  }
+  for (int id = 2; id <= kCostumes && lm.PurpleBoxCount() >= CostumeManager::costumePrice; ++id) {
+    const std::string name = "CharButton" + std::to_string(id);
+    vx::Button* b = s_.FindButton(name);
+    // A locked costume shows its lock; an owned one would only be worn.
+    const vx::Transform* lock = b ? b->transform().Find("LockImage") : nullptr;
+    if (!lock || !Shown(&lock->gameObject())) continue;
+    const int before = lm.PurpleBoxCount();
+    if (!s_.PressWidget(name).empty()) continue;
+    if (lm.PurpleBoxCount() < before) ++visit.costumesUnlocked;
+  }
+  if (std::string err = s_.PressWidget("ShopCloseButton"); !err.empty()) visit.error = err;
+  else if (!BackHome(5.0)) visit.error = "the shop did not close";
+}
+
+void Shopper::BuyUpgrades(ShopVisit& visit) {
+  GameManager& gm = s_.game();
+  LevelManager& lm = *gm.levelManager;
+  struct Offer {
+    const char* button;
+    float (LevelManager::*price)() const;
+  };
+  const Offer offers[] = {{"PowerButton", &LevelManager::PowerLevelCost},
+                          {"FireRateButton", &LevelManager::FireRateLevelCost},
+                          {"HealthButton", &LevelManager::HealthLevelCost}};
+  bool triedFree = false;
+  std::vector<const Offer*> refused;  // pressed, bought nothing (e.g. fire rate before any power)
+  for (int round = 0; round < 50; ++round) {
+    // The cheapest button whose price the balance covers; the prices are the ones on the buttons.
+    const Offer* cheapest = nullptr;
+    int cheapestPrice = 0;
+    const Offer* free = nullptr;
+    for (const Offer& o : offers) {
+      if (std::find(refused.begin(), refused.end(), &o) != refused.end() || !s_.FindButton(o.button)) continue;
+      const int price = LevelManager::RoundedPrice((lm.*o.price)());
+      if (price > lm.GemCount()) {
+        // Pressable while unaffordable: the button offers the upgrade for a video.
+        if (!free) free = &o;
+        continue;
+      }
+      if (!cheapest || price < cheapestPrice) {
+        cheapest = &o;
+        cheapestPrice = price;
+      }
+    }
+    if (!cheapest && free && !triedFree && gm.adManager && gm.adManager->IsIncentivizedAdAvailable()) {
+      triedFree = true;
+      const int levels = lm.PowerLevel() + lm.HealthLevel() + lm.FireRateLevel();
+      if (std::string err = s_.PressWidget(free->button); !err.empty()) {
+        visit.error = err;
+        return;
+      }
+      const auto upgraded = [&] { return lm.PowerLevel() + lm.HealthLevel() + lm.FireRateLevel() > levels; };
+      if (!WatchVideo(upgraded)) {
+        visit.error = "the free upgrade's video never ended";
+        return;
+      }
+      if (upgraded()) ++visit.freeUpgrades;
+      continue;
+    }
+    if (!cheapest) return;
+    const int before = lm.GemCount();
+    if (std::string err = s_.PressWidget(cheapest->button); !err.empty()) {
+      visit.error = err;
+      return;
+    }
+    if (lm.GemCount() >= before) {
+      refused.push_back(cheapest);
+      continue;
+    }
+    ++visit.upgradesBought;
+    if (!BackHome(5.0)) {
+      visit.error = "the home screen did not come back after an upgrade";
+      return;
+    }
+  }
+}
+
+}  // namespace vexa::bot
