@@ -35,6 +35,8 @@ json Wallet(GameManager& gm) {
                 {"health", pm.healthButton, lm.HealthLevelCost()}};
   json prices = json::object(), all = json::object();
   for (const auto& o : offers) {
+    // A maxed fire rate is not for sale, so it has no next price.
+    if (o.button == pm.firerateButton && lm.FireRateLevelMaxed()) continue;
     all[o.name] = LevelManager::RoundedPrice(o.price);
     if (o.button && o.button->gameObject().activeInHierarchy()) prices[o.name] = all[o.name];
   }
