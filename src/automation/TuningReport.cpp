@@ -17,17 +17,7 @@ namespace vexa::tools {
 
 namespace {
 // The shortest text that reads back as the same float, as a JSON number (5.04, not 5.0399999).
-double Short(float f) {
-  char buf[32];
-  auto r = vx::ToChars(buf, buf + sizeof buf, f);
-  *r.ptr = '\0';
-  return std::strtod(buf, nullptr);
-}
-std::string ShortText(float f) {
-  char buf[32];
-  auto r = vx::ToChars(buf, buf + sizeof buf, f);
-  return std::string(buf, r.ptr);
-}
+double Short(float f) { return std::strtod(vx::ToText(f).c_str(), nullptr); }
 }  // namespace
 
 std::optional<std::vector<TuningRow>> ComputeTuning(const TuningRequest& req, std::string* error) {
@@ -124,8 +114,8 @@ std::string FormatTable(const std::vector<TuningRow>& rows) {
     std::snprintf(line, sizeof line, "%5d %5s %6d %4d  %-26s %5d %6d %6d %5d %6s %8s %6s\n", r.level,
                   r.IsBonusLevel ? "yes" : "no", r.StackCountByLevel, r.ReferencePointByLevel, bins.c_str(),
                   r.EnemyPointByLevel, r.EnemyBlockPercentageByLevel, r.DynamicBoxMaxYCountByLevel,
-                  r.DynamicBoxMaxZIntervalCountByLevel, ShortText(r.GamePointSpeedByLevel).c_str(),
-                  ShortText(r.EnemyAttackRateInterval).c_str(), ShortText(r.EnemyBulletSpeed).c_str());
+                  r.DynamicBoxMaxZIntervalCountByLevel, vx::ToText(r.GamePointSpeedByLevel).c_str(),
+                  vx::ToText(r.EnemyAttackRateInterval).c_str(), vx::ToText(r.EnemyBulletSpeed).c_str());
     out += line;
   }
   return out;

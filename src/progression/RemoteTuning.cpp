@@ -13,20 +13,8 @@
 namespace vexa {
 
 namespace {
-std::string FloatText(float v) {
-  char buf[32];
-  auto r = vx::ToChars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
-std::string NumberText(double v) {
-  char buf[64];
-  auto r = vx::ToChars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 std::string RangeText(const TuningValue& v) {
-  return NumberText(v.lowest) + ".." + NumberText(v.highest);
+  return vx::ToText(v.lowest) + ".." + vx::ToText(v.highest);
 }
 
 // Remote text goes into the log as it came, minus bytes that would garble a terminal.
@@ -62,8 +50,8 @@ float LevelManager::Valid(const TuningValue& v) const {
   const double stored = v.isFloat ? static_cast<double>(d.GetFloat(v.prefKey)) : d.GetInt(v.prefKey);
   if (v.InRange(stored)) return static_cast<float>(stored);
   if (d.FirstWarning(v.prefKey))
-    vx::LogWarning(std::string("Tuning: stored ") + v.prefKey + " = " + NumberText(stored) + " is outside " +
-                   RangeText(v) + "; using the default " + NumberText(v.defaultValue));
+    vx::LogWarning(std::string("Tuning: stored ") + v.prefKey + " = " + vx::ToText(stored) + " is outside " +
+                   RangeText(v) + "; using the default " + vx::ToText(v.defaultValue));
   return v.defaultValue;
 }
 
@@ -73,7 +61,7 @@ VEXA_TUNING_VALUES(VEXA_TUNING_ACCESSOR)
 #undef VEXA_TUNING_ACCESSOR
 
 std::string LevelManager::TuningText(const TuningValue& v) const {
-  return v.isFloat ? FloatText(Valid(v)) : std::to_string(static_cast<int>(Valid(v)));
+  return v.isFloat ? vx::ToText(Valid(v)) : std::to_string(static_cast<int>(Valid(v)));
 }
 
 void LevelManager::Init() {

@@ -75,6 +75,16 @@ std::to_chars_result ToChars(char* first, char* last, double value) {
   return Shortest(first, last, value, 17);
 }
 
+std::string ToText(float value) {
+  char buf[64];
+  return std::string(buf, ToChars(buf, buf + sizeof buf, value).ptr);
+}
+
+std::string ToText(double value) {
+  char buf[64];
+  return std::string(buf, ToChars(buf, buf + sizeof buf, value).ptr);
+}
+
 std::from_chars_result FromChars(const char* first, const char* last, double& value) {
   const char* p = first;
   if (p != last && *p == '-') ++p;

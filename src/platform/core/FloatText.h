@@ -3,6 +3,7 @@
 // reads back as the same float; a strict decimal reader), for C++ libraries that lack the
 // floating-point overloads. Same results everywhere, so stored files and reports read alike.
 #include <charconv>
+#include <string>
 
 namespace vx {
 
@@ -10,6 +11,9 @@ namespace vx {
 // or scientific notation, whichever is shorter (fixed on a tie); "inf", "nan" for the rest.
 std::to_chars_result ToChars(char* first, char* last, float value);
 std::to_chars_result ToChars(char* first, char* last, double value);
+// The same text as a string.
+std::string ToText(float value);
+std::string ToText(double value);
 
 // As std::from_chars(first, last, value) in the general format: an optional '-', decimal digits
 // with an optional point and exponent, or inf / infinity / nan; no '+', spaces or hex.
