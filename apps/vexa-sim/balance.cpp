@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
-#include "common/Cli.h"
 #include "automation/balance/Balance.h"
 #include "automation/balance/Career.h"
 #include "automation/balance/Workers.h"
 #include "automation/bot/Bot.h"
+#include "common/Cli.h"
 #include "platform/services/AdSettings.h"
 
 namespace vexa::sim {
@@ -59,9 +59,7 @@ struct MergeArgs {
   bool noReport = false;
 };
 
-[[noreturn]] void Fail(const char* cmd, const std::string& message, int code = cli::kBadArgument) {
-  cli::Fail(cmd, message, code);
-}
+using cli::Fail;
 
 // Seeds "S1-S2" or "S" into [first, last], whole numbers of 0 or more.
 bool Seeds(const std::string& text, std::uint64_t& first, std::uint64_t& last) {
@@ -88,12 +86,14 @@ void RunBalance(const BalanceArgs& a) {
   if (!levels) Fail(cmd, "--levels: " + why);
   std::tie(s.firstLevel, s.lastLevel) = *levels;
   if (!Seeds(a.seeds, s.firstSeed, s.lastSeed)) Fail(cmd, "--seeds takes S1-S2 or S with S1 <= S2, e.g. 1-5");
-  if (!bot::PolicyNamed(a.policy)) Fail(cmd, "no policy \"" + a.policy + "\"; policies: " + Names(bot::PolicyNames()));
+  if (!bot::PolicyNamed(a.policy))
+    Fail(cmd, "no policy \"" + a.policy + "\"; policies: " + Names(bot::PolicyNames()));
   auto skill = bot::SkillNamed(a.skill);
   if (!skill) Fail(cmd, "no skill \"" + a.skill + "\"; skills: " + Names(bot::SkillNames()));
   if (a.reactionFrames > 600) Fail(cmd, "--reaction takes 0 to 600 frames");
   if (a.aimNoise > 4.0) Fail(cmd, "--aim-noise takes 0 to 4 world units");
-  if (a.lookAhead >= 0.0 && (a.lookAhead < 2.0 || a.lookAhead > 200.0)) Fail(cmd, "--look-ahead takes 2 to 200 world units");
+  if (a.lookAhead >= 0.0 && (a.lookAhead < 2.0 || a.lookAhead > 200.0))
+    Fail(cmd, "--look-ahead takes 2 to 200 world units");
   // A changed knob makes a skill of its own, named after its knobs so the runs say what played.
   if (a.reactionFrames >= 0 || a.aimNoise >= 0.0 || a.lookAhead >= 0.0) {
     if (a.reactionFrames >= 0) skill->reactionFrames = a.reactionFrames;
@@ -111,7 +111,8 @@ void RunBalance(const BalanceArgs& a) {
   static const std::regex shard(R"(^\s*(\d{1,6})\s*/\s*(\d{1,6})\s*$)");
   if (!std::regex_match(a.shard, m, shard)) Fail(cmd, "--shard takes K/N, e.g. 2/4");
   o.shard = {std::stoi(m[1].str()), std::stoi(m[2].str())};
-  if (o.shard.count < 1 || o.shard.index < 1 || o.shard.index > o.shard.count) Fail(cmd, "--shard needs 1 <= K <= N");
+  if (o.shard.count < 1 || o.shard.index < 1 || o.shard.index > o.shard.count)
+    Fail(cmd, "--shard needs 1 <= K <= N");
   const auto bands = balance::ParseBands(a.bands, &why);
   if (!bands) Fail(cmd, "--band " + why);
   s.bands = *bands;
@@ -144,8 +145,8 @@ void RunBalance(const BalanceArgs& a) {
   o.report = !a.noReport;
   if (o.program.empty()) Fail(cmd, "cannot find this program's own executable to start players", 1);
   if (const std::string err = balance::RunSweep(o); !err.empty()) Fail(cmd, err, 1);
-  std::cerr << "balance: " << (o.report ? "report.html, " : "") << "summary.json, summary.csv and runs.jsonl in "
-            << o.out.string() << "\n";
+  std::cerr << "balance: " << (o.report ? "report.html, " : "")
+            << "summary.json, summary.csv and runs.jsonl in " << o.out.string() << "\n";
 }
 
 void RunCareer(const CareerArgs& a) {
@@ -185,7 +186,8 @@ void RunCareer(const CareerArgs& a) {
 
 void RunMerge(const MergeArgs& a) {
   std::vector<fs::path> dirs(a.dirs.begin(), a.dirs.end());
-  if (const std::string err = balance::MergeSweeps(dirs, a.out, !a.noReport); !err.empty()) Fail("balance-merge", err);
+  if (const std::string err = balance::MergeSweeps(dirs, a.out, !a.noReport); !err.empty())
+    Fail("balance-merge", err);
   std::cerr << "balance-merge: " << dirs.size() << " folders into " << a.out << "\n";
 }
 
@@ -197,29 +199,37 @@ void RegisterBalance(CLI::App& app) {
       "balance", "careers of a bot over a range of levels, per seed and tuning file, summed up with charts");
   cmd->add_option("--levels", args->levels, "levels each career plays, A-B (default 1-10)");
   cmd->add_option("--seeds", args->seeds, "one career per seed, S1-S2 (default 1-5)");
-  cmd->add_option("--tuning", args->tunings, "tuning file (remote key -> text, as tuning.json); repeat to compare; "
-                                             "default: the shipped values");
-  cmd->add_option("--policy", args->policy, "between levels: none or player (default: buys, opens gifts, unlocks)");
+  cmd->add_option("--tuning", args->tunings,
+                  "tuning file (remote key -> text, as tuning.json); repeat to compare; "
+                  "default: the shipped values");
+  cmd->add_option("--policy", args->policy,
+                  "between levels: none or player (default: buys, opens gifts, unlocks)");
   cmd->add_option("--skill", args->skill, "steering: novice, median (default) or expert");
-  cmd->add_option("--reaction", args->reactionFrames, "override the skill's reaction delay, frames of 1/60 s");
-  cmd->add_option("--aim-noise", args->aimNoise, "override the skill's aim noise, world units (standard deviation)");
+  cmd->add_option("--reaction", args->reactionFrames,
+                  "override the skill's reaction delay, frames of 1/60 s");
+  cmd->add_option("--aim-noise", args->aimNoise,
+                  "override the skill's aim noise, world units (standard deviation)");
   cmd->add_option("--look-ahead", args->lookAhead, "override the skill's look-ahead, world units");
   cmd->add_option("--bot", args->bot, "steering bot: steer (default) or straight");
   cmd->add_option("--attempts", args->attempts, "attempts per level before a career moves on (default 3)");
   cmd->add_option("--max-seconds", args->maxSeconds, "game seconds an attempt may take (default 600)")
       ->check(cli::Seconds(false));
-  cmd->add_option("--band", args->bands, std::string("target win rate per attempt by level (default ") +
-                                             balance::kDefaultBands + ")");
-  cmd->add_option("--ads", args->ads, "the local ad network: KEY=VALUE,... over its defaults (as play takes it), "
-                                      "or off for no ads");
+  cmd->add_option(
+      "--band", args->bands,
+      std::string("target win rate per attempt by level (default ") + balance::kDefaultBands + ")");
+  cmd->add_option("--ads", args->ads,
+                  "the local ad network: KEY=VALUE,... over its defaults (as play takes it), "
+                  "or off for no ads");
   cmd->add_option("--jobs", args->jobs, "careers played at once (default: every core)");
   cmd->add_option("--shard", args->shard, "play the K-th of N slices of the careers, K/N (default 1/1)");
-  cmd->add_option("--out", args->out, "folder for runs.jsonl, summary.json, summary.csv, report.html (default balance)");
+  cmd->add_option("--out", args->out,
+                  "folder for runs.jsonl, summary.json, summary.csv, report.html (default balance)");
   cmd->add_flag("--no-report", args->noReport, "skip drawing report.html");
   cmd->callback([args] { RunBalance(*args); });
 
   auto merge = std::make_shared<MergeArgs>();
-  CLI::App* m = app.add_subcommand("balance-merge", "combine the shard folders of one balance sweep into one report");
+  CLI::App* m =
+      app.add_subcommand("balance-merge", "combine the shard folders of one balance sweep into one report");
   m->add_option("dirs", merge->dirs, "shard folders written by balance --shard")->required();
   m->add_option("--out", merge->out, "folder for the combined files (default balance)");
   m->add_flag("--no-report", merge->noReport, "skip drawing report.html");

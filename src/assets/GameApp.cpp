@@ -61,7 +61,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   analytics.clock = clock_;
   services_->analytics = std::make_unique<vx::Analytics>(s.mainThread(), analytics);
   services_->social = std::make_unique<vx::SocialSdk>(logs, clock_);
-  services_->review = std::make_unique<vx::ReviewService>(options_.review, options_.dataDir);
+  services_->review = std::make_unique<vx::ReviewService>(options_.review, options_.dataDir, options_.fileSystem);
   if (options_.ads) {
     services_->ads = std::make_unique<vx::AdNetwork>(clock_, *options_.ads);
     // What the network did goes to the analytics log, so a run can be audited.

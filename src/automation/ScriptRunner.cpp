@@ -56,6 +56,13 @@ std::optional<GameStatus> StatusNamed(const std::string& s) {
 constexpr double kMaxSeconds = 36000.0;     // a ten-hour cap keeps a typo from hanging a run
 constexpr double kMaxClockJump = 864000.0;  // no frames run, so ten days cost nothing
 
+// "timeout": game seconds a command may run (600 unless given).
+double GameTimeout(const json& cmd) {
+  const double timeout = cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0;
+  if (timeout < 0 || timeout > kMaxSeconds) throw Bad{"\"timeout\" out of range"};
+  return timeout;
+}
+
 // "real_timeout": wall-clock seconds a command may run, for as long as the command runs.
 class RealLimit {
  public:
@@ -132,8 +139,7 @@ json ScriptRunner::Handle(const json& cmd) {
         throw Bad{"\"status\" takes Waiting, Playing, Win or Lose (or a list of them)"};
       want.push_back(*StatusNamed(one.get<std::string>()));
     }
-    const double timeout = cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0;
-    if (timeout < 0 || timeout > kMaxSeconds) throw Bad{"\"timeout\" out of range"};
+    const double timeout = GameTimeout(cmd);
     RealLimit limit(s_, cmd);
     const double start = s_.scene().time().time;
     const bool reached = s_.RunUntil(
@@ -206,7 +212,7 @@ json ScriptRunner::Handle(const json& cmd) {
     if (!bot) throw Bad{"no bot named \"" + botName + "\""};
     bot::Pilot pilot(s_, *bot);
     RealLimit limit(s_, cmd);
-    const bot::LevelReport rep = pilot.PlayLevel(cmd.contains("timeout") ? Number(cmd, "timeout") : 600.0);
+    const bot::LevelReport rep = pilot.PlayLevel(GameTimeout(cmd));
     if (!rep.error.empty()) throw Bad{rep.error};
     r["report"] = rep.ToJson();
   } else if (name == "pause" || name == "resume") {

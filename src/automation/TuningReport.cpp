@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/FloatText.h"
 #include "assets/GameApp.h"
 #include "game/GameManager.h"
+#include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/services/Analytics.h"
 #include "progression/LevelManager.h"

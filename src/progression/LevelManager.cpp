@@ -9,24 +9,11 @@
 #include "game/DataManager.h"
 #include "game/GameManager.h"
 #include "progression/StoredNumbers.h"
-#include "shared/SafeMath.h"
 #include "screens/PanelManager.h"
 #include "services/AdManager.h"
+#include "shared/SafeMath.h"
 
 namespace vexa {
-
-namespace {
-// Float to int towards zero, clamped to the 32-bit range first (NaN gives 0): an infinite price
-// is out of reach, not free.
-std::int64_t Truncate(float v) {
-  if (std::isnan(v)) return 0;
-  const double t = std::trunc(static_cast<double>(v));
-  return static_cast<std::int64_t>(std::clamp(t, -2147483648.0, 2147483647.0));
-}
-int ToInt(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-}  // namespace
 
 DataManager& LevelManager::data() const { return *GameManager::Current->dataManager; }
 
@@ -70,7 +57,7 @@ float LevelManager::UpgradePrice(float starting, float ratio, int level) {
   return price;
 }
 
-int LevelManager::RoundedPrice(float price) { return static_cast<int>(Truncate(std::ceil(price))); }
+int LevelManager::RoundedPrice(float price) { return TruncateToInt(std::ceil(price)); }
 
 float LevelManager::PowerLevelCost() const {
   return UpgradePrice(startingPowerCost, powerLevelCostUpgradeRatio, PowerLevel());
@@ -119,8 +106,8 @@ void LevelManager::ResetCollectedGems() {
 }
 
 void LevelManager::TakeGems(int multiplier) {
-  SetGemCount(SaturatingAdd(GemCount(), Truncate(CollectedGemCount * static_cast<float>(multiplier))));
-  SetPurpleBoxCount(SaturatingAdd(PurpleBoxCount(), Truncate(CollectedPurpleBoxCount)));
+  SetGemCount(SaturatingAdd(GemCount(), TruncateToInt(CollectedGemCount * static_cast<float>(multiplier))));
+  SetPurpleBoxCount(SaturatingAdd(PurpleBoxCount(), TruncateToInt(CollectedPurpleBoxCount)));
   ResetCollectedGems();
 }
 
@@ -174,25 +161,25 @@ int LevelManager::StackCountByLevel() const {
 
 int LevelManager::ReferencePointByLevel() const {
   return static_cast<int>(
-      Truncate(rc_bpir() * static_cast<float>(CurrentGameLevel()) + static_cast<float>(rc_srp())));
+      TruncateToInt(rc_bpir() * static_cast<float>(CurrentGameLevel()) + static_cast<float>(rc_srp())));
 }
 
 int LevelManager::BinPointByLevel() { return BinPointForDraw(scene().random().Range(0, 101)); }
 
 int LevelManager::BinPointForDraw(int r) const {
   const int ref = ReferencePointByLevel();
-  const int half = static_cast<int>(Truncate(std::ceil(static_cast<float>(ref) * 0.5f)));
+  const int half = TruncateToInt(std::ceil(static_cast<float>(ref) * 0.5f));
   if (rc_rle() != 0 && CurrentRelativeLevel != 0) {
     const int halvedUpTo = CurrentRelativeLevel == 1 ? 33 : 66;
     return r <= halvedUpTo ? half : ref;
   }
-  if (r <= 25) return ToInt(2 * static_cast<std::int64_t>(ref));
+  if (r <= 25) return SaturatingAdd(ref, ref);
   if (r <= 50) return half;
   return ref;
 }
 
 int LevelManager::EnemyPointByLevel() const {
-  return static_cast<int>(Truncate(std::ceil(static_cast<float>(ReferencePointByLevel()) * 0.5f)));
+  return TruncateToInt(std::ceil(static_cast<float>(ReferencePointByLevel()) * 0.5f));
 }
 
 int LevelManager::EnemyBlockPercentageByLevel() const {

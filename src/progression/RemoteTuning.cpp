@@ -1,11 +1,11 @@
 // The remotely tunable values of LevelManager and the handler that takes over remote updates.
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cctype>
 
 #include "game/DataManager.h"
-#include "platform/core/FloatText.h"
 #include "game/GameManager.h"
+#include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/services/Services.h"
 #include "progression/LevelManager.h"
@@ -13,9 +13,7 @@
 namespace vexa {
 
 namespace {
-std::string RangeText(const TuningValue& v) {
-  return vx::ToText(v.lowest) + ".." + vx::ToText(v.highest);
-}
+std::string RangeText(const TuningValue& v) { return vx::ToText(v.lowest) + ".." + vx::ToText(v.highest); }
 
 // Remote text goes into the log as it came, minus bytes that would garble a terminal.
 std::string Printable(std::string_view text) {
@@ -93,8 +91,8 @@ void LevelManager::MyOnRemoteConfigsUpdateFunction() {
     }
     if (!v.InRange(value)) {
       // Out of its playable range: as if the value had not been sent; the stored one stays.
-      vx::LogWarning(std::string("RemoteConfigs: ") + v.remoteKey + " = \"" + Printable(text) + "\" ignored: outside " +
-                     RangeText(v));
+      vx::LogWarning(std::string("RemoteConfigs: ") + v.remoteKey + " = \"" + Printable(text) +
+                     "\" ignored: outside " + RangeText(v));
       continue;
     }
     if (v.isFloat) {

@@ -15,17 +15,17 @@ DataManager& Data() { return *GameManager::Current->dataManager; }
 
 CostumeManager::CharacterPath CostumeManager::CharacterOf(int id) {
   static const CharacterPath kTable[kCostumeCount] = {
-      {false, "Character_Male_Police"},  {false, "Character_BusinessMan_Shirt"},
-      {false, "Character_Male_Jacket"},  {false, "Character_BusinessMan_Suit"},
-      {true, "Character_Biker"},         {true, "Character_FastFoodGuy"},
-      {true, "Character_FireFighter"},   {true, "Character_GamerGirl"},
-      {true, "Character_Gangster"},      {true, "Character_Grandma"},
-      {true, "Character_Grandpa"},       {true, "Character_HipsterGuy"},
-      {true, "Character_Hobo"},          {true, "Character_Hotdog"},
+      {false, "Character_Male_Police"},   {false, "Character_BusinessMan_Shirt"},
+      {false, "Character_Male_Jacket"},   {false, "Character_BusinessMan_Suit"},
+      {true, "Character_Biker"},          {true, "Character_FastFoodGuy"},
+      {true, "Character_FireFighter"},    {true, "Character_GamerGirl"},
+      {true, "Character_Gangster"},       {true, "Character_Grandma"},
+      {true, "Character_Grandpa"},        {true, "Character_HipsterGuy"},
+      {true, "Character_Hobo"},           {true, "Character_Hotdog"},
       {false, "Character_Female_Police"}, {true, "Character_Jock"},
-      {true, "Character_Paramedic"},     {true, "Character_PunkGirl"},
-      {true, "Character_PunkGuy"},       {true, "Character_Roadworker"},
-      {true, "Character_ShopKeeper"},    {true, "Character_Tourist"},
+      {true, "Character_Paramedic"},      {true, "Character_PunkGirl"},
+      {true, "Character_PunkGuy"},        {true, "Character_Roadworker"},
+      {true, "Character_ShopKeeper"},     {true, "Character_Tourist"},
   };
   if (id < 1 || id > kCostumeCount) return {};
   return kTable[id - 1];
@@ -41,7 +41,7 @@ bool CostumeManager::IsCostumeAvailable(int charID) const {
 
 int CostumeManager::WornCostume() const {
   const int id = CostumeID();
-  return id >= 1 && id <= kCostumeCount && IsCostumeAvailable(id) ? id : 1;
+  return IsCostumeAvailable(id) ? id : 1;  // CostumeID() already reads as 1 outside 1-22
 }
 
 bool CostumeManager::ChangeCostume(int id) {

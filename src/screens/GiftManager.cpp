@@ -10,9 +10,8 @@
 #include "platform/render/components/ParticleEffect.h"
 #include "progression/LevelManager.h"
 #include "progression/StoredNumbers.h"
-#include "shared/SafeMath.h"
 #include "screens/PanelManager.h"
-
+#include "shared/SafeMath.h"
 
 namespace vexa {
 
@@ -112,20 +111,20 @@ void GiftManager::Update() {
       stateFlag = 1;
       if (giftTopRb) {
         giftTopRb->useGravity = true;
-        giftTopRb->AddExplosionForce(3300.f, giftTopRb->transform().position() + vx::Vec3(0.6f, -1.f, 1.1f), 0.f, 1.f);
+        giftTopRb->AddExplosionForce(3300.f, giftTopRb->transform().position() + vx::Vec3(0.6f, -1.f, 1.1f),
+                                     0.f, 1.f);
       }
       if (giftDownRb) {
         giftDownRb->useGravity = true;
-        giftDownRb->AddExplosionForce(3300.f, giftDownRb->transform().position() + vx::Vec3(0.1f, 1111.f, 1.1f), 0.f,
-                                      1.f);
+        giftDownRb->AddExplosionForce(
+            3300.f, giftDownRb->transform().position() + vx::Vec3(0.1f, 1111.f, 1.1f), 0.f, 1.f);
       }
       if (openText) openText->SetActive(false);
       if (giftCollectParticle && !giftCollectParticle->IsPlaying()) giftCollectParticle->Play();
       if (konfetiParticle) konfetiParticle->Play();
       StartCoroutine(AnimationDelay(1.f));
       break;
-    case 2:
-      CollectGiftPrice();
+    case 2:  // paid when the box opened
       Close();
       break;
     default: break;
@@ -150,7 +149,7 @@ void GiftManager::CollectGiftPrice() {
   SetLastGivenGiftDate(Now());
   if (selectedGiftIndex < 0 || selectedGiftIndex >= 4) return;
   LevelManager& level = *GameManager::Current->levelManager;
-  level.SetPurpleBoxCount(level.PurpleBoxCount() + kGiftPrices[selectedGiftIndex]);
+  level.SetPurpleBoxCount(SaturatingAdd(level.PurpleBoxCount(), kGiftPrices[selectedGiftIndex]));
   Data().Save();
 }
 
@@ -164,7 +163,8 @@ void GiftManager::Close() {
 
 void GiftManager::FixedUpdate() {
   const float dt = scene().time().fixedDeltaTime;
-  currentMovement += (moveRange * static_cast<float>(direction) - currentMovement) * std::min(1.f, dt * 0.55f);
+  currentMovement +=
+      (moveRange * static_cast<float>(direction) - currentMovement) * std::min(1.f, dt * 0.55f);
   if (std::abs(currentMovement) >= moveRange * 0.5f) direction = -direction;
   if (giftsRb) giftsRb->transform().SetLocalPosition({0.f, currentMovement * 80.f - 40.f, 0.f});
   if (stateFlag != 0) return;

@@ -8,6 +8,7 @@
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
 #include "services/RateManager.h"
+#include "shared/SafeMath.h"
 
 namespace vexa {
 
@@ -74,10 +75,10 @@ void AdManager::OnAdsInitialized(const vx::AdapterStatusMap& adapters) {
   RequestBanner();
   RequestInterstitial();
   rewardBasedVideo = &network_->rewardedVideo();
-  rewardBasedVideo->OnAdFailedToLoad.Subscribe("failedToLoad",
-                                               [this](const std::string& why) { HandleRewardBasedVideoFailedToLoad(why); });
-  rewardBasedVideo->OnUserEarnedReward.Subscribe("rewarded",
-                                                 [this](const std::string&, double) { HandleRewardBasedVideoRewarded(); });
+  rewardBasedVideo->OnAdFailedToLoad.Subscribe(
+      "failedToLoad", [this](const std::string& why) { HandleRewardBasedVideoFailedToLoad(why); });
+  rewardBasedVideo->OnUserEarnedReward.Subscribe(
+      "rewarded", [this](const std::string&, double) { HandleRewardBasedVideoRewarded(); });
   rewardBasedVideo->OnAdClosed.Subscribe("closed", [this] { HandleRewardBasedVideoClosed(); });
   rewardBasedVideo->OnAdFailedToShow.Subscribe(
       "failedToShow", [this](const std::string& why) { HandleRewardBasedVideoFailedToShow(why); });
@@ -121,7 +122,8 @@ void AdManager::RequestBanner() {
   if (bannerView) bannerView->Destroy();
   bannerOwner_ = network_->CreateBanner(kBannerUnit);
   bannerView = bannerOwner_.get();
-  bannerView->OnAdFailedToLoad.Subscribe("failedToLoad", [this](const std::string& why) { HandleOnAdFailedToLoad(why); });
+  bannerView->OnAdFailedToLoad.Subscribe("failedToLoad",
+                                         [this](const std::string& why) { HandleOnAdFailedToLoad(why); });
   bannerView->OnAdLoaded.Subscribe("loaded", [this] { HandleOnAdLoaded(); });
   bannerView->Load();
   vx::Log("Banner requested");
@@ -153,11 +155,11 @@ void AdManager::RequestInterstitial() {
   if (interstitial) interstitial->Destroy();
   interstitialOwner_ = network_->CreateInterstitial(kInterstitialUnit);
   interstitial = interstitialOwner_.get();
-  interstitial->OnAdFailedToLoad.Subscribe("failedToLoad",
-                                           [this](const std::string& why) { HandleOnInterstitialAdFailedToLoad(why); });
+  interstitial->OnAdFailedToLoad.Subscribe(
+      "failedToLoad", [this](const std::string& why) { HandleOnInterstitialAdFailedToLoad(why); });
   interstitial->OnAdClosed.Subscribe("closed", [this] { HandleOnInterstitialAdClosed(); });
-  interstitial->OnAdFailedToShow.Subscribe("failedToShow",
-                                           [this](const std::string& why) { HandleOnInterstitialAdFailedToShow(why); });
+  interstitial->OnAdFailedToShow.Subscribe(
+      "failedToShow", [this](const std::string& why) { HandleOnInterstitialAdFailedToShow(why); });
   interstitial->Load();
 }
 
@@ -288,7 +290,7 @@ void AdManager::GiveReward() {
       gm.panelManager->OpenUpgradePanel();
       break;
     case IncentivizedType::ExtraPurpleBox:
-      level.SetPurpleBoxCount(level.PurpleBoxCount() + 100);
+      level.SetPurpleBoxCount(SaturatingAdd(level.PurpleBoxCount(), 100));
       gm.ResetScene();
       break;
     case IncentivizedType::UpgradeHealth:

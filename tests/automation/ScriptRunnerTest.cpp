@@ -40,7 +40,9 @@ TEST(ScriptRunner, WidgetsTellWhereAFingerPressesThem) {
 TEST(ScriptRunner, BadLinesAnswerWithAnErrorAndQuitStops) {
   bot::Session session;
   ScriptRunner run(session);
-  for (const char* line : {"not json", "[1]", R"({"cmd":"fly"})", R"({"cmd":"press","x":2,"y":0})"}) {
+  for (const char* line : {"not json", "[1]", R"({"cmd":"fly"})", R"({"cmd":"press","x":2,"y":0})",
+                           R"({"cmd":"run_until","status":"Win","timeout":-5})",
+                           R"({"cmd":"play_level","timeout":-5})", R"({"cmd":"play_level","timeout":1e9})"}) {
     const json r = run.HandleLine(line);
     EXPECT_EQ(r["ok"], false) << line;
     EXPECT_TRUE(r["error"].is_string()) << line;

@@ -17,12 +17,11 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kCostumes = 22;
-
 json Wallet(GameManager& gm) {
   LevelManager& lm = *gm.levelManager;
   int costumes = 0;
-  for (int id = 1; id <= kCostumes; ++id) costumes += gm.costumeManager->IsCostumeAvailable(id) ? 1 : 0;
+  for (int id = 1; id <= CostumeManager::kCostumeCount; ++id)
+    costumes += gm.costumeManager->IsCostumeAvailable(id) ? 1 : 0;
   // Prices of the upgrades the home screen offers (all three while it shows none yet), so the
   // next price is one a player could pay.
   PanelManager& pm = *gm.panelManager;
@@ -42,7 +41,8 @@ json Wallet(GameManager& gm) {
   }
   return {{"gems", lm.GemCount()},
           {"purpleBoxes", lm.PurpleBoxCount()},
-          {"upgrades", {{"power", lm.PowerLevel()}, {"fireRate", lm.FireRateLevel()}, {"health", lm.HealthLevel()}}},
+          {"upgrades",
+           {{"power", lm.PowerLevel()}, {"fireRate", lm.FireRateLevel()}, {"health", lm.HealthLevel()}}},
           {"prices", prices.empty() ? all : prices},
           {"costumes", costumes}};
 }
@@ -77,13 +77,10 @@ std::string PlayCareer(const CareerPlan& plan, const std::function<void(const js
     for (int attempt = 1; attempt <= plan.attempts && !won; ++attempt) {
       const bot::ShopVisit visit = shopper.Visit();
       if (!visit.error.empty()) return "level " + std::to_string(level) + ": " + visit.error;
-      json line = json{{"tuning", plan.tuningName},
-                       {"seed", plan.seed},
-                       {"policy", bot::ToString(plan.policy)},
-                       {"skill", plan.skill.name},
-                       {"attempt", attempt},
-                       {"shop", visit.ToJson()},
-                       {"before", Wallet(gm)}};
+      json line =
+          json{{"tuning", plan.tuningName}, {"seed", plan.seed},  {"policy", bot::ToString(plan.policy)},
+               {"skill", plan.skill.name},  {"attempt", attempt}, {"shop", visit.ToJson()},
+               {"before", Wallet(gm)}};
       const bot::LevelReport r = pilot.PlayLevel(plan.maxSeconds);
       line.update(r.ToJson());
       line["after"] = Wallet(gm);

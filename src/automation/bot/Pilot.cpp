@@ -141,7 +141,6 @@ bool Pilot::FinishGameOver(LevelReport& report, double timeoutGameSeconds) {
   const Session::RealDeadline deadline(s_.realTimeLimit);
   const int before = lm.GemCount();
   auto pressable = [](const vx::Button* b) { return b && b->Pressable(); };
-  auto adOnScreen = [this] { return s_.scene().Find("AdOverlay") != nullptr; };
   // The screen shows after 1 or 2 s of real time and the plain button at most 2 s later. The
   // tripled offer, when it is there and wanted, is taken first; if its video pays nothing, the
   // plain button is still the way out.
@@ -151,7 +150,7 @@ bool Pilot::FinishGameOver(LevelReport& report, double timeoutGameSeconds) {
       report.error = "the take-gems button never appeared";
       return false;
     }
-    if (adOnScreen()) {
+    if (s_.AdShowing()) {
       if (s_.FindButton(vx::AdOverlay::kCloseButton)) s_.PressWidget(vx::AdOverlay::kCloseButton);
       s_.Frame();
       continue;

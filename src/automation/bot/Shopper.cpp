@@ -12,7 +12,6 @@
 namespace vexa::bot {
 
 namespace {
-constexpr int kCostumes = 22;
 
 bool Shown(const vx::GameObject* o) { return o && o->activeInHierarchy(); }
 }  // namespace
@@ -103,7 +102,8 @@ void Shopper::UnlockCostumes(ShopVisit& visit) {
     visit.error = err;
     return;
   }
-  for (int id = 2; id <= kCostumes && lm.PurpleBoxCount() >= CostumeManager::costumePrice; ++id) {
+  for (int id = 2; id <= CostumeManager::kCostumeCount && lm.PurpleBoxCount() >= CostumeManager::costumePrice;
+       ++id) {
     const std::string name = "CharButton" + std::to_string(id);
     vx::Button* b = s_.FindButton(name);
     // A locked costume shows its lock; an owned one would only be worn.
@@ -113,8 +113,10 @@ void Shopper::UnlockCostumes(ShopVisit& visit) {
     if (!s_.PressWidget(name).empty()) continue;
     if (lm.PurpleBoxCount() < before) ++visit.costumesUnlocked;
   }
-  if (std::string err = s_.PressWidget("ShopCloseButton"); !err.empty()) visit.error = err;
-  else if (!BackHome(5.0)) visit.error = "the shop did not close";
+  if (std::string err = s_.PressWidget("ShopCloseButton"); !err.empty())
+    visit.error = err;
+  else if (!BackHome(5.0))
+    visit.error = "the shop did not close";
 }
 
 void Shopper::BuyUpgrades(ShopVisit& visit) {
@@ -135,7 +137,8 @@ void Shopper::BuyUpgrades(ShopVisit& visit) {
     int cheapestPrice = 0;
     const Offer* free = nullptr;
     for (const Offer& o : offers) {
-      if (std::find(refused.begin(), refused.end(), &o) != refused.end() || !s_.FindButton(o.button)) continue;
+      if (std::find(refused.begin(), refused.end(), &o) != refused.end() || !s_.FindButton(o.button))
+        continue;
       const int price = LevelManager::RoundedPrice((lm.*o.price)());
       if (price > lm.GemCount()) {
         // Pressable while unaffordable: the button offers the upgrade for a video.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/core/FloatText.h"
 
 namespace vx {
 
@@ -46,12 +48,15 @@ bool Apply(AdSettings& s, const std::string& key, double v, std::string* error) 
   if (key == "loadSeconds") return seconds(s.loadSeconds);
   if (key == "videoSeconds") return seconds(s.videoSeconds);
   if (key == "seed") {
-    if (v < 0.0 || v > 9007199254740992.0 || v != std::floor(v)) return Fail(error, "seed is a whole number from 0");
+    if (v < 0.0 || v > 9007199254740992.0 || v != std::floor(v))
+      return Fail(error, "seed is a whole number from 0");
     s.seed = static_cast<std::uint64_t>(v);
     return true;
   }
-  return Fail(error, "unknown key \"" + key +
-                         "\" (keys: fill, loadSeconds, failLoad, failShow, withholdReward, videoSeconds, seed, loseClosed)");
+  return Fail(
+      error,
+      "unknown key \"" + key +
+          "\" (keys: fill, loadSeconds, failLoad, failShow, withholdReward, videoSeconds, seed, loseClosed)");
 }
 
 }  // namespace
@@ -62,7 +67,8 @@ bool AdSettings::IsOff(const std::string& text) {
   return t == "off";
 }
 
-std::optional<AdSettings> AdSettings::Parse(const std::string& text, const AdSettings& base, std::string* error) {
+std::optional<AdSettings> AdSettings::Parse(const std::string& text, const AdSettings& base,
+                                            std::string* error) {
   AdSettings s = base;
   std::stringstream in(text);
   std::string item;
@@ -76,10 +82,9 @@ std::optional<AdSettings> AdSettings::Parse(const std::string& text, const AdSet
     }
     const std::string key = Trim(item.substr(0, eq));
     const std::string value = Trim(item.substr(eq + 1));
-    // strtod, not from_chars: the browser build's C++ library has no floating-point from_chars.
-    char* end = nullptr;
-    const double v = value.empty() ? 0.0 : std::strtod(value.c_str(), &end);
-    if (value.empty() || end != value.c_str() + value.size()) {
+    double v = 0.0;
+    const auto read = FromChars(value.data(), value.data() + value.size(), v);
+    if (value.empty() || read.ec != std::errc{} || read.ptr != value.data() + value.size()) {
       Fail(error, key + "=" + value + ": the value is not a number");
       return std::nullopt;
     }
@@ -88,7 +93,8 @@ std::optional<AdSettings> AdSettings::Parse(const std::string& text, const AdSet
   return s;
 }
 
-std::optional<AdSettings> AdSettings::ParseJson(const std::string& text, const AdSettings& base, std::string* error) {
+std::optional<AdSettings> AdSettings::ParseJson(const std::string& text, const AdSettings& base,
+                                                std::string* error) {
   const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     Fail(error, "not a JSON object of key -> number");
@@ -106,7 +112,7 @@ std::optional<AdSettings> AdSettings::ParseJson(const std::string& text, const A
 }
 
 std::optional<AdSettings> AdSettings::ForRun(const std::optional<std::filesystem::path>& folder,
-                                            const std::string& text, bool* off, std::string* error) {
+                                             const std::string& text, bool* off, std::string* error) {
   if (off) *off = false;
   if (IsOff(text)) {
     if (off) *off = true;
@@ -139,8 +145,9 @@ std::optional<AdSettings> AdSettings::ForRun(const std::optional<std::filesystem
 
 std::string AdSettings::ToString() const {
   std::ostringstream o;
-  o << "fill=" << fill << ",loadSeconds=" << loadSeconds << ",failLoad=" << failLoad << ",failShow=" << failShow
-    << ",withholdReward=" << withholdReward << ",videoSeconds=" << videoSeconds << ",seed=" << seed;
+  o << "fill=" << fill << ",loadSeconds=" << loadSeconds << ",failLoad=" << failLoad
+    << ",failShow=" << failShow << ",withholdReward=" << withholdReward << ",videoSeconds=" << videoSeconds
+    << ",seed=" << seed;
   if (loseClosed > 0.0) o << ",loseClosed=" << loseClosed;
   return o.str();
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/storage/AtomicFile.h"
 
 namespace vx {
 
@@ -49,8 +50,9 @@ std::optional<ReviewAnswer> ParseReviewAnswer(const std::string& text) {
   return std::nullopt;
 }
 
-ReviewService::ReviewService(std::optional<ReviewAnswer> answer, std::optional<std::filesystem::path> folder)
-    : folder_(std::move(folder)) {
+ReviewService::ReviewService(std::optional<ReviewAnswer> answer, std::optional<std::filesystem::path> folder,
+                             std::shared_ptr<PrefFileSystem> fs)
+    : folder_(std::move(folder)), fs_(fs ? std::move(fs) : PrefFileSystem::Posix()) {
   if (folder_) {
     std::ifstream in(*folder_ / "review.json");
     if (in) {
@@ -65,7 +67,8 @@ ReviewService::ReviewService(std::optional<ReviewAnswer> answer, std::optional<s
             LogWarning("Review: review.json: \"answer\" is granted, unavailable or fails");
         }
         auto count = [&](const char* key, int& field) {
-          if (j.contains(key) && j[key].is_number_integer() && j[key].get<int>() >= 0) field = j[key].get<int>();
+          if (j.contains(key) && j[key].is_number_integer() && j[key].get<int>() >= 0)
+            field = j[key].get<int>();
         };
         count("requests", requests_);
         count("launches", launches_);
@@ -80,28 +83,19 @@ ReviewService::ReviewService(std::optional<ReviewAnswer> answer, std::optional<s
 
 void ReviewService::SaveState() const {
   if (!folder_) return;
-  const nlohmann::json j{{"answer", ToString(answer_)}, {"requests", requests_}, {"launches", launches_},
-                         {"prompts", prompts_}};
-  std::error_code ec;
-  std::filesystem::create_directories(*folder_, ec);
-  const auto tmp = *folder_ / "review.json.tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << j.dump(2) << '\n';
-    if (!out) {
-      LogWarning("Review: could not write review.json");
-      return;
-    }
-  }
-  std::filesystem::rename(tmp, *folder_ / "review.json", ec);
-  if (ec) LogWarning("Review: could not write review.json: " + ec.message());
+  const nlohmann::json j{
+      {"answer", ToString(answer_)}, {"requests", requests_}, {"launches", launches_}, {"prompts", prompts_}};
+  if (const auto failed = WriteFileAtomically(*fs_, *folder_ / "review.json", j.dump(2) + "\n"))
+    LogWarning(std::string("Review: could not write review.json (") + failed->step + ": " +
+               failed->error.message() + ")");
 }
 
 ReviewOperation ReviewService::RequestReviewFlow() {
   ++requests_;
   SaveState();
   ReviewOperation op;
-  op.Complete(answer_ == ReviewAnswer::NotAvailable ? ReviewErrorCode::NotAvailable : ReviewErrorCode::NoError);
+  op.Complete(answer_ == ReviewAnswer::NotAvailable ? ReviewErrorCode::NotAvailable
+                                                    : ReviewErrorCode::NoError);
   return op;
 }
 

@@ -3,13 +3,14 @@
 // both asynchronous and ending with an error code. No store is connected on these platforms: the
 // local service gives the answer it is set to (the prompt is granted, not available, or fails at
 // launch) and keeps what it was asked in review.json in the data folder.
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/core/Routine.h"
+#include "platform/storage/PrefFileSystem.h"
 
 namespace vx {
 
@@ -51,8 +52,10 @@ class ReviewService {
  public:
   // `answer`: none takes the one in review.json in `folder`, else NotAvailable. The counts in
   // review.json carry on from an earlier run; a memory-only service (no folder) keeps them here.
+  // review.json is written atomically through `fs` (the plain file system when none is given).
   explicit ReviewService(std::optional<ReviewAnswer> answer = std::nullopt,
-                         std::optional<std::filesystem::path> folder = std::nullopt);
+                         std::optional<std::filesystem::path> folder = std::nullopt,
+                         std::shared_ptr<PrefFileSystem> fs = nullptr);
   virtual ~ReviewService() = default;
   virtual ReviewOperation RequestReviewFlow();
   virtual ReviewOperation LaunchReviewFlow(const ReviewInfo& info);
@@ -66,6 +69,7 @@ class ReviewService {
   void SaveState() const;
   ReviewAnswer answer_ = ReviewAnswer::NotAvailable;
   std::optional<std::filesystem::path> folder_;
+  std::shared_ptr<PrefFileSystem> fs_;
   int requests_ = 0;
   int launches_ = 0;
   int prompts_ = 0;
