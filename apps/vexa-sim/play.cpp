@@ -179,7 +179,7 @@ void Run(const PlayArgs& a) {
   (void)lost;
   // A run whose progress was not kept must not look like a success.
   vx::PrefStore& prefs = session.app().prefs();
-  if (!prefs.Save() || prefs.anySaveFailed()) Fail("progress could not be saved in " + prefs.folder()->string(), 1);
+  if (!prefs.SaveAndCheckAll()) Fail("progress could not be saved in " + prefs.folder()->string(), 1);
 }
 
 }  // namespace

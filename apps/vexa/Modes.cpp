@@ -159,7 +159,7 @@ bool HasDisplay() {
 // Saves what is pending; false, with a line on stderr, when this or any earlier save failed.
 static bool SavedEverything(GameApp& game) {
   vx::PrefStore& prefs = game.prefs();
-  if (prefs.Save() && !prefs.anySaveFailed()) return true;
+  if (prefs.SaveAndCheckAll()) return true;
   std::fprintf(stderr, "vexa: progress could not be saved in %s\n",
                prefs.folder() ? prefs.folder()->c_str() : "memory");
   return false;

@@ -105,7 +105,7 @@ std::string ScriptRunner::AnswerLine(const std::string& line) {
 
 bool ScriptRunner::SavedEverything() {
   vx::PrefStore& p = s_.app().prefs();
-  return p.Save() && !p.anySaveFailed();
+  return p.SaveAndCheckAll();
 }
 
 json ScriptRunner::Handle(const json& cmd) {

@@ -66,6 +66,9 @@ class PrefStore {
   int failedSavesInARow() const { return failedInARow_; }
   // Whether any save of this store failed, even if a later one worked (tools exit non-zero).
   bool anySaveFailed() const { return anySaveFailed_; }
+  // Saves what is pending and tells whether every save of this store, this one included, worked:
+  // what a tool checks before it exits.
+  bool SaveAndCheckAll() { return Save() && !anySaveFailed_; }
 
   // Saves when the app goes to the background or quits. Safe if the store dies before the scene.
   void Attach(Scene& scene);
