@@ -17,24 +17,13 @@
 
 #include "platform/core/Log.h"
 #include "platform/storage/PrefFileSystem.h"
+#include "support/Files.h"
 #include "support/ScratchFolder.h"
 
 namespace vxtest {
 
 namespace fs = std::filesystem;
 
-
-inline std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteAll(const fs::path& p, const std::string& data) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << data;
-}
 
 // Collects vx::Log lines while alive.
 class LogCatcher {
