@@ -22,6 +22,7 @@
 #include "progression/StoredNumbers.h"
 #include "screens/CostumeManager.h"
 #include "screens/GiftManager.h"
+#include "support/ScratchFolder.h"
 
 namespace vexa {
 namespace {
@@ -54,16 +55,6 @@ float Read(const LevelManager& lm, const TuningValue& v) {
 }
 
 // A profile folder of its own, removed afterwards.
-struct TempDir {
-  TempDir() : path(fs::temp_directory_path() / ("vexa-hostile-" + std::to_string(::getpid()) + "-" + std::to_string(++n))) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-  static inline int n = 0;
-};
-
 TEST(HostileTuning, EveryKeyReadsWithinItsRangeWhateverTheServerSends) {
   for (const TuningValue& v : kTuningTable) {
     for (const char* text : kHostileTexts) {
@@ -109,13 +100,13 @@ TEST(HostileTuning, AStoredValueOutOfRangeReadsAsTheDefaultAndIsLoggedOnce) {
 }
 
 TEST(HostileTuning, TimeScaleStoredByAnOlderBuildDoesNotFreezeTheNextStart) {
-  TempDir dir;
+  const vxtest::ScratchFolder dir("vexa-hostile");
   {
-    vx::PrefStore store(dir.path);
+    vx::PrefStore store(dir.path());
     store.SetFloat("rc_ts", 1e-45f);
   }
   GameOptions o;
-  o.dataDir = dir.path;
+  o.dataDir = dir.path();
   GameApp app(o);
   EXPECT_FLOAT_EQ(app.scene().time().timeScale, 1.2f);
   const double before = app.scene().time().time;
@@ -124,10 +115,10 @@ TEST(HostileTuning, TimeScaleStoredByAnOlderBuildDoesNotFreezeTheNextStart) {
 }
 
 TEST(HostileTuning, ADuplicateKeyWhoseLastValueIsTinyIsNotTakenOver) {
-  TempDir dir;
-  std::ofstream(dir.path / "tuning.json") << R"({"rc_ts": "1", "rc_msc": "4", "rc_ts": "1e-45"})";
+  const vxtest::ScratchFolder dir("vexa-hostile");
+  std::ofstream(dir.path() / "tuning.json") << R"({"rc_ts": "1", "rc_msc": "4", "rc_ts": "1e-45"})";
   GameOptions o;
-  o.dataDir = dir.path;
+  o.dataDir = dir.path();
   GameApp app(o);
   app.Frame();
   EXPECT_EQ(app.game().levelManager->rc_msc(), 4);
@@ -238,10 +229,10 @@ TEST(HostilePlay, EveryTuningKeyHostileAtOnceTheBotStillWins) {
   for (const char* text : {"0", "-1", "1e30", "-1e30", "1e-45", "lots"}) {
     for (const bool remote : {true, false}) {
       SCOPED_TRACE(std::string(remote ? "remote " : "stored ") + text);
-      TempDir dir;
+      const vxtest::ScratchFolder dir("vexa-hostile");
       std::map<std::string, std::string> config;
       {
-        vx::PrefStore store(dir.path);
+        vx::PrefStore store(dir.path());
         store.SetInt("CurrentGameLevel", 2);
         for (const TuningValue& v : kTuningTable) {
           if (remote) {
@@ -254,7 +245,7 @@ TEST(HostilePlay, EveryTuningKeyHostileAtOnceTheBotStillWins) {
         }
       }
       GameOptions o;
-      o.dataDir = dir.path;
+      o.dataDir = dir.path();
       bot::Session s(o);
       if (remote) s.RemoteConfig(config);
       EXPECT_TRUE(BotWinsALevel(s));
@@ -266,13 +257,13 @@ TEST(HostilePlay, EveryStoredProgressNumberHostileTheGameStartsAndPlays) {
   for (const StoredNumber& n : stored::kAll) {
     for (const int bad : {0, -1, INT_MIN, INT_MAX}) {
       SCOPED_TRACE(std::string(n.key) + " = " + std::to_string(bad));
-      TempDir dir;
+      const vxtest::ScratchFolder dir("vexa-hostile");
       {
-        vx::PrefStore store(dir.path);
+        vx::PrefStore store(dir.path());
         store.SetInt(n.key, bad);
       }
       GameOptions o;
-      o.dataDir = dir.path;
+      o.dataDir = dir.path();
       bot::Session s(o);
       LevelManager& lm = *s.game().levelManager;
       if (std::string_view(n.key) == stored::CurrentGameLevel.key && bad == INT_MAX) {
