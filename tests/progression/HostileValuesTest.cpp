@@ -22,6 +22,7 @@
 #include "progression/StoredNumbers.h"
 #include "screens/CostumeManager.h"
 #include "screens/GiftManager.h"
+#include "support/LogCatcher.h"
 #include "support/ScratchFolder.h"
 
 namespace vexa {
@@ -31,18 +32,6 @@ namespace fs = std::filesystem;
 
 // The remote texts of the table: numbers the parser takes, and two it does not.
 const char* const kHostileTexts[] = {"0", "-1", "2147483647", "-2147483648", "1e30", "-1e30", "1e-45", "nan", "inf", "lots"};
-
-struct LogCapture {
-  LogCapture() : previous(vx::SetLogSink([this](std::string_view l) { lines.emplace_back(l); })) {}
-  ~LogCapture() { vx::SetLogSink(previous); }
-  int Count(std::string_view needle) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-      return l.find(needle) != std::string::npos;
-    }));
-  }
-  std::vector<std::string> lines;
-  vx::LogSink previous;
-};
 
 float Read(const LevelManager& lm, const TuningValue& v) {
   switch (static_cast<Tuning>(&v - kTuningTable.data())) {
@@ -59,7 +48,7 @@ TEST(HostileTuning, EveryKeyReadsWithinItsRangeWhateverTheServerSends) {
   for (const TuningValue& v : kTuningTable) {
     for (const char* text : kHostileTexts) {
       SCOPED_TRACE(std::string(v.remoteKey) + " = " + text);
-      LogCapture log;
+      vxtest::LogCatcher log;
       GameApp app;
       LevelManager& lm = *app.game().levelManager;
       app.analytics().SetRemoteConfig({{v.remoteKey, text}});
@@ -83,7 +72,7 @@ TEST(HostileTuning, AStoredValueOutOfRangeReadsAsTheDefaultAndIsLoggedOnce) {
       if (!v.isFloat && (std::isnan(bad) || std::fabs(bad) > INT_MAX || bad != std::trunc(bad))) continue;
       if (v.InRange(bad)) continue;  // 1e-45 is fine where 0 is
       SCOPED_TRACE(std::string(v.prefKey) + " = " + std::to_string(bad));
-      LogCapture log;
+      vxtest::LogCatcher log;
       GameApp app;
       LevelManager& lm = *app.game().levelManager;
       if (v.isFloat) app.prefs().SetFloat(v.prefKey, static_cast<float>(bad));
@@ -152,7 +141,7 @@ TEST(HostileStored, ProgressNumbersAreBroughtIntoWhatTheGameCanReach) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.n.key) + " = " + std::to_string(c.stored));
-    LogCapture log;
+    vxtest::LogCatcher log;
     GameApp app;
     app.prefs().SetInt(c.n.key, c.stored);
     EXPECT_EQ(ReadStored(*app.game().dataManager, c.n), c.read);

@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/services/Notifications.h"
 #include "support/Files.h"
+#include "support/LogCatcher.h"
 #include "support/ScratchFolder.h"
 #ifdef VEXA_HAS_DESKTOP_NOTIFY
 #include <fcntl.h>
@@ -37,18 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogSink old;
-  LogCapture() : old(SetLogSink([this](std::string_view l) { lines.emplace_back(l); })) {}
-  ~LogCapture() { SetLogSink(old); }
-  bool Has(std::string_view part) const {
-    for (const auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-};
 
 const NotificationChannel kChannel{"c", "Channel", 3, "about"};
 
@@ -98,7 +87,7 @@ class DamagedFile : public ::testing::TestWithParam<const char*> {};
 TEST_P(DamagedFile, IsLoggedAndReplacedAtTheNextWrite) {
   const vxtest::ScratchFolder dir("vexa-notifications");
   std::ofstream(dir.path() / Notifications::kFileName) << GetParam();
-  LogCapture log;
+  vxtest::LogCatcher log;
   Notifications n(In(dir.path()));
   EXPECT_TRUE(n.pending().empty());
   EXPECT_TRUE(log.Has("damaged")) << GetParam();
@@ -143,7 +132,7 @@ TEST(NotificationsStandIn, AFailedSaveLeavesTheLastGoodFileWhole) {
     n.Send(At("kept", "2026-01-02 19:00:00"), "c", 1);
   }
   const std::string before = vxtest::ReadAll(dir.path() / Notifications::kFileName);
-  LogCapture log;
+  vxtest::LogCatcher log;
   auto settings = In(dir.path());
   settings.fileSystem = std::make_shared<RenameFails>();
   Notifications n(settings);
@@ -165,7 +154,7 @@ TEST(NotificationsStandIn, DueRemindersGoToThePresenterEarliestFirstEvenWhenItCa
     shown.push_back(p.notification.text);
     return false;
   };
-  LogCapture log;
+  vxtest::LogCatcher log;
   n.DeliverDue(*ParseDateTime("2026-01-03 19:00:00"));
   n.DeliverDue(*ParseDateTime("2026-01-04 00:00:00"));
   EXPECT_EQ(shown, (std::vector<std::string>{"sooner", "later"}));
@@ -186,7 +175,7 @@ TEST_P(NoDaemon, ShowsNothingQuietly) {
   else
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
   ::unsetenv("XDG_RUNTIME_DIR");
-  LogCapture log;
+  vxtest::LogCatcher log;
   DesktopNotifier notifier("Vexa tests");
   PendingNotification p{1, "c", At("hello", "2026-01-02 19:00:00")};
   EXPECT_FALSE(notifier.Show(p));
@@ -336,7 +325,7 @@ TEST(DesktopNotifier, ShowsADueReminderThroughTheDaemonThatAnswers) {
     n.RegisterChannel(kChannel);
     n.Send(At("You can do better than Level 3. Come back for more!", "2026-01-02 19:00:00"), "c", 1);
     n.presenter = [&](const PendingNotification& p) { return notifier.Show(p); };
-    LogCapture log;
+    vxtest::LogCatcher log;
     n.DeliverDue(*ParseDateTime("2026-01-02 19:00:00"));
     EXPECT_TRUE(log.Has("fake-daemon")) << "the daemon's name is logged once it answers";
     EXPECT_FALSE(log.Has("could not be shown"));
