@@ -14,7 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "automation/ToolRun.h"
 #include "automation/balance/Progress.h"
+#include "support/Files.h"
+#include "support/ScratchFolder.h"
 
 namespace vexa::test {
 namespace {
@@ -22,58 +25,32 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-fs::path Tool() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : self.parent_path().parent_path() / "apps" / "vexa-sim";
-}
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class BalanceTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(Tool())) GTEST_SKIP() << "vexa-sim is not built next to the tests";
-    dir_ = fs::temp_directory_path() / ("vexa-balance-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
+    if (!fs::exists(BuiltTool("vexa-sim"))) GTEST_SKIP() << "vexa-sim is not built next to the tests";
   }
   // Runs vexa-sim in the scratch folder; the exit code.
   int Sim(const std::string& args) {
-    const std::string cmd = "cd '" + dir_.string() + "' && '" + Tool().string() + "' " + args + " >/dev/null 2>&1";
+    const std::string cmd =
+        "cd '" + dir_.string() + "' && '" + BuiltTool("vexa-sim").string() + "' " + args + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   // Runs two vexa-sims side by side; 0 when both succeeded.
   int SimBoth(const std::string& a, const std::string& b) {
-    const std::string tool = "'" + Tool().string() + "' ";
+    const std::string tool = "'" + BuiltTool("vexa-sim").string() + "' ";
     const std::string cmd = "cd '" + dir_.string() + "' && { " + tool + a + " >/dev/null 2>&1 & " + tool + b +
                             " >/dev/null 2>&1; r=$?; wait $! || r=1; exit $r; }";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   // Runs vexa-sim and returns its standard output.
-  std::string Output(const std::string& args) {
-    std::string out;
-    const std::string cmd = "'" + Tool().string() + "' " + args + " 2>/dev/null";
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-      ::pclose(p);
-    }
-    return out;
-  }
+  std::string Output(const std::string& args) { return RunTool(BuiltTool("vexa-sim"), args).out; }
   void File(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
-  json Summary(const std::string& out) { return json::parse(Read(dir_ / out / "summary.json")); }
-  fs::path dir_;
+  json Summary(const std::string& out) { return json::parse(vxtest::ReadAll(dir_ / out / "summary.json")); }
+  vxtest::ScratchFolder scratch_{"vexa-balance"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 // The wallet after the last attempt of a career, and the upgrades it bought on the way.
@@ -122,8 +99,8 @@ TEST_F(BalanceTool, ThePlayerPolicySpendsWhatNoneKeeps) {
   // between the two is the shopping (a video's tripled tally would make the buyer richer).
   const std::string career = "balance --levels 1-10 --seeds 1 --skill expert --ads off --no-report";
   ASSERT_EQ(SimBoth(career + " --policy none --out none", career + " --policy player --out player"), 0);
-  const CareerEnd none = LastOf(Read(dir_ / "none" / "runs.jsonl"));
-  const CareerEnd player = LastOf(Read(dir_ / "player" / "runs.jsonl"));
+  const CareerEnd none = LastOf(vxtest::ReadAll(dir_ / "none" / "runs.jsonl"));
+  const CareerEnd player = LastOf(vxtest::ReadAll(dir_ / "player" / "runs.jsonl"));
   ASSERT_FALSE(none.last.is_null());
   ASSERT_FALSE(player.last.is_null());
   EXPECT_EQ(none.last.at("level"), 10);
@@ -152,12 +129,12 @@ TEST_F(BalanceTool, AnySplitOfTheWorkGivesTheSameSummaryAndTheReportHasEveryChar
   ASSERT_EQ(Sim(sweep + " --jobs 2 --shard 2/3 --out b --no-report"), 0);
   ASSERT_EQ(Sim(sweep + " --jobs 1 --shard 3/3 --out c --no-report"), 0);
   ASSERT_EQ(Sim("balance-merge c a b --out merged"), 0);
-  const std::string whole = Read(dir_ / "whole" / "summary.json");
+  const std::string whole = vxtest::ReadAll(dir_ / "whole" / "summary.json");
   ASSERT_FALSE(whole.empty());
-  EXPECT_EQ(Read(dir_ / "merged" / "summary.json"), whole);
-  EXPECT_EQ(Read(dir_ / "merged" / "runs.jsonl"), Read(dir_ / "whole" / "runs.jsonl"));
-  EXPECT_EQ(Read(dir_ / "merged" / "summary.csv"), Read(dir_ / "whole" / "summary.csv"));
-  EXPECT_NE(Read(dir_ / "a" / "summary.json"), whole);  // a shard alone is part of the sweep
+  EXPECT_EQ(vxtest::ReadAll(dir_ / "merged" / "summary.json"), whole);
+  EXPECT_EQ(vxtest::ReadAll(dir_ / "merged" / "runs.jsonl"), vxtest::ReadAll(dir_ / "whole" / "runs.jsonl"));
+  EXPECT_EQ(vxtest::ReadAll(dir_ / "merged" / "summary.csv"), vxtest::ReadAll(dir_ / "whole" / "summary.csv"));
+  EXPECT_NE(vxtest::ReadAll(dir_ / "a" / "summary.json"), whole);  // a shard alone is part of the sweep
 
   const json s = json::parse(whole);
   ASSERT_EQ(s.at("tunings").size(), 2u);
@@ -167,7 +144,7 @@ TEST_F(BalanceTool, AnySplitOfTheWorkGivesTheSameSummaryAndTheReportHasEveryChar
   }
   EXPECT_EQ(s.at("tunings")[1].at("values"), (json{{"rc_fcl", "1"}}));
   // One line per attempt, with who played it and the wallet before it.
-  std::istringstream runs(Read(dir_ / "whole" / "runs.jsonl"));
+  std::istringstream runs(vxtest::ReadAll(dir_ / "whole" / "runs.jsonl"));
   int lines = 0;
   for (std::string line; std::getline(runs, line); ++lines) {
     const json r = json::parse(line);
@@ -178,7 +155,7 @@ TEST_F(BalanceTool, AnySplitOfTheWorkGivesTheSameSummaryAndTheReportHasEveryChar
   }
   EXPECT_GE(lines, 8);
 
-  const std::string html = Read(dir_ / "whole" / "report.html");
+  const std::string html = vxtest::ReadAll(dir_ / "whole" / "report.html");
   for (const char* chart : {"win-rate", "seconds", "crowd", "deaths", "economy"}) {
     const std::size_t at = html.find(std::string("data-chart=\"") + chart + "\"><svg");
     EXPECT_NE(at, std::string::npos) << chart;
@@ -192,7 +169,7 @@ TEST_F(BalanceTool, AnySplitOfTheWorkGivesTheSameSummaryAndTheReportHasEveryChar
   for (const char* ref : {"url(", "href=\""})
     for (std::size_t at = html.find(ref); at != std::string::npos; at = html.find(ref, at + 1))
       EXPECT_EQ(html[at + std::string(ref).size()], '#') << html.substr(at, 60);
-  EXPECT_FALSE(Read(dir_ / "merged" / "report.html").empty());
+  EXPECT_FALSE(vxtest::ReadAll(dir_ / "merged" / "report.html").empty());
 }
 
 TEST_F(BalanceTool, HarderTrapsLowerTheWinRateWhereTrapsAppear) {

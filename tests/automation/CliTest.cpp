@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "automation/ToolRun.h"
+#include "support/Files.h"
 #include "support/ScratchFolder.h"
 
 namespace vexa::test {
@@ -24,11 +25,7 @@ class ScratchDir : public vxtest::ScratchFolder {
   std::string Quoted(const std::string& name = "") const { return "'" + (path() / name).string() + "'"; }
 };
 
-std::string ReadAll(const fs::path& p) {
-  std::ostringstream s;
-  s << std::ifstream(p, std::ios::binary).rdbuf();
-  return s.str();
-}
+using vxtest::ReadAll;
 
 struct BadArgument {
   const char* tool;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "automation/ToolRun.h"
+#include "support/ScratchFolder.h"
 
 namespace vexa::test {
 namespace {
@@ -122,13 +123,14 @@ TEST_F(Tools, WaitingStopsOnARealTimeLimitWithAClearError) {
 
 TEST_F(Tools, ToolsWhoseSavesFailedExitNonZero) {
   // A file where the data folder's parent should be: no save can work, not even as root.
-  const fs::path root = fs::temp_directory_path() / ("vexa-tools-blocked-" + std::to_string(::getpid()));
-  fs::create_directories(root);
-  std::ofstream(root / "blocked") << "x";
-  const std::string dir = (root / "blocked" / "vexa").string();
-  EXPECT_EQ(Exec("play --levels 1-1 --data-dir '" + dir + "'").code, 1);
-  EXPECT_EQ(Exec("script --data-dir '" + dir + "'", "{\"cmd\":\"set_pref\",\"key\":\"GemCount\",\"value\":1}\n").code, 1);
-  fs::remove_all(root);
+  {
+    const vxtest::ScratchFolder root("vexa-tools-blocked");
+    std::ofstream(root.path() / "blocked") << "x";
+    const std::string dir = (root.path() / "blocked" / "vexa").string();
+    EXPECT_EQ(Exec("play --levels 1-1 --data-dir '" + dir + "'").code, 1);
+    EXPECT_EQ(Exec("script --data-dir '" + dir + "'", "{\"cmd\":\"set_pref\",\"key\":\"GemCount\",\"value\":1}\n").code,
+              1);
+  }
   EXPECT_EQ(Exec("script", "{\"cmd\":\"set_pref\",\"key\":\"GemCount\",\"value\":1}\n").code, 0);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/storage/PrefStore.h"
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
+#include "support/LogCatcher.h"
 
 namespace vexa {
 namespace {
@@ -25,20 +26,6 @@ void LoseLevel(GameManager& gm) {
 }
 
 float CameraZ(GameApp& app) { return app.scene().mainCamera()->transform().position().z; }
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  vx::LogSink previous;
-  LogCapture() {
-    previous = vx::SetLogSink([this](std::string_view l) { lines.emplace_back(l); });
-  }
-  ~LogCapture() { vx::SetLogSink(previous); }
-  int Count(std::string_view text) const {
-    int n = 0;
-    for (const auto& l : lines) n += l == text;
-    return n;
-  }
-};
 
 TEST(GameFlow, StartsWaitingWithClockAndCameraBehindTheStart) {
   GameApp app;
@@ -134,7 +121,7 @@ TEST(GameFlow, RelativeLevelCountsConsecutiveLossesUpToTwo) {
 }
 
 TEST(GameFlow, TwoLossesInOneLevelSendOneFailEventAndOpenTheScreenOnce) {
-  LogCapture log;
+  vxtest::LogCatcher log;
   GameApp app;
   GameManager& gm = app.game();
   gm.Play();
@@ -161,7 +148,7 @@ TEST(GameFlow, ProgressionEventsNameTheLevel) {
 }
 
 TEST(GameFlow, OnlyWinningLevelFourSendsTheLevelAchievedEventOnce) {
-  LogCapture log;
+  vxtest::LogCatcher log;
   GameApp app;
   GameManager& gm = app.game();
   for (int level : {3, 4, 5}) {
@@ -176,7 +163,7 @@ TEST(GameFlow, OnlyWinningLevelFourSendsTheLevelAchievedEventOnce) {
   ASSERT_TRUE(events[0].valueToSum.has_value());
   EXPECT_FLOAT_EQ(*events[0].valueToSum, 4.f);
   EXPECT_EQ(events[0].parameters.at("fb_level"), "4");
-  EXPECT_EQ(log.Count("WinLevel4"), 1);
+  EXPECT_EQ(log.CountExactly("WinLevel4"), 1);
   EXPECT_EQ(app.services().social->activations(), 1);
 }
 

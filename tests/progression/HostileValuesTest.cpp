@@ -22,6 +22,8 @@
 #include "progression/StoredNumbers.h"
 #include "screens/CostumeManager.h"
 #include "screens/GiftManager.h"
+#include "support/LogCatcher.h"
+#include "support/ScratchFolder.h"
 
 namespace vexa {
 namespace {
@@ -30,18 +32,6 @@ namespace fs = std::filesystem;
 
 // The remote texts of the table: numbers the parser takes, and two it does not.
 const char* const kHostileTexts[] = {"0", "-1", "2147483647", "-2147483648", "1e30", "-1e30", "1e-45", "nan", "inf", "lots"};
-
-struct LogCapture {
-  LogCapture() : previous(vx::SetLogSink([this](std::string_view l) { lines.emplace_back(l); })) {}
-  ~LogCapture() { vx::SetLogSink(previous); }
-  int Count(std::string_view needle) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-      return l.find(needle) != std::string::npos;
-    }));
-  }
-  std::vector<std::string> lines;
-  vx::LogSink previous;
-};
 
 float Read(const LevelManager& lm, const TuningValue& v) {
   switch (static_cast<Tuning>(&v - kTuningTable.data())) {
@@ -54,21 +44,11 @@ float Read(const LevelManager& lm, const TuningValue& v) {
 }
 
 // A profile folder of its own, removed afterwards.
-struct TempDir {
-  TempDir() : path(fs::temp_directory_path() / ("vexa-hostile-" + std::to_string(::getpid()) + "-" + std::to_string(++n))) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-  static inline int n = 0;
-};
-
 TEST(HostileTuning, EveryKeyReadsWithinItsRangeWhateverTheServerSends) {
   for (const TuningValue& v : kTuningTable) {
     for (const char* text : kHostileTexts) {
       SCOPED_TRACE(std::string(v.remoteKey) + " = " + text);
-      LogCapture log;
+      vxtest::LogCatcher log;
       GameApp app;
       LevelManager& lm = *app.game().levelManager;
       app.analytics().SetRemoteConfig({{v.remoteKey, text}});
@@ -92,7 +72,7 @@ TEST(HostileTuning, AStoredValueOutOfRangeReadsAsTheDefaultAndIsLoggedOnce) {
       if (!v.isFloat && (std::isnan(bad) || std::fabs(bad) > INT_MAX || bad != std::trunc(bad))) continue;
       if (v.InRange(bad)) continue;  // 1e-45 is fine where 0 is
       SCOPED_TRACE(std::string(v.prefKey) + " = " + std::to_string(bad));
-      LogCapture log;
+      vxtest::LogCatcher log;
       GameApp app;
       LevelManager& lm = *app.game().levelManager;
       if (v.isFloat) app.prefs().SetFloat(v.prefKey, static_cast<float>(bad));
@@ -109,13 +89,13 @@ TEST(HostileTuning, AStoredValueOutOfRangeReadsAsTheDefaultAndIsLoggedOnce) {
 }
 
 TEST(HostileTuning, TimeScaleStoredByAnOlderBuildDoesNotFreezeTheNextStart) {
-  TempDir dir;
+  const vxtest::ScratchFolder dir("vexa-hostile");
   {
-    vx::PrefStore store(dir.path);
+    vx::PrefStore store(dir.path());
     store.SetFloat("rc_ts", 1e-45f);
   }
   GameOptions o;
-  o.dataDir = dir.path;
+  o.dataDir = dir.path();
   GameApp app(o);
   EXPECT_FLOAT_EQ(app.scene().time().timeScale, 1.2f);
   const double before = app.scene().time().time;
@@ -124,10 +104,10 @@ TEST(HostileTuning, TimeScaleStoredByAnOlderBuildDoesNotFreezeTheNextStart) {
 }
 
 TEST(HostileTuning, ADuplicateKeyWhoseLastValueIsTinyIsNotTakenOver) {
-  TempDir dir;
-  std::ofstream(dir.path / "tuning.json") << R"({"rc_ts": "1", "rc_msc": "4", "rc_ts": "1e-45"})";
+  const vxtest::ScratchFolder dir("vexa-hostile");
+  std::ofstream(dir.path() / "tuning.json") << R"({"rc_ts": "1", "rc_msc": "4", "rc_ts": "1e-45"})";
   GameOptions o;
-  o.dataDir = dir.path;
+  o.dataDir = dir.path();
   GameApp app(o);
   app.Frame();
   EXPECT_EQ(app.game().levelManager->rc_msc(), 4);
@@ -161,7 +141,7 @@ TEST(HostileStored, ProgressNumbersAreBroughtIntoWhatTheGameCanReach) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.n.key) + " = " + std::to_string(c.stored));
-    LogCapture log;
+    vxtest::LogCatcher log;
     GameApp app;
     app.prefs().SetInt(c.n.key, c.stored);
     EXPECT_EQ(ReadStored(*app.game().dataManager, c.n), c.read);
@@ -238,10 +218,10 @@ TEST(HostilePlay, EveryTuningKeyHostileAtOnceTheBotStillWins) {
   for (const char* text : {"0", "-1", "1e30", "-1e30", "1e-45", "lots"}) {
     for (const bool remote : {true, false}) {
       SCOPED_TRACE(std::string(remote ? "remote " : "stored ") + text);
-      TempDir dir;
+      const vxtest::ScratchFolder dir("vexa-hostile");
       std::map<std::string, std::string> config;
       {
-        vx::PrefStore store(dir.path);
+        vx::PrefStore store(dir.path());
         store.SetInt("CurrentGameLevel", 2);
         for (const TuningValue& v : kTuningTable) {
           if (remote) {
@@ -254,7 +234,7 @@ TEST(HostilePlay, EveryTuningKeyHostileAtOnceTheBotStillWins) {
         }
       }
       GameOptions o;
-      o.dataDir = dir.path;
+      o.dataDir = dir.path();
       bot::Session s(o);
       if (remote) s.RemoteConfig(config);
       EXPECT_TRUE(BotWinsALevel(s));
@@ -266,13 +246,13 @@ TEST(HostilePlay, EveryStoredProgressNumberHostileTheGameStartsAndPlays) {
   for (const StoredNumber& n : stored::kAll) {
     for (const int bad : {0, -1, INT_MIN, INT_MAX}) {
       SCOPED_TRACE(std::string(n.key) + " = " + std::to_string(bad));
-      TempDir dir;
+      const vxtest::ScratchFolder dir("vexa-hostile");
       {
-        vx::PrefStore store(dir.path);
+        vx::PrefStore store(dir.path());
         store.SetInt(n.key, bad);
       }
       GameOptions o;
-      o.dataDir = dir.path;
+      o.dataDir = dir.path();
       bot::Session s(o);
       LevelManager& lm = *s.game().levelManager;
       if (std::string_view(n.key) == stored::CurrentGameLevel.key && bad == INT_MAX) {

@@ -24,6 +24,7 @@
 #include "platform/core/Log.h"
 #include "platform/net/Sntp.h"
 #include "services/Helpers.h"
+#include "support/LogCatcher.h"
 
 extern char** environ;
 
@@ -33,18 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  vx::LogSink old;
-  LogCapture() : old(vx::SetLogSink([this](std::string_view l) { lines.emplace_back(l); })) {}
-  ~LogCapture() { vx::SetLogSink(old); }
-  std::string All() const {
-    std::string s;
-    for (const auto& l : lines) s += l + "\n";
-    return s;
-  }
-};
 
 int BoundUdpSocket(std::uint16_t& port) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -142,7 +131,7 @@ class NetworkTimeFailure : public ::testing::TestWithParam<BadServer> {};
 // Each of these once came back as success with 1900-01-01.
 TEST_P(NetworkTimeFailure, GivesTheMinimumDateTimeAndLogsWhy) {
   FakeTimeServer server(GetParam().reply);
-  LogCapture log;
+  vxtest::LogCatcher log;
   EXPECT_EQ(Helpers::GetNetworkTime(server.Settings(300ms)), vx::MinDateTime());
   EXPECT_NE(log.All().find(GetParam().logged), std::string::npos) << log.All();
   EXPECT_NE(log.All().find("GetNetworkTime"), std::string::npos);
@@ -194,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Each, NetworkTimeFailure,
 TEST(NetworkTime, AClosedPortOrNoServerSetFailsAtOnce) {
   std::uint16_t port = 0;
   ::close(BoundUdpSocket(port));  // free a port nobody listens on
-  LogCapture log;
+  vxtest::LogCatcher log;
   EXPECT_EQ(Helpers::GetNetworkTime({"127.0.0.1", port, 3000ms}), vx::MinDateTime());
   EXPECT_NE(log.All().find("refused"), std::string::npos) << log.All();
   EXPECT_EQ(Helpers::GetNetworkTime({"", 123, 3000ms}), vx::MinDateTime());

@@ -12,6 +12,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/services/Notifications.h"
+#include "support/Files.h"
+#include "support/LogCatcher.h"
+#include "support/ScratchFolder.h"
 #ifdef VEXA_HAS_DESKTOP_NOTIFY
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -35,33 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-struct TempDir {
-  fs::path path = fs::temp_directory_path() / ("vexa-notifications-" + std::to_string(::getpid()));
-  TempDir() {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string Read(const char* name) const {
-    std::ifstream in(path / name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-};
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogSink old;
-  LogCapture() : old(SetLogSink([this](std::string_view l) { lines.emplace_back(l); })) {}
-  ~LogCapture() { SetLogSink(old); }
-  bool Has(std::string_view part) const {
-    for (const auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-};
 
 const NotificationChannel kChannel{"c", "Channel", 3, "about"};
 
@@ -90,36 +66,36 @@ TEST(NotificationsStandIn, AnIdReplacesItsPendingReminderAndAnUnknownChannelIsRe
 }
 
 TEST(NotificationsStandIn, PendingRemindersAndChannelsOutliveTheProcessInTheDataFolder) {
-  TempDir dir;
+  const vxtest::ScratchFolder dir("vexa-notifications");
   {
-    Notifications n(In(dir.path));
+    Notifications n(In(dir.path()));
     n.RegisterChannel(kChannel);
     n.Send(At("Level \"7\" ünïcode", "2026-01-02 19:00:00"), "c", 2);
   }
-  Notifications again(In(dir.path));
+  Notifications again(In(dir.path()));
   ASSERT_EQ(again.pending().size(), 1u);
   EXPECT_EQ(again.pending()[0].id, 2);
   EXPECT_EQ(again.pending()[0].notification.text, "Level \"7\" ünïcode");
   EXPECT_EQ(FormatDateTime(again.pending()[0].notification.fireTime), "2026-01-02 19:00:00");
   ASSERT_EQ(again.channels().size(), 1u);
   EXPECT_EQ(again.channels()[0].description, "about");
-  EXPECT_FALSE(fs::exists(dir.path / "notifications.json.tmp"));
+  EXPECT_FALSE(fs::exists(dir.path() / "notifications.json.tmp"));
 }
 
 class DamagedFile : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DamagedFile, IsLoggedAndReplacedAtTheNextWrite) {
-  TempDir dir;
-  std::ofstream(dir.path / Notifications::kFileName) << GetParam();
-  LogCapture log;
-  Notifications n(In(dir.path));
+  const vxtest::ScratchFolder dir("vexa-notifications");
+  std::ofstream(dir.path() / Notifications::kFileName) << GetParam();
+  vxtest::LogCatcher log;
+  Notifications n(In(dir.path()));
   EXPECT_TRUE(n.pending().empty());
   EXPECT_TRUE(log.Has("damaged")) << GetParam();
   std::string error;
-  EXPECT_FALSE(Notifications::ReadFile(dir.path / Notifications::kFileName, &error));
+  EXPECT_FALSE(Notifications::ReadFile(dir.path() / Notifications::kFileName, &error));
   EXPECT_NE(error.find("damaged"), std::string::npos);
   ASSERT_TRUE(n.RegisterChannel(kChannel));
-  EXPECT_TRUE(Notifications::ReadFile(dir.path / Notifications::kFileName, &error)) << error;
+  EXPECT_TRUE(Notifications::ReadFile(dir.path() / Notifications::kFileName, &error)) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,22 +125,22 @@ class RenameFails final : public PrefFileSystem {
 };
 
 TEST(NotificationsStandIn, AFailedSaveLeavesTheLastGoodFileWhole) {
-  TempDir dir;
+  const vxtest::ScratchFolder dir("vexa-notifications");
   {
-    Notifications n(In(dir.path));
+    Notifications n(In(dir.path()));
     n.RegisterChannel(kChannel);
     n.Send(At("kept", "2026-01-02 19:00:00"), "c", 1);
   }
-  const std::string before = dir.Read(Notifications::kFileName);
-  LogCapture log;
-  auto settings = In(dir.path);
+  const std::string before = vxtest::ReadAll(dir.path() / Notifications::kFileName);
+  vxtest::LogCatcher log;
+  auto settings = In(dir.path());
   settings.fileSystem = std::make_shared<RenameFails>();
   Notifications n(settings);
   EXPECT_FALSE(n.Send(At("lost", "2026-01-03 19:00:00"), "c", 1));
   EXPECT_EQ(n.pending()[0].notification.text, "lost");  // the running game still has it
   EXPECT_TRUE(log.Has("saving failed at rename"));
-  EXPECT_EQ(dir.Read(Notifications::kFileName), before);
-  EXPECT_FALSE(fs::exists(dir.path / "notifications.json.tmp"));
+  EXPECT_EQ(vxtest::ReadAll(dir.path() / Notifications::kFileName), before);
+  EXPECT_FALSE(fs::exists(dir.path() / "notifications.json.tmp"));
 }
 
 TEST(NotificationsStandIn, DueRemindersGoToThePresenterEarliestFirstEvenWhenItCannotShowThem) {
@@ -178,7 +154,7 @@ TEST(NotificationsStandIn, DueRemindersGoToThePresenterEarliestFirstEvenWhenItCa
     shown.push_back(p.notification.text);
     return false;
   };
-  LogCapture log;
+  vxtest::LogCatcher log;
   n.DeliverDue(*ParseDateTime("2026-01-03 19:00:00"));
   n.DeliverDue(*ParseDateTime("2026-01-04 00:00:00"));
   EXPECT_EQ(shown, (std::vector<std::string>{"sooner", "later"}));
@@ -199,7 +175,7 @@ TEST_P(NoDaemon, ShowsNothingQuietly) {
   else
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
   ::unsetenv("XDG_RUNTIME_DIR");
-  LogCapture log;
+  vxtest::LogCatcher log;
   DesktopNotifier notifier("Vexa tests");
   PendingNotification p{1, "c", At("hello", "2026-01-02 19:00:00")};
   EXPECT_FALSE(notifier.Show(p));
@@ -349,7 +325,7 @@ TEST(DesktopNotifier, ShowsADueReminderThroughTheDaemonThatAnswers) {
     n.RegisterChannel(kChannel);
     n.Send(At("You can do better than Level 3. Come back for more!", "2026-01-02 19:00:00"), "c", 1);
     n.presenter = [&](const PendingNotification& p) { return notifier.Show(p); };
-    LogCapture log;
+    vxtest::LogCatcher log;
     n.DeliverDue(*ParseDateTime("2026-01-02 19:00:00"));
     EXPECT_TRUE(log.Has("fake-daemon")) << "the daemon's name is logged once it answers";
     EXPECT_FALSE(log.Has("could not be shown"));

@@ -22,20 +22,12 @@
 #include "platform/services/Services.h"
 #include "platform/storage/PrefStore.h"
 #include "progression/LevelManager.h"
+#include "support/ScratchFolder.h"
 
 namespace vexa {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path = fs::temp_directory_path() / ("vexa-reminders-" + std::to_string(::getpid()));
-  TempDir() {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 // Sets the process's time zone for one test.
 class ZoneGuard {
@@ -159,16 +151,16 @@ TEST(Reminders, TheChannelIsRegisteredAndTheTextNamesTheLevelAtStart) {
 }
 
 TEST(Reminders, StartingTwiceOnOneDayLeavesFourPendingInTheDataFolder) {
-  TempDir dir;
+  const vxtest::ScratchFolder dir("vexa-reminders");
   {
-    GameApp first(Unstarted(dir.path));
+    GameApp first(Unstarted(dir.path()));
     StartAt(first, "2026-05-01 08:00:00");
   }
-  GameApp second(Unstarted(dir.path));
+  GameApp second(Unstarted(dir.path()));
   StartAt(second, "2026-05-01 20:00:00");
   EXPECT_EQ(second.services().notifications->pending().size(), 4u);
   std::string error;
-  const auto stored = vx::Notifications::ReadFile(dir.path / vx::Notifications::kFileName, &error);
+  const auto stored = vx::Notifications::ReadFile(dir.path() / vx::Notifications::kFileName, &error);
   ASSERT_TRUE(stored) << error;
   ASSERT_EQ(stored->pending.size(), 4u);
   EXPECT_EQ(vx::FormatDateTime(stored->pending[0].notification.fireTime), "2026-05-02 19:00:00");
@@ -201,8 +193,8 @@ TEST(Reminders, GoingToTheBackgroundOrQuittingRefreshesTheLevelInTheText) {
 }
 
 TEST(Reminders, ADueReminderIsShownOnceWhileTheGameRuns) {
-  TempDir dir;
-  GameApp app(Unstarted(dir.path));
+  const vxtest::ScratchFolder dir("vexa-reminders");
+  GameApp app(Unstarted(dir.path()));
   StartAt(app, "2026-05-01 08:00:00");
   vx::Notifications& n = *app.services().notifications;
   std::vector<int> shown;
@@ -218,7 +210,7 @@ TEST(Reminders, ADueReminderIsShownOnceWhileTheGameRuns) {
   app.Frame();
   EXPECT_EQ(shown, std::vector<int>{1});
   EXPECT_EQ(n.pending().size(), 3u);
-  const auto stored = vx::Notifications::ReadFile(dir.path / vx::Notifications::kFileName, nullptr);
+  const auto stored = vx::Notifications::ReadFile(dir.path() / vx::Notifications::kFileName, nullptr);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->pending.size(), 3u);
 }

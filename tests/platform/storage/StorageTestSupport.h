@@ -17,37 +17,14 @@
 
 #include "platform/core/Log.h"
 #include "platform/storage/PrefFileSystem.h"
+#include "support/Files.h"
+#include "support/LogCatcher.h"
 #include "support/ScratchFolder.h"
 
 namespace vxtest {
 
 namespace fs = std::filesystem;
 
-
-inline std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteAll(const fs::path& p, const std::string& data) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << data;
-}
-
-// Collects vx::Log lines while alive.
-class LogCatcher {
- public:
-  LogCatcher() {
-    previous_ = vx::SetLogSink([this](std::string_view l) { lines.emplace_back(l); });
-  }
-  ~LogCatcher() { vx::SetLogSink(std::move(previous_)); }
-  std::vector<std::string> lines;
-
- private:
-  vx::LogSink previous_;
-};
 
 // Wraps the real file system. Once armed, every changing call is a numbered step; at `failAt` the
 // call fails with `failure` without doing anything, at `stopAt` the process ends on the spot as if
