@@ -29,9 +29,13 @@ vx::LayerMatrix GameLayerMatrix() {
   m.Set(kLayerPlayer, kLayerGate, M::ReportOnly);
   m.Set(kLayerPlayer, kLayerFinish, M::ReportOnly);
 
-  // Shots hit boxes and targets without pushing them.
-  for (int shot : {kLayerFriendlyShot, kLayerEnemyShot})
+  // Shots hit boxes and targets without pushing them, and push nothing else either (not even
+  // stray scenery on the default layer): report-only layers, so the world finds shots by
+  // queries instead of moving them through its broadphase every step.
+  for (int shot : {kLayerFriendlyShot, kLayerEnemyShot}) {
+    m.Set(shot, kLayerDefault, M::ReportOnly);
     for (int other : {kLayerBox, kLayerPushBox, kLayerTarget}) m.Set(shot, other, M::ReportOnly);
+  }
 
   // Boxes stand on the road and on each other.
   for (int box : {kLayerBox, kLayerPushBox}) {

@@ -39,6 +39,13 @@ struct Body {
   bool awakeBefore = false;    // dynamic: awake when the step began
   bool lookedAt = false;       // awake when the step began, so its pairs were computed
   bool fresh = false;          // just built from the current transforms
+  // Query colliders: statics on a report-only layer that keep moving (shots). They stay out of
+  // Bullet's broadphase and find what they touch by a sweep and a contact test each step.
+  bool query = false;
+  bool hasFrom = false;           // a pose to sweep from; false after a placement or teleport
+  btTransform from;               // where the last query left it
+  std::vector<std::uint64_t> queryTouching;  // other colliders' serials touched after it, sorted
+  std::size_t queryIndex = 0;
   int layer = 0;  // the layer it was added with; a change re-adds it before the next query
   std::uint64_t serial = 0;
   std::size_t listIndex = 0;
@@ -71,6 +78,10 @@ struct Collider::State {
   Vec3 center{0.f};
   bool trigger = false;
   Vec3 scale{1.f};
+  // Moved as a static in two steps running: placed as a query collider from then on (pooled
+  // shots come back straight to the queries).
+  bool moves = false;
+  std::uint64_t lastMovedStep = 0;
   // The last body search: its answer, the transforms up to the root and the body epoch it saw.
   std::vector<const Transform*> chain;
   Rigidbody* attachedFound = nullptr;
@@ -135,6 +146,9 @@ struct PhysicsWorld::Impl {
   std::vector<Collider*> pending;    // registered, waiting for a Bullet object
   std::vector<Rigidbody*> dirty;     // rigid bodies whose shape must be rebuilt
   std::vector<Body*> live;           // every Body that exists, in world or not
+  std::vector<Body*> queried;        // bodies in the world as query colliders
+  std::vector<Body*> candidates;     // one query's broadphase finds, kept for its storage
+  std::uint64_t stepCount = 0;
   std::vector<Contact> touching;     // pairs touching after the last step, sorted by key
   std::vector<Contact> collected;    // the step's own lists, kept for their storage
   std::vector<Contact> keptScratch, freshScratch;
@@ -154,6 +168,13 @@ struct PhysicsWorld::Impl {
   void Untrack(Body& b);
   void AddToWorld(Body& b);
   void RemoveFromWorld(Body& b);
+  bool QueryEligible(const Body& b) const;
+  void EnterQuery(Body& b);
+  void LeaveQuery(Body& b);
+  void RunQueries(std::vector<Contact>& out);
+  void QueryOne(Body& q, std::vector<Contact>& out);
+  void QueryPairs(std::vector<Contact>& out);
+  void RaycastQueried(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
   void WakeTouching(const btCollisionObject* obj);
   void DetachCollider(Collider& c);
   void PlaceStatic(Collider& c);
@@ -172,6 +193,7 @@ struct PhysicsWorld::Impl {
   void SyncTransforms();
   void ApplyEdits();
   void PushPoses();
+  void NoteStaticMove(Body& b);
   void WriteBack();
   void CollectContacts(std::vector<Contact>& out);
   void Deliver(const std::vector<Contact>& begins);
@@ -190,6 +212,7 @@ struct PhysicsWorld::Impl {
   static bool IsDynamic(const Body& b);
   static void RecordShape(Collider& c, const Vec3& scale);
   static bool ShapeEdited(const Collider& c);
+  static Contact MakeContact(Collider* ca, Collider* cb, const Vec3& point);
 };
 
 // Broadphase: which pairs are worth tracking at all. Replaces Bullet's group/mask test, whose

@@ -136,6 +136,10 @@ void PhysicsWorld::Impl::Untrack(Body& b) {
 void PhysicsWorld::Impl::AddToWorld(Body& b) {
   if (b.inWorld) return;
   b.layer = b.currentLayer();
+  if (QueryEligible(b)) {
+    EnterQuery(b);
+    return;
+  }
   int flags = b.object->getCollisionFlags();
   if (NoResponse(b))
     flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -163,6 +167,11 @@ void PhysicsWorld::Impl::AddToWorld(Body& b) {
 
 void PhysicsWorld::Impl::RemoveFromWorld(Body& b) {
   if (!b.inWorld) return;
+  if (b.query) {
+    LeaveQuery(b);  // never in Bullet, so nothing rests on it
+    b.inWorld = false;
+    return;
+  }
   WakeTouching(b.object);
   if (b.isMain())
     world->removeRigidBody(static_cast<btRigidBody*>(b.object));

@@ -131,14 +131,31 @@ void PhysicsWorld::Impl::PushPoses() {
       }
       s.teleport = false;  // bodies are awake, so the step refreshes their bounds
     } else if (changed) {
+      if (!b.rb) NoteStaticMove(b);
       SetPose(b, true);  // awake or riding, so the step refreshes the bounds
-      if (!b.rb) {
+      if (!b.rb && !b.query) {
         // A moved static is looked at this step even against sleeping bodies.
         b.object->forceActivationState(ACTIVE_TAG);
         b.movedThisStep = true;
       }
     }
   }
+}
+
+void PhysicsWorld::Impl::NoteStaticMove(Body& b) {
+  // A static that moves in two steps running keeps moving (a shot): from then on it is a query
+  // collider, swept from where Bullet had it.
+  auto& cs = *b.colliders[0]->state_;
+  if (cs.lastMovedStep != 0 && cs.lastMovedStep + 1 == stepCount) cs.moves = true;
+  cs.lastMovedStep = stepCount;
+  if (b.query || !cs.moves || !QueryEligible(b)) return;
+  const btTransform was = b.object->getWorldTransform();
+  // Report-only, so nothing rests on it: it leaves Bullet without waking anything.
+  world->removeCollisionObject(b.object);
+  b.inWorld = false;
+  EnterQuery(b);
+  b.from = was;
+  b.hasFrom = true;
 }
 
 void PhysicsWorld::Impl::WriteBack() {
@@ -171,6 +188,7 @@ void PhysicsWorld::Impl::CollectContacts(std::vector<Contact>& out) {
   // Only pairs with a side awake for the step were looked at; the others (boxes asleep on each
   // other, mostly) touch as they did, so their entries carry over without reading Bullet.
   out.clear();
+  RunQueries(out);
   const int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -183,17 +201,7 @@ void PhysicsWorld::Impl::CollectContacts(std::vector<Contact>& out) {
       const btManifoldPoint& p = m->getContactPoint(j);
       Collider* ca = a->ColliderAt(p.m_index0);
       Collider* cb = b->ColliderAt(p.m_index1);
-      if (ca && cb) {
-        Contact c;
-        const bool swap = ca->gameObject().id() > cb->gameObject().id() ||
-                          (ca->gameObject().id() == cb->gameObject().id() && ca->state_->serial > cb->state_->serial);
-        if (swap) std::swap(ca, cb);
-        c.key = {ca->gameObject().id(), cb->gameObject().id(), ca->state_->serial, cb->state_->serial};
-        c.point = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
-        c.a = ca;
-        c.b = cb;
-        out.push_back(c);
-      }
+      if (ca && cb) out.push_back(MakeContact(ca, cb, FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f)));
       if (!a->compound && !b->compound) break;  // one collider pair per manifold
     }
   }
@@ -216,6 +224,18 @@ void PhysicsWorld::Impl::CollectContacts(std::vector<Contact>& out) {
   }
   out.erase(std::unique(out.begin(), out.end(), [](const Contact& x, const Contact& y) { return x.key == y.key; }),
             out.end());
+}
+
+Contact PhysicsWorld::Impl::MakeContact(Collider* ca, Collider* cb, const Vec3& point) {
+  const bool swap = ca->gameObject().id() > cb->gameObject().id() ||
+                    (ca->gameObject().id() == cb->gameObject().id() && ca->state_->serial > cb->state_->serial);
+  if (swap) std::swap(ca, cb);
+  Contact c;
+  c.key = {ca->gameObject().id(), cb->gameObject().id(), ca->state_->serial, cb->state_->serial};
+  c.point = point;
+  c.a = ca;
+  c.b = cb;
+  return c;
 }
 
 Collider* PhysicsWorld::Impl::ResolveCollider(std::uint64_t serial) const {

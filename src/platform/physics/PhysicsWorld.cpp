@@ -64,7 +64,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
 
 PhysicsWorld::Impl::~Impl() {
   for (Body* b : live)
-    if (b->inWorld) {
+    if (b->inWorld && !b->query) {
       if (b->isMain())
         world->removeRigidBody(static_cast<btRigidBody*>(b->object));
       else
@@ -150,9 +150,10 @@ void PhysicsWorld::Step(float dt) {
   Impl& w = *impl_;
   if (w.stepping) return;
   w.stepping = true;
+  ++w.stepCount;
   w.SyncTransforms();
   for (Body* b : w.live) {
-    b->lookedAt = b->inWorld && b->object->isActive();
+    b->lookedAt = b->inWorld && (b->query || b->object->isActive());
     b->awakeBefore = b->lookedAt && Impl::IsDynamic(*b);
   }
   if (dt > 0.f) w.world->stepSimulation(dt, 0, dt);
@@ -219,6 +220,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, b
   cb.triggers = includeTriggers;
   cb.mask = layerMask;
   w.world->rayTest(from, to, cb);
+  w.RaycastQueried(from, to, cb);
   if (!cb.best) return false;
   hit.collider = cb.best;
   hit.gameObject = &cb.best->gameObject();

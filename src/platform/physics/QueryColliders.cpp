@@ -1,0 +1,240 @@
+// Query colliders: statics on a report-only layer that move every step (shots). Moving them in
+// Bullet's broadphase every step costs more than asking once where they went, so they stay out
+// of it. Each step a query collider sweeps its shape from where it was to where it is against
+// the Bullet world, tests what it overlaps at the end, and hands the pairs it finds to the
+// step's contact list under the same keys, so begin detection and delivery do not change.
+#include <algorithm>
+
+#include "platform/physics/PhysicsInternal.h"
+
+namespace vx {
+
+namespace {
+
+// A pair already touching holds while the gap stays under Bullet's contact breaking threshold,
+// as its contact points do; a new pair needs a real overlap.
+constexpr btScalar kStayDistance = 0.02f;
+// Hits this close to the first one along the sweep count as hit at the same time.
+constexpr btScalar kSameFraction = 1e-5f;
+
+struct CandidateFinder : btBroadphaseAabbCallback {
+  CandidateFinder(const PhysicsWorld::Impl& w, const Body& q, std::vector<Body*>& out) : w_(w), q_(q), out_(out) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (b && b->inWorld && !b->query && w_.Allows(q_, *b)) out_.push_back(b);
+    return true;
+  }
+
+ private:
+  const PhysicsWorld::Impl& w_;
+  const Body& q_;
+  std::vector<Body*>& out_;
+};
+
+struct Touch {
+  int index = -1;  // the other side's compound child, -1 for a single shape
+  btScalar distance = 0.f;
+  btVector3 point{0, 0, 0};
+};
+
+// The nearest point per child of the other object.
+struct TouchCollector : btCollisionWorld::ContactResultCallback {
+  explicit TouchCollector(const btCollisionObject* self) : self_(self) { m_closestDistanceThreshold = kStayDistance; }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                           const btCollisionObjectWrapper*, int, int i1) override {
+    const int index = w0->getCollisionObject() == self_ ? i1 : i0;
+    const btVector3 point = (cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f;
+    for (Touch& t : touches)
+      if (t.index == index) {
+        if (cp.getDistance() < t.distance) t = {index, cp.getDistance(), point};
+        return 0;
+      }
+    touches.push_back({index, cp.getDistance(), point});
+    return 0;
+  }
+  std::vector<Touch> touches;
+
+ private:
+  const btCollisionObject* self_;
+};
+
+struct SweepHit : btCollisionWorld::ConvexResultCallback {
+  int index = -1;
+  btVector3 point{0, 0, 0};
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+    m_closestHitFraction = r.m_hitFraction;
+    index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    point = r.m_hitPointLocal;  // in world space for convex casts
+    return r.m_hitFraction;
+  }
+};
+
+struct Found {
+  Collider* other = nullptr;
+  btScalar fraction = 1.f;
+  btVector3 point{0, 0, 0};
+};
+
+bool Had(const Body& q, std::uint64_t serial) {
+  return std::binary_search(q.queryTouching.begin(), q.queryTouching.end(), serial);
+}
+
+}  // namespace
+
+bool PhysicsWorld::Impl::QueryEligible(const Body& b) const {
+  if (b.rb || b.empty || b.colliders.size() != 1 || !b.colliders[0]->state_->moves) return false;
+  return owner.layers_.IsReportOnlyLayer(b.layer);
+}
+
+void PhysicsWorld::Impl::EnterQuery(Body& b) {
+  b.query = true;
+  b.inWorld = true;
+  b.hasFrom = false;
+  b.movedThisStep = false;
+  b.queryTouching.clear();
+  b.queryIndex = queried.size();
+  queried.push_back(&b);
+}
+
+void PhysicsWorld::Impl::LeaveQuery(Body& b) {
+  if (b.queryIndex < queried.size() && queried[b.queryIndex] == &b) {
+    queried[b.queryIndex] = queried.back();
+    queried[b.queryIndex]->queryIndex = b.queryIndex;
+    queried.pop_back();
+  }
+  b.query = false;
+  b.queryTouching.clear();
+}
+
+void PhysicsWorld::Impl::RunQueries(std::vector<Contact>& out) {
+  if (queried.empty()) return;
+  std::vector<std::vector<std::uint64_t>> next(queried.size());
+  for (std::size_t i = 0; i < queried.size(); ++i) {
+    const std::size_t first = out.size();
+    QueryOne(*queried[i], out);
+    for (std::size_t k = first; k < out.size(); ++k) {
+      const Contact& c = out[k];
+      next[i].push_back(c.a == queried[i]->colliders[0] ? c.key.serialB : c.key.serialA);
+    }
+  }
+  // Pairs of query colliders read the lists of the step before, so they are found before any
+  // list is replaced.
+  const std::size_t pairsFrom = out.size();
+  QueryPairs(out);
+  for (std::size_t k = pairsFrom; k < out.size(); ++k) {
+    const Contact& c = out[k];
+    for (std::size_t i = 0; i < queried.size(); ++i) {
+      const Collider* self = queried[i]->colliders[0];
+      if (c.a == self) next[i].push_back(c.key.serialB);
+      if (c.b == self) next[i].push_back(c.key.serialA);
+    }
+  }
+  for (std::size_t i = 0; i < queried.size(); ++i) {
+    Body& q = *queried[i];
+    std::sort(next[i].begin(), next[i].end());
+    q.queryTouching.swap(next[i]);
+    q.from = q.object->getWorldTransform();
+    q.hasFrom = true;
+  }
+}
+
+void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
+  Collider* self = q.colliders[0];
+  const btTransform& to = q.object->getWorldTransform();
+  bool sweep = q.hasFrom;
+  if (sweep) {
+    // A jump is a teleport (or a first placement): it did not pass through what lies between.
+    const btScalar d = (to.getOrigin() - q.from.getOrigin()).length();
+    sweep = d > 1e-6f && d <= owner.teleportDistance;
+  }
+  btVector3 lo, hi;
+  q.shape->getAabb(to, lo, hi);
+  if (sweep) {
+    btVector3 a, b;
+    q.shape->getAabb(q.from, a, b);
+    lo.setMin(a);
+    hi.setMax(b);
+  }
+  const btVector3 pad(kStayDistance, kStayDistance, kStayDistance);
+  candidates.clear();
+  CandidateFinder finder(*this, q, candidates);
+  broadphase->aabbTest(lo - pad, hi + pad, finder);
+  if (candidates.empty()) return;
+
+  std::vector<Found> staying, fresh;
+  auto holds = [&](const Collider* c) {
+    return std::any_of(staying.begin(), staying.end(), [&](const Found& f) { return f.other == c; });
+  };
+  for (Body* c : candidates) {
+    TouchCollector touch(q.object);
+    world->contactPairTest(q.object, c->object, touch);
+    for (const Touch& t : touch.touches) {
+      Collider* other = c->ColliderAt(t.index);
+      if (!other) continue;
+      if (Had(q, other->state_->serial) && t.distance < kStayDistance)
+        staying.push_back({other, 0.f, t.point});
+      else if (t.distance <= 0.f)
+        fresh.push_back({other, 1.f, t.point});
+    }
+    if (!sweep) continue;
+    SweepHit hit;
+    btCollisionWorld::objectQuerySingle(static_cast<const btConvexShape*>(q.shape.get()), q.from, to, c->object,
+                                        c->object->getCollisionShape(), c->object->getWorldTransform(), hit, 0.f);
+    if (!hit.hasHit()) continue;
+    Collider* other = c->ColliderAt(hit.index);
+    if (!other || holds(other) || Had(q, other->state_->serial)) continue;
+    auto it = std::find_if(fresh.begin(), fresh.end(), [&](const Found& f) { return f.other == other; });
+    if (it == fresh.end())
+      fresh.push_back({other, hit.m_closestHitFraction, hit.point});
+    else if (hit.m_closestHitFraction < it->fraction)
+      *it = {other, hit.m_closestHitFraction, hit.point};
+  }
+  // A new pair only with the first thing on the path: what lies behind it was never reached.
+  btScalar first = 1.f;
+  for (const Found& f : fresh) first = std::min(first, f.fraction);
+  for (const Found& f : staying) out.push_back(MakeContact(self, f.other, FromBt(f.point)));
+  for (const Found& f : fresh)
+    if (f.fraction <= first + kSameFraction && !holds(f.other))
+      out.push_back(MakeContact(self, f.other, FromBt(f.point)));
+}
+
+void PhysicsWorld::Impl::QueryPairs(std::vector<Contact>& out) {
+  // Two query colliders meet only where their layers do; in the game none do, so the pair loop
+  // runs only when some pair of the layers present is not ignored.
+  if (queried.size() < 2) return;
+  std::uint32_t present = 0;
+  for (const Body* q : queried) present |= 1u << q->layer;
+  bool any = false;
+  for (int a = 0; a < kLayerCount && !any; ++a)
+    for (int b = a; b < kLayerCount && !any; ++b)
+      if ((present >> a & 1u) && (present >> b & 1u) && owner.layers_.Get(a, b) != PairMode::Ignore) any = true;
+  if (!any) return;
+  for (std::size_t i = 0; i < queried.size(); ++i)
+    for (std::size_t j = i + 1; j < queried.size(); ++j) {
+      Body& a = *queried[i];
+      Body& b = *queried[j];
+      if (!Allows(a, b)) continue;
+      TouchCollector touch(a.object);
+      world->contactPairTest(a.object, b.object, touch);
+      Collider* other = b.colliders[0];
+      const bool had = Had(a, other->state_->serial);
+      for (const Touch& t : touch.touches)
+        if (t.distance <= 0.f || (had && t.distance < kStayDistance)) {
+          out.push_back(MakeContact(a.colliders[0], other, FromBt(t.point)));
+          break;
+        }
+    }
+}
+
+void PhysicsWorld::Impl::RaycastQueried(const btVector3& from, const btVector3& to,
+                                        btCollisionWorld::RayResultCallback& cb) {
+  btTransform a, b;
+  a.setIdentity();
+  b.setIdentity();
+  a.setOrigin(from);
+  b.setOrigin(to);
+  for (Body* q : queried)
+    btCollisionWorld::rayTestSingle(a, b, q->object, q->shape.get(), q->object->getWorldTransform(), cb);
+}
+
+}  // namespace vx

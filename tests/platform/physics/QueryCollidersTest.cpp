@@ -1,0 +1,166 @@
+// Moving statics on report-only layers (shots) are found by queries instead of living in
+// Bullet's broadphase; the events they raise follow the same rules as everyone else's.
+#include "PhysicsFixture.h"
+
+namespace vxtest {
+namespace {
+
+constexpr int kShot = 8, kTarget = 9, kRunner = 10, kOtherShot = 11, kElsewhere = 12;
+
+struct QueryTest : PhysicsTest {
+  QueryTest() {
+    LayerMatrix& m = world.layers();
+    for (int l : {kShot, kRunner, kOtherShot, kElsewhere}) m.SetRow(l, PairMode::Ignore);
+    m.Set(kShot, kTarget, PairMode::ReportOnly);
+    m.Set(kShot, kRunner, PairMode::ReportOnly);
+    m.Set(kShot, kOtherShot, PairMode::ReportOnly);
+  }
+  GameObject& Shot(const std::string& name, Vec3 pos, int layer = kShot, bool trigger = false) {
+    return Ball(name, Kind::Static, pos, 0.15f, trigger, layer);
+  }
+  // Two steps of motion make a static a query collider.
+  void Fly(GameObject& o, Vec3 perStep, int steps) {
+    for (int i = 0; i < steps; ++i) {
+      o.transform().Translate(perStep);
+      world.Step(0.02f);
+    }
+  }
+};
+
+// At 95 units/s a shot crosses two thin boards in one step: it hits the first only.
+TEST_F(QueryTest, FastShotHitsOnlyTheFirstThingOnItsPath) {
+  GameObject& near = Box("near", Kind::Dynamic, Vec3(0.f, 0.f, 1.8f), Vec3(1.f, 1.f, 0.1f), false, kTarget);
+  GameObject& far = Box("far", Kind::Dynamic, Vec3(0.f, 0.f, 2.4f), Vec3(1.f, 1.f, 0.1f), false, kTarget);
+  GameObject& shot = Shot("shot", Vec3(0.f));
+  Steps(1);
+  const std::size_t inBullet = world.objectCount();
+  Fly(shot, Vec3(0.f, 0.f, 0.44f), 2);
+  EXPECT_EQ(world.objectCount(), inBullet - 1);  // out of the broadphase once it keeps moving
+  EXPECT_EQ(P(near).events() + P(far).events(), 0u);
+  Fly(shot, Vec3(0.f, 0.f, 1.9f), 1);
+  EXPECT_EQ(P(near).collisions, std::vector<std::string>{"shot"});
+  EXPECT_EQ(P(shot).collisions, std::vector<std::string>{"near"});
+  EXPECT_EQ(P(far).events(), 0u);
+  ASSERT_EQ(P(near).hits.size(), 1u);
+  EXPECT_NEAR(P(near).hits[0].point.z, 1.75f, 0.1f);  // where it met the board's face
+  // Report-only: the boards are not pushed.
+  EXPECT_LT(glm::length(near.transform().position() - Vec3(0.f, 0.f, 1.8f)), 1e-4f);
+}
+
+// Slowly through a crate: one begin while inside (moving or still), another after leaving and
+// coming back.
+TEST_F(QueryTest, BeginsOnceWhileInsideAndAgainAfterLeaving) {
+  GameObject& crate = Box("crate", Kind::Dynamic, Vec3(0.f, 0.f, 2.f), Vec3(2.f), false, kTarget);
+  GameObject& shot = Shot("shot", Vec3(0.f));
+  Fly(shot, Vec3(0.f, 0.f, 0.1f), 16);  // into the crate and halfway across
+  EXPECT_EQ(P(crate).collisions, std::vector<std::string>{"shot"});
+  Steps(10);  // resting inside
+  Fly(shot, Vec3(0.f, 0.002f, 0.f), 5);
+  EXPECT_EQ(P(crate).events(), 1u);
+  Fly(shot, Vec3(0.f, 0.f, 0.3f), 8);  // out the far side
+  EXPECT_EQ(world.touchingPairCount(), 0u);
+  Fly(shot, Vec3(0.f, 0.f, -0.3f), 8);  // and back in
+  EXPECT_EQ(P(crate).collisions, (std::vector<std::string>{"shot", "shot"}));
+  EXPECT_EQ(P(shot).collisions, (std::vector<std::string>{"crate", "crate"}));
+}
+
+// Riding on the face, the gap comes and goes by a few thousandths: still one touch.
+TEST_F(QueryTest, JitterAtTheFaceBeginsOnce) {
+  GameObject& crate = Box("crate", Kind::Dynamic, Vec3(0.f, 0.f, 2.f), Vec3(2.f), false, kTarget);
+  GameObject& shot = Shot("shot", Vec3(0.f, 0.f, 0.5f));
+  Fly(shot, Vec3(0.f, 0.f, 0.1f), 3);  // 0.8: the faces 0.05 apart
+  EXPECT_EQ(P(crate).events(), 0u);
+  for (int i = 0; i < 30; ++i) {
+    shot.transform().SetPosition(Vec3(0.f, 0.f, 0.85f + (i % 3 - 1) * 0.004f));
+    world.Step(0.02f);
+  }
+  EXPECT_EQ(P(crate).collisions, std::vector<std::string>{"shot"});
+}
+
+// A query collider that stops still sees what walks into it.
+TEST_F(QueryTest, AStillShotMeetsARunnerWalkingIntoIt) {
+  GameObject& shot = Shot("shot", Vec3(0.f));
+  Fly(shot, Vec3(0.f, 0.f, 0.2f), 3);
+  GameObject& runner = Ball("runner", Kind::Kinematic, Vec3(-3.f, 0.f, 0.6f), 0.3f, false, kRunner);
+  Fly(runner, Vec3(0.15f, 0.f, 0.f), 40);
+  EXPECT_EQ(P(runner).collisions, std::vector<std::string>{"shot"});
+  EXPECT_EQ(P(shot).collisions, std::vector<std::string>{"runner"});
+}
+
+// Switched off, or moved to a layer that does not meet the target: the pair ends at once, and
+// a fresh begin follows when it comes back.
+TEST_F(QueryTest, LayerChangeAndDisableEndThePairAtOnce) {
+  GameObject& crate = Box("crate", Kind::Dynamic, Vec3(0.f, 0.f, 1.f), Vec3(2.f), false, kTarget);
+  GameObject& shot = Shot("shot", Vec3(0.f, 0.f, -2.f));
+  Fly(shot, Vec3(0.f, 0.f, 0.3f), 8);
+  ASSERT_EQ(P(crate).events(), 1u);
+  shot.layer = kElsewhere;
+  Fly(shot, Vec3(0.f, 0.01f, 0.f), 1);
+  EXPECT_EQ(world.touchingPairCount(), 0u);
+  shot.layer = kShot;
+  Fly(shot, Vec3(0.f, 0.01f, 0.f), 2);
+  EXPECT_EQ(P(crate).events(), 2u);
+  const std::size_t inBullet = world.objectCount();
+  shot.GetComponent<SphereCollider>()->SetEnabled(false);
+  EXPECT_EQ(world.touchingPairCount(), 0u);
+  Fly(shot, Vec3(0.f, 0.01f, 0.f), 2);
+  EXPECT_EQ(P(crate).events(), 2u);
+  shot.GetComponent<SphereCollider>()->SetEnabled(true);  // back from the pool: straight to queries
+  Steps(1);
+  EXPECT_EQ(P(crate).events(), 3u);
+  EXPECT_EQ(world.objectCount(), inBullet);
+}
+
+// A jump (a teleport, or a shot coming back from its pool somewhere else) is no sweep: what lies
+// between the two places is not hit.
+TEST_F(QueryTest, TeleportsAndPlacementsAreNotSwept) {
+  GameObject& board = Box("board", Kind::Dynamic, Vec3(0.f, 0.f, 5.f), Vec3(1.f, 1.f, 0.1f), false, kTarget);
+  GameObject& shot = Shot("shot", Vec3(0.f));
+  Fly(shot, Vec3(0.f, 0.f, 0.4f), 3);
+  shot.transform().SetPosition(Vec3(0.f, 0.f, 10.f));
+  Steps(1);
+  EXPECT_EQ(P(board).events(), 0u);
+  // Off at 5.6, placed again at 4.4: a new placement, not a flight back through the board.
+  shot.transform().SetPosition(Vec3(0.f, 0.f, 5.6f));
+  Steps(1);
+  shot.SetActive(false);
+  shot.transform().SetPosition(Vec3(0.f, 0.f, 4.4f));
+  shot.SetActive(true);
+  Steps(2);
+  EXPECT_EQ(P(board).events(), 0u);
+  // The same short move made in flight is swept and hits.
+  Fly(shot, Vec3(0.f, 0.f, 1.2f), 1);
+  EXPECT_EQ(P(board).collisions, std::vector<std::string>{"shot"});
+}
+
+// Two query colliders on layers that meet find each other; layers that do not, never.
+TEST_F(QueryTest, QueryCollidersOnLayersThatMeetFindEachOther) {
+  GameObject& a = Shot("a", Vec3(-3.f, 0.f, 0.f), kShot, true);
+  GameObject& b = Shot("b", Vec3(3.f, 0.f, 0.f), kOtherShot);
+  GameObject& c = Shot("c", Vec3(3.f, 0.f, 0.f), kShot);
+  for (int i = 0; i < 30; ++i) {
+    a.transform().Translate(Vec3(0.2f, 0.f, 0.f));
+    b.transform().Translate(Vec3(-0.2f, 0.f, 0.f));
+    c.transform().Translate(Vec3(-0.2f, 0.f, 0.f));
+    world.Step(0.02f);
+  }
+  EXPECT_EQ(P(a).triggers, std::vector<std::string>{"b"});
+  EXPECT_EQ(P(b).triggers, std::vector<std::string>{"a"});
+  EXPECT_EQ(P(c).events(), 0u);
+}
+
+TEST_F(QueryTest, RaycastsStillSeeQueryColliders) {
+  GameObject& shot = Shot("shot", Vec3(0.f, 0.f, 3.f));
+  Fly(shot, Vec3(0.f, 0.f, 0.5f), 3);
+  RaycastHit hit;
+  ASSERT_TRUE(world.Raycast(Ray{Vec3(0.f), Vec3(0.f, 0.f, 1.f)}, 20.f, hit));
+  EXPECT_EQ(hit.gameObject, &shot);
+  EXPECT_NEAR(hit.distance, 4.35f, 1e-3f);
+  // Moved without a step: the ray sees where it is now.
+  shot.transform().SetPosition(Vec3(0.f, 0.f, 8.f));
+  EXPECT_EQ(world.Raycast(Ray{Vec3(0.f, 5.f, 8.f), Vec3(0.f, -1.f, 0.f)}, 20.f), &shot);
+  EXPECT_EQ(world.Raycast(Ray{Vec3(0.f), Vec3(0.f, 0.f, 1.f)}, 20.f, hit, true, 1u << kTarget), false);
+}
+
+}  // namespace
+}  // namespace vxtest
