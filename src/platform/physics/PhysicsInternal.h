@@ -39,8 +39,8 @@ struct Body {
   bool awakeBefore = false;    // dynamic: awake when the step began
   bool lookedAt = false;       // awake when the step began, so its pairs were computed
   bool fresh = false;          // just built from the current transforms
-  // Query colliders: statics on a report-only layer that keep moving (shots). They stay out of
-  // Bullet's broadphase and find what they touch by a sweep and a contact test each step.
+  // Query colliders: statics on a report-only layer (shots). They stay out of Bullet's
+  // broadphase and find what they touch by a sweep and a contact test each step.
   bool query = false;
   bool hasFrom = false;           // a pose to sweep from; false after a placement or teleport
   btTransform from;               // where the last query left it
@@ -78,10 +78,6 @@ struct Collider::State {
   Vec3 center{0.f};
   bool trigger = false;
   Vec3 scale{1.f};
-  // Moved as a static in two steps running: placed as a query collider from then on (pooled
-  // shots come back straight to the queries).
-  bool moves = false;
-  std::uint64_t lastMovedStep = 0;
   // The last body search: its answer, the transforms up to the root and the body epoch it saw.
   std::vector<const Transform*> chain;
   Rigidbody* attachedFound = nullptr;
@@ -148,7 +144,6 @@ struct PhysicsWorld::Impl {
   std::vector<Body*> live;           // every Body that exists, in world or not
   std::vector<Body*> queried;        // bodies in the world as query colliders
   std::vector<Body*> candidates;     // one query's broadphase finds, kept for its storage
-  std::uint64_t stepCount = 0;
   std::vector<Contact> touching;     // pairs touching after the last step, sorted by key
   std::vector<Contact> collected;    // the step's own lists, kept for their storage
   std::vector<Contact> keptScratch, freshScratch;
@@ -193,7 +188,6 @@ struct PhysicsWorld::Impl {
   void SyncTransforms();
   void ApplyEdits();
   void PushPoses();
-  void NoteStaticMove(Body& b);
   void WriteBack();
   void CollectContacts(std::vector<Contact>& out);
   void Deliver(const std::vector<Contact>& begins);

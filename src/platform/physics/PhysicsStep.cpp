@@ -131,7 +131,6 @@ void PhysicsWorld::Impl::PushPoses() {
       }
       s.teleport = false;  // bodies are awake, so the step refreshes their bounds
     } else if (changed) {
-      if (!b.rb) NoteStaticMove(b);
       SetPose(b, true);  // awake or riding, so the step refreshes the bounds
       if (!b.rb && !b.query) {
         // A moved static is looked at this step even against sleeping bodies.
@@ -140,22 +139,6 @@ void PhysicsWorld::Impl::PushPoses() {
       }
     }
   }
-}
-
-void PhysicsWorld::Impl::NoteStaticMove(Body& b) {
-  // A static that moves in two steps running keeps moving (a shot): from then on it is a query
-  // collider, swept from where Bullet had it.
-  auto& cs = *b.colliders[0]->state_;
-  if (cs.lastMovedStep != 0 && cs.lastMovedStep + 1 == stepCount) cs.moves = true;
-  cs.lastMovedStep = stepCount;
-  if (b.query || !cs.moves || !QueryEligible(b)) return;
-  const btTransform was = b.object->getWorldTransform();
-  // Report-only, so nothing rests on it: it leaves Bullet without waking anything.
-  world->removeCollisionObject(b.object);
-  b.inWorld = false;
-  EnterQuery(b);
-  b.from = was;
-  b.hasFrom = true;
 }
 
 void PhysicsWorld::Impl::WriteBack() {

@@ -150,7 +150,6 @@ void PhysicsWorld::Step(float dt) {
   Impl& w = *impl_;
   if (w.stepping) return;
   w.stepping = true;
-  ++w.stepCount;
   w.SyncTransforms();
   for (Body* b : w.live) {
     b->lookedAt = b->inWorld && (b->query || b->object->isActive());

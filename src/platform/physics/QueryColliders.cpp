@@ -1,9 +1,10 @@
-// Query colliders: statics on a report-only layer that move every step (shots). Moving them in
-// Bullet's broadphase every step costs more than asking once where they went, so they stay out
-// of it. Each step a query collider sweeps its shape from where it was to where it is against
+// Query colliders: statics on a report-only layer, which push nothing and are pushed by nothing
+// (shots). Moving them through Bullet's broadphase every step costs more than asking once where
+// they went, so they stay out of it. Each step a query collider sweeps its shape from where it was to where it is against
 // the Bullet world, tests what it overlaps at the end, and hands the pairs it finds to the
 // step's contact list under the same keys, so begin detection and delivery do not change.
 #include <algorithm>
+#include <bit>
 
 #include "platform/physics/PhysicsInternal.h"
 
@@ -82,7 +83,7 @@ bool Had(const Body& q, std::uint64_t serial) {
 }  // namespace
 
 bool PhysicsWorld::Impl::QueryEligible(const Body& b) const {
-  if (b.rb || b.empty || b.colliders.size() != 1 || !b.colliders[0]->state_->moves) return false;
+  if (b.rb || b.empty || b.colliders.size() != 1) return false;
   return owner.layers_.IsReportOnlyLayer(b.layer);
 }
 
@@ -205,9 +206,9 @@ void PhysicsWorld::Impl::QueryPairs(std::vector<Contact>& out) {
   std::uint32_t present = 0;
   for (const Body* q : queried) present |= 1u << q->layer;
   bool any = false;
-  for (int a = 0; a < kLayerCount && !any; ++a)
-    for (int b = a; b < kLayerCount && !any; ++b)
-      if ((present >> a & 1u) && (present >> b & 1u) && owner.layers_.Get(a, b) != PairMode::Ignore) any = true;
+  for (std::uint32_t as = present; as && !any; as &= as - 1)
+    for (std::uint32_t bs = as; bs && !any; bs &= bs - 1)
+      any = owner.layers_.Get(std::countr_zero(as), std::countr_zero(bs)) != PairMode::Ignore;
   if (!any) return;
   for (std::size_t i = 0; i < queried.size(); ++i)
     for (std::size_t j = i + 1; j < queried.size(); ++j) {

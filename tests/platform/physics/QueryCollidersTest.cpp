@@ -18,7 +18,6 @@ struct QueryTest : PhysicsTest {
   GameObject& Shot(const std::string& name, Vec3 pos, int layer = kShot, bool trigger = false) {
     return Ball(name, Kind::Static, pos, 0.15f, trigger, layer);
   }
-  // Two steps of motion make a static a query collider.
   void Fly(GameObject& o, Vec3 perStep, int steps) {
     for (int i = 0; i < steps; ++i) {
       o.transform().Translate(perStep);
@@ -32,10 +31,8 @@ TEST_F(QueryTest, FastShotHitsOnlyTheFirstThingOnItsPath) {
   GameObject& near = Box("near", Kind::Dynamic, Vec3(0.f, 0.f, 1.8f), Vec3(1.f, 1.f, 0.1f), false, kTarget);
   GameObject& far = Box("far", Kind::Dynamic, Vec3(0.f, 0.f, 2.4f), Vec3(1.f, 1.f, 0.1f), false, kTarget);
   GameObject& shot = Shot("shot", Vec3(0.f));
-  Steps(1);
-  const std::size_t inBullet = world.objectCount();
   Fly(shot, Vec3(0.f, 0.f, 0.44f), 2);
-  EXPECT_EQ(world.objectCount(), inBullet - 1);  // out of the broadphase once it keeps moving
+  EXPECT_EQ(world.objectCount(), 2u);  // the boards; the shot is not in Bullet's broadphase
   EXPECT_EQ(P(near).events() + P(far).events(), 0u);
   Fly(shot, Vec3(0.f, 0.f, 1.9f), 1);
   EXPECT_EQ(P(near).collisions, std::vector<std::string>{"shot"});
