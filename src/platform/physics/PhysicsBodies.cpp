@@ -290,6 +290,11 @@ void PhysicsWorld::Impl::AddRiders(Rigidbody& rb, const std::vector<Collider*>& 
     AddToWorld(*cs.body);
     s.riders.push_back(cs.body);
   }
+  if (!riders.empty() && s.main->query) {
+    // Riders follow a body through Bullet: the body goes there too.
+    RemoveFromWorld(*s.main);
+    AddToWorld(*s.main);
+  }
 }
 
 }  // namespace vx

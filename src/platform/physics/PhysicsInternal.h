@@ -3,6 +3,7 @@
 // behind the components.
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -143,6 +144,11 @@ struct PhysicsWorld::Impl {
   std::vector<Rigidbody*> dirty;     // rigid bodies whose shape must be rebuilt
   std::vector<Body*> live;           // every Body that exists, in world or not
   std::vector<Body*> queried;        // bodies in the world as query colliders
+  // Solid (non-trigger) bodies in the world per layer, and the layers that can push nothing
+  // because every layer they meet as Solid is empty right now.
+  std::array<int, kLayerCount> solidCount{};
+  std::uint32_t idleLayers = 0;
+  bool idleStale = true;
   std::vector<Body*> candidates;     // one query's broadphase finds, kept for its storage
   std::vector<Contact> touching;     // pairs touching after the last step, sorted by key
   std::vector<Contact> collected;    // the step's own lists, kept for their storage
@@ -163,7 +169,11 @@ struct PhysicsWorld::Impl {
   void Untrack(Body& b);
   void AddToWorld(Body& b);
   void RemoveFromWorld(Body& b);
-  bool QueryEligible(const Body& b) const;
+  bool QueryEligible(const Body& b);
+  bool PushesNothing(int layer);
+  btScalar BeginDistance(const btCollisionShape& a, const btCollisionShape& b) const;
+  void CountSolid(const Body& b, int delta);
+  void RefreshIdleLayers();
   void EnterQuery(Body& b);
   void LeaveQuery(Body& b);
   void RunQueries(std::vector<Contact>& out);

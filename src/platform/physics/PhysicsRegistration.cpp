@@ -136,6 +136,7 @@ void PhysicsWorld::Impl::Untrack(Body& b) {
 void PhysicsWorld::Impl::AddToWorld(Body& b) {
   if (b.inWorld) return;
   b.layer = b.currentLayer();
+  CountSolid(b, +1);
   if (QueryEligible(b)) {
     EnterQuery(b);
     return;
@@ -167,6 +168,7 @@ void PhysicsWorld::Impl::AddToWorld(Body& b) {
 
 void PhysicsWorld::Impl::RemoveFromWorld(Body& b) {
   if (!b.inWorld) return;
+  CountSolid(b, -1);
   if (b.query) {
     LeaveQuery(b);  // never in Bullet, so nothing rests on it
     b.inWorld = false;

@@ -40,6 +40,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
   if (owner.layers_.version() != layersVersion) {
     // A new table: every object is filtered and flagged again.
     layersVersion = owner.layers_.version();
+    idleStale = true;
     for (Body* b : live)
       if (b->inWorld) {
         RemoveFromWorld(*b);
@@ -62,6 +63,11 @@ void PhysicsWorld::Impl::ApplyEdits() {
     Body& b = *live[i];
     if (b.isMain()) RefreshSettings(*b.rb);
     if (b.inWorld && b.currentLayer() != b.layer) {
+      RemoveFromWorld(b);
+      AddToWorld(b);
+    } else if (b.inWorld && b.isMain() && b.query != QueryEligible(b)) {
+      // Given a velocity, a force or gravity, or something it could push came (push boxes on a
+      // bonus level): Bullet moves it. At rest with nothing to push: nothing but its transform.
       RemoveFromWorld(b);
       AddToWorld(b);
     }
@@ -104,6 +110,11 @@ void PhysicsWorld::Impl::PushPoses() {
     if (b.isMain()) {
       auto& s = *b.rb->state_;
       if (!changed && !s.teleport) continue;
+      if (b.query) {
+        SetPose(b, true);  // only its transform moves it
+        s.teleport = false;
+        continue;
+      }
       if (b.compound) {
         auto* compound = static_cast<btCompoundShape*>(b.shape.get());
         const btTransform inv = FramePose(*b.frame, Vec3(0.f)).inverse();
@@ -151,7 +162,7 @@ void PhysicsWorld::Impl::WriteBack() {
       continue;
     }
     // Also the bodies that fell asleep during this step: their last motion still counts.
-    if (!b.inWorld || !IsDynamic(b) || !(b.awakeBefore || b.object->isActive())) continue;
+    if (b.query || !b.inWorld || !IsDynamic(b) || !(b.awakeBefore || b.object->isActive())) continue;
     const btTransform& pose = b.object->getWorldTransform();
     const Quat rot = FromBt(pose.getRotation());
     const Vec3 pos = FromBt(pose.getOrigin()) - rot * b.offset;

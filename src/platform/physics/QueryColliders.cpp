@@ -12,8 +12,9 @@ namespace vx {
 
 namespace {
 
-// A pair already touching holds while the gap stays under Bullet's contact breaking threshold,
-// as its contact points do; a new pair needs a real overlap.
+// A pair begins within the contact breaking threshold Bullet would give its manifold, so a
+// graze counts as it did in Bullet; once touching it holds while the gap stays under Bullet's
+// default threshold, which keeps it steady at the margin.
 constexpr btScalar kStayDistance = 0.02f;
 // Hits this close to the first one along the sweep count as hit at the same time.
 constexpr btScalar kSameFraction = 1e-5f;
@@ -40,7 +41,7 @@ struct Touch {
 
 // The nearest point per child of the other object.
 struct TouchCollector : btCollisionWorld::ContactResultCallback {
-  explicit TouchCollector(const btCollisionObject* self) : self_(self) { m_closestDistanceThreshold = kStayDistance; }
+  explicit TouchCollector(const btCollisionObject* self) : self_(self) {}
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                            const btCollisionObjectWrapper*, int, int i1) override {
     const int index = w0->getCollisionObject() == self_ ? i1 : i0;
@@ -82,9 +83,51 @@ bool Had(const Body& q, std::uint64_t serial) {
 
 }  // namespace
 
-bool PhysicsWorld::Impl::QueryEligible(const Body& b) const {
-  if (b.rb || b.empty || b.colliders.size() != 1) return false;
-  return owner.layers_.IsReportOnlyLayer(b.layer);
+btScalar PhysicsWorld::Impl::BeginDistance(const btCollisionShape& a, const btCollisionShape& b) const {
+  // How Bullet picks a new manifold's threshold.
+  if (dispatcher->getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+    return std::min(a.getContactBreakingThreshold(gContactBreakingThreshold),
+                    b.getContactBreakingThreshold(gContactBreakingThreshold));
+  return gContactBreakingThreshold;
+}
+
+bool PhysicsWorld::Impl::QueryEligible(const Body& b) {
+  if (b.empty || b.colliders.size() != 1 || b.compound) return false;
+  if (!b.rb) return owner.layers_.IsReportOnlyLayer(b.layer);
+  // A dynamic body that nothing moves but its transform: no gravity, at rest, and on a layer
+  // whose every Solid partner is empty now, so nothing can push it (runners on normal levels).
+  // A velocity, a force or a pushable neighbour sends it back to Bullet before the next step.
+  if (!b.isMain() || !b.rb->state_->riders.empty()) return false;
+  const auto& s = *b.rb->state_;
+  const btRigidBody& bt = *s.bt;
+  if (s.kinematic || s.gravity || !bt.getLinearVelocity().isZero() || !bt.getAngularVelocity().isZero() ||
+      !bt.getTotalForce().isZero() || !bt.getTotalTorque().isZero())
+    return false;
+  return PushesNothing(b.layer);
+}
+
+bool PhysicsWorld::Impl::PushesNothing(int layer) {
+  if (idleStale) RefreshIdleLayers();
+  return (idleLayers >> layer) & 1u;
+}
+
+void PhysicsWorld::Impl::CountSolid(const Body& b, int delta) {
+  if (b.trigger || b.empty) return;
+  int& n = solidCount[static_cast<std::size_t>(b.layer)];
+  const bool was = n > 0;
+  n += delta;
+  if (was != (n > 0)) idleStale = true;
+}
+
+void PhysicsWorld::Impl::RefreshIdleLayers() {
+  idleStale = false;
+  idleLayers = 0;
+  for (int a = 0; a < kLayerCount; ++a) {
+    bool idle = true;
+    for (int b = 0; b < kLayerCount && idle; ++b)
+      idle = owner.layers_.Get(a, b) != PairMode::Solid || solidCount[static_cast<std::size_t>(b)] == 0;
+    if (idle) idleLayers |= 1u << a;
+  }
 }
 
 void PhysicsWorld::Impl::EnterQuery(Body& b) {
@@ -109,6 +152,8 @@ void PhysicsWorld::Impl::LeaveQuery(Body& b) {
 
 void PhysicsWorld::Impl::RunQueries(std::vector<Contact>& out) {
   if (queried.empty()) return;
+  // Bullet bounds moving bodies before it moves them; the queries look at where they are now.
+  world->updateAabbs();
   std::vector<std::vector<std::uint64_t>> next(queried.size());
   for (std::size_t i = 0; i < queried.size(); ++i) {
     const std::size_t first = out.size();
@@ -168,13 +213,15 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
   };
   for (Body* c : candidates) {
     TouchCollector touch(q.object);
+    const btScalar begin = BeginDistance(*q.shape, *c->object->getCollisionShape());
+    touch.m_closestDistanceThreshold = std::max(begin, kStayDistance);
     world->contactPairTest(q.object, c->object, touch);
     for (const Touch& t : touch.touches) {
       Collider* other = c->ColliderAt(t.index);
       if (!other) continue;
       if (Had(q, other->state_->serial) && t.distance < kStayDistance)
         staying.push_back({other, 0.f, t.point});
-      else if (t.distance <= 0.f)
+      else if (t.distance < begin)
         fresh.push_back({other, 1.f, t.point});
     }
     if (!sweep) continue;
@@ -216,11 +263,13 @@ void PhysicsWorld::Impl::QueryPairs(std::vector<Contact>& out) {
       Body& b = *queried[j];
       if (!Allows(a, b)) continue;
       TouchCollector touch(a.object);
+      const btScalar begin = BeginDistance(*a.shape, *b.shape);
+      touch.m_closestDistanceThreshold = std::max(begin, kStayDistance);
       world->contactPairTest(a.object, b.object, touch);
       Collider* other = b.colliders[0];
       const bool had = Had(a, other->state_->serial);
       for (const Touch& t : touch.touches)
-        if (t.distance <= 0.f || (had && t.distance < kStayDistance)) {
+        if (t.distance < begin || (had && t.distance < kStayDistance)) {
           out.push_back(MakeContact(a.colliders[0], other, FromBt(t.point)));
           break;
         }

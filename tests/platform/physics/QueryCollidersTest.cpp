@@ -1,5 +1,8 @@
 // Moving statics on report-only layers (shots) are found by queries instead of living in
 // Bullet's broadphase; the events they raise follow the same rules as everyone else's.
+#include <algorithm>
+#include <cmath>
+
 #include "PhysicsFixture.h"
 
 namespace vxtest {
@@ -157,6 +160,79 @@ TEST_F(QueryTest, RaycastsStillSeeQueryColliders) {
   shot.transform().SetPosition(Vec3(0.f, 0.f, 8.f));
   EXPECT_EQ(world.Raycast(Ray{Vec3(0.f, 5.f, 8.f), Vec3(0.f, -1.f, 0.f)}, 20.f), &shot);
   EXPECT_EQ(world.Raycast(Ray{Vec3(0.f), Vec3(0.f, 0.f, 1.f)}, 20.f, hit, true, 1u << kTarget), false);
+}
+
+}  // namespace
+}  // namespace vxtest
+
+namespace vxtest {
+namespace {
+
+constexpr int kCrowd = 13, kCrate = 14, kPushCrate = 15, kGround = 16;
+
+// A runner: a dynamic body without gravity that the game places every step.
+struct RunnerQueryTest : PhysicsTest {
+  RunnerQueryTest() {
+    LayerMatrix& m = world.layers();
+    m.SetAll(PairMode::Ignore);
+    m.Set(kCrowd, kCrate, PairMode::ReportOnly);
+    m.Set(kCrowd, kPushCrate, PairMode::Solid);
+    m.Set(kCrate, kPushCrate, PairMode::Solid);
+    m.Set(kCrate, kGround, PairMode::Solid);
+  }
+  GameObject& Runner(Vec3 pos) { return Ball("runner", Kind::Dynamic, pos, 0.3f, false, kCrowd); }
+  void Walk(GameObject& o, Vec3 perStep, int steps) {
+    for (int i = 0; i < steps; ++i) {
+      o.transform().SetPosition(o.transform().position() + perStep);
+      world.Step(0.02f);
+    }
+  }
+};
+
+// With nothing on the layers it could push, the runner is a query collider: it reports what it
+// walks into and pushes nothing. A push box appearing puts it back into Bullet, which pushes.
+TEST_F(RunnerQueryTest, RunnersOnlyReportUntilSomethingPushableAppears) {
+  Box("ground", Kind::Static, Vec3(0.f, -1.f, 0.f), Vec3(20.f, 1.f, 20.f), false, kGround);
+  GameObject& crate = Box("crate", Kind::Dynamic, Vec3(0.f, 0.f, 2.f), Vec3(1.f), false, kCrate);
+  crate.GetComponent<Rigidbody>()->useGravity = true;
+  GameObject& runner = Runner(Vec3(0.f));
+  Steps(1);
+  EXPECT_EQ(world.objectCount(), 2u);  // the ground and the crate
+  Walk(runner, Vec3(0.f, 0.f, 0.1f), 30);
+  EXPECT_EQ(std::count(P(crate).collisions.begin(), P(crate).collisions.end(), "runner"), 1);
+  EXPECT_EQ(P(runner).collisions, std::vector<std::string>{"crate"});
+  EXPECT_LT(std::abs(crate.transform().position().z - 2.f), 1e-3f);
+
+  GameObject& push = Box("push", Kind::Dynamic, Vec3(3.f, 0.f, 3.f), Vec3(1.f), false, kPushCrate);
+  Steps(1);
+  EXPECT_EQ(world.objectCount(), 4u);  // the runner is simulated again
+  EXPECT_EQ(P(runner).collisions.size(), 1u);  // and still touching the crate: no second begin
+  Walk(runner, Vec3(0.1f, 0.f, 0.f), 30);
+  EXPECT_EQ(P(push).collisions, std::vector<std::string>{"runner"});
+  EXPECT_GT(push.transform().position().x, 3.1f);
+  // Gone again, and the runner at rest after its push: back to the queries.
+  push.SetActive(false);
+  runner.GetComponent<Rigidbody>()->SetVelocity(Vec3(0.f));
+  runner.GetComponent<Rigidbody>()->SetAngularVelocity(Vec3(0.f));
+  Steps(1);
+  EXPECT_EQ(world.objectCount(), 2u);
+}
+
+// A velocity, a force or gravity: Bullet moves the body from that step on.
+TEST_F(RunnerQueryTest, VelocityForceOrGravitySendTheBodyToBullet) {
+  GameObject& a = Runner(Vec3(0.f));
+  GameObject& b = Ball("b", Kind::Dynamic, Vec3(5.f, 0.f, 0.f), 0.3f, false, kCrowd);
+  GameObject& c = Ball("c", Kind::Dynamic, Vec3(10.f, 0.f, 0.f), 0.3f, false, kCrowd);
+  Steps(1);
+  EXPECT_EQ(world.objectCount(), 0u);
+  a.GetComponent<Rigidbody>()->SetVelocity(Vec3(0.f, 0.f, 5.f));
+  b.GetComponent<Rigidbody>()->AddForce(Vec3(0.f, 0.f, 5.f), ForceMode::VelocityChange);
+  c.GetComponent<Rigidbody>()->useGravity = true;
+  Steps(10);
+  EXPECT_NEAR(a.transform().position().z, 1.f, 0.05f);
+  EXPECT_NEAR(b.transform().position().z, 1.f, 0.05f);
+  EXPECT_LT(c.transform().position().y, -0.1f);
+  EXPECT_EQ(world.objectCount(), 3u);
 }
 
 }  // namespace
