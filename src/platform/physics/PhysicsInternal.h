@@ -45,6 +45,7 @@ struct Body {
   bool query = false;
   bool hasFrom = false;           // a pose to sweep from; false after a placement or teleport
   btTransform from;               // where the last query left it
+  btScalar thickness = 0.f;       // half its thinnest extent: shorter moves are not swept
   std::vector<std::uint64_t> queryTouching;  // other colliders' serials touched after it, sorted
   std::size_t queryIndex = 0;
   int layer = 0;  // the layer it was added with; a change re-adds it before the next query

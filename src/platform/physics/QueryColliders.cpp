@@ -97,10 +97,10 @@ bool PhysicsWorld::Impl::QueryEligible(const Body& b) {
   // A dynamic body that nothing moves but its transform: no gravity, at rest, and on a layer
   // whose every Solid partner is empty now, so nothing can push it (runners on normal levels).
   // A velocity, a force or a pushable neighbour sends it back to Bullet before the next step.
-  if (!b.isMain() || !b.rb->state_->riders.empty()) return false;
   const auto& s = *b.rb->state_;
+  if (s.gravity || s.kinematic || !b.isMain() || !s.riders.empty()) return false;
   const btRigidBody& bt = *s.bt;
-  if (s.kinematic || s.gravity || !bt.getLinearVelocity().isZero() || !bt.getAngularVelocity().isZero() ||
+  if (!bt.getLinearVelocity().isZero() || !bt.getAngularVelocity().isZero() ||
       !bt.getTotalForce().isZero() || !bt.getTotalTorque().isZero())
     return false;
   return PushesNothing(b.layer);
@@ -136,6 +136,12 @@ void PhysicsWorld::Impl::EnterQuery(Body& b) {
   b.hasFrom = false;
   b.movedThisStep = false;
   b.queryTouching.clear();
+  btTransform identity;
+  identity.setIdentity();
+  btVector3 lo, hi;
+  b.shape->getAabb(identity, lo, hi);
+  const btVector3 half = (hi - lo) * 0.5f;
+  b.thickness = std::min(half.x(), std::min(half.y(), half.z()));
   b.queryIndex = queried.size();
   queried.push_back(&b);
 }
@@ -151,9 +157,9 @@ void PhysicsWorld::Impl::LeaveQuery(Body& b) {
 }
 
 void PhysicsWorld::Impl::RunQueries(std::vector<Contact>& out) {
+  // Bullet's bounds of a moving body already cover where it went this step (its predicted pose
+  // and a margin), so the broadphase is current enough for the queries without a refresh.
   if (queried.empty()) return;
-  // Bullet bounds moving bodies before it moves them; the queries look at where they are now.
-  world->updateAabbs();
   std::vector<std::vector<std::uint64_t>> next(queried.size());
   for (std::size_t i = 0; i < queried.size(); ++i) {
     const std::size_t first = out.size();
@@ -190,8 +196,10 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
   bool sweep = q.hasFrom;
   if (sweep) {
     // A jump is a teleport (or a first placement): it did not pass through what lies between.
+    // A move shorter than the shape's own thickness cannot pass anything by, so the test at
+    // the end is enough (runners); faster ones (shots) are swept.
     const btScalar d = (to.getOrigin() - q.from.getOrigin()).length();
-    sweep = d > 1e-6f && d <= owner.teleportDistance;
+    sweep = d > q.thickness && d <= owner.teleportDistance;
   }
   btVector3 lo, hi;
   q.shape->getAabb(to, lo, hi);
