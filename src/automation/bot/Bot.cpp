@@ -171,16 +171,33 @@ struct Plan {
   mutable std::vector<std::vector<std::size_t>> inLine_;
   mutable std::vector<int> left_;
   mutable std::vector<Hit> hits_;
+  mutable std::vector<std::size_t> skip_;
 
   // Fires shots[from...] at what stands in each runner's line; the dead (by out.death) hold fire.
   void Fire(std::size_t from) const {
     Outcome& out = out_;
     std::vector<int>& left = left_;
+    // A runner's shots come in time order, each leaving later and arriving later than the one
+    // before (while shots outrun the crowd): what one shot passed or found gone, the runner's
+    // later shots pass too, so each runner's line is walked from the first that still counts.
+    std::vector<std::size_t>& skip = skip_;
+    skip.assign(runners.size(), 0);
+    const bool ordered = v.speed < 0.9f * kShotSpeed;
     for (std::size_t j = from; j < shots.size(); ++j) {
       const Shot& s = shots[j];
       if (s.t >= out.death[s.runner]) continue;
       const float muzzle = s.muzzle;
-      for (std::size_t k : inLine_[s.runner]) {
+      const std::vector<std::size_t>& line = inLine_[s.runner];
+      std::size_t q = skip[s.runner];
+      for (; ordered && q < line.size(); ++q) {
+        const Obstacle& o = obstacles[line[q]];
+        if (o.zBack < muzzle) continue;
+        if (o.zFront > muzzle + range) break;
+        if (s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed < out.gone[line[q]]) break;
+      }
+      skip[s.runner] = q;
+      for (; q < line.size(); ++q) {
+        const std::size_t k = line[q];
         const Obstacle& o = obstacles[k];
         if (o.zBack < muzzle) continue;
         if (o.zFront > muzzle + range) break;
