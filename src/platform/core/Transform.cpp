@@ -12,15 +12,20 @@ void Transform::MarkChanged() {
   for (Transform* c : children_) c->MarkChanged();
 }
 
+// A set to the value already held changes nothing: the subtree keeps its cached world values
+// and physics is not told of a move.
 void Transform::SetLocalPosition(const Vec3& p) {
+  if (p == localPosition_) return;
   localPosition_ = p;
   MarkChanged();
 }
 void Transform::SetLocalRotation(const Quat& q) {
+  if (q == localRotation_) return;
   localRotation_ = glm::normalize(q);
   MarkChanged();
 }
 void Transform::SetLocalScale(const Vec3& s) {
+  if (s == localScale_) return;
   localScale_ = s;
   MarkChanged();
 }
@@ -79,8 +84,11 @@ void Transform::SetRotation(const Quat& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-  localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.f)) : p;
+  const Quat r = parent_ ? glm::inverse(parent_->rotation()) * q : q;
+  const Vec3 at = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.f)) : p;
+  if (r == localRotation_ && at == localPosition_) return;
+  localRotation_ = glm::normalize(r);
+  localPosition_ = at;
   MarkChanged();
 }
 

@@ -98,6 +98,36 @@ TEST(Transform, CachedWorldPoseFollowsEveryEditUpTheChain) {
   }
 }
 
+TEST(Transform, SettingTheValueAlreadyHeldIsNoChange) {
+  // Physics pushes only flagged transforms into its world, so a set that moves nothing must not
+  // flag the subtree, and one that moves it must.
+  Scene scene;
+  auto& root = scene.CreateObject("root");
+  auto& leaf = scene.CreateObject("leaf", &root.transform());
+  root.transform().SetPositionAndRotation({1.f, 2.f, 3.f}, vx::EulerToQuat({0.f, 30.f, 0.f}));
+  leaf.transform().SetLocalPosition({0.f, 0.f, 2.f});
+  const Vec3 at = leaf.transform().position();
+  const std::vector<std::pair<const char*, std::function<void()>>> same = {
+      {"position", [&] { root.transform().SetLocalPosition(root.transform().localPosition()); }},
+      {"rotation", [&] { root.transform().SetLocalRotation(root.transform().localRotation()); }},
+      {"scale", [&] { root.transform().SetLocalScale(root.transform().localScale()); }},
+      {"world pose", [&] {
+         root.transform().SetPositionAndRotation(root.transform().position(), root.transform().rotation());
+       }},
+  };
+  for (const auto& [what, set] : same) {
+    SCOPED_TRACE(what);
+    root.transform().hasChanged = leaf.transform().hasChanged = false;
+    set();
+    EXPECT_FALSE(root.transform().hasChanged);
+    EXPECT_FALSE(leaf.transform().hasChanged);
+    ExpectNear(leaf.transform().position(), at);
+  }
+  root.transform().SetLocalPosition({1.f, 2.f, 4.f});
+  EXPECT_TRUE(leaf.transform().hasChanged);
+  ExpectNear(leaf.transform().position(), at + Vec3(0.f, 0.f, 1.f));
+}
+
 struct EulerCase {
   Vec3 euler;
   Vec3 axisIn, axisOut;
