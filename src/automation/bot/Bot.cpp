@@ -368,6 +368,7 @@ class StraightBot final : public Bot {
  public:
   const char* name() const override { return "straight"; }
   float TargetX(const BotView&) override { return 0.f; }
+  bool looks() const override { return false; }
 };
 
 }  // namespace

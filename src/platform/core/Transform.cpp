@@ -6,10 +6,23 @@
 
 namespace vx {
 
+ChangeFlag& ChangeFlag::operator=(bool on) {
+  if (!on) owner_.UnmarkAbove();
+  on_ = on;
+  return *this;
+}
+
 void Transform::MarkChanged() {
-  hasChanged = true;
+  hasChanged.on_ = true;
   stale_ = kAll;
+  if (belowMarked_) return;
   for (Transform* c : children_) c->MarkChanged();
+  belowMarked_ = true;
+}
+
+void Transform::UnmarkAbove() const {
+  // Marking sets the flag on a whole subtree, so an ancestor without it has none above it either.
+  for (Transform* a = parent_; a && a->belowMarked_; a = a->parent_) a->belowMarked_ = false;
 }
 
 // A set to the value already held changes nothing: the subtree keeps its cached world values
@@ -32,6 +45,7 @@ void Transform::SetLocalScale(const Vec3& s) {
 
 const Mat4& Transform::localToWorld() const {
   if (stale_ & kMatrix) {
+    UnmarkAbove();
     const Mat4 m = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
                    glm::scale(Mat4(1.f), localScale_);
     worldMatrix_ = parent_ ? parent_->localToWorld() * m : m;
@@ -42,6 +56,7 @@ const Mat4& Transform::localToWorld() const {
 
 const Mat4& Transform::worldToLocal() const {
   if (stale_ & kInverse) {
+    UnmarkAbove();
     worldInverse_ = glm::inverse(localToWorld());
     stale_ &= ~kInverse;
   }
@@ -51,6 +66,7 @@ const Mat4& Transform::worldToLocal() const {
 const Quat& Transform::rotation() const {
   if (!parent_) return localRotation_;
   if (stale_ & kRotation) {
+    UnmarkAbove();
     worldRotation_ = parent_->rotation() * localRotation_;
     stale_ &= ~kRotation;
   }
@@ -60,6 +76,7 @@ const Quat& Transform::rotation() const {
 const Vec3& Transform::lossyScale() const {
   if (!parent_) return localScale_;
   if (stale_ & kScale) {
+    UnmarkAbove();
     worldScale_ = parent_->lossyScale() * localScale_;
     stale_ &= ~kScale;
   }
