@@ -6,12 +6,6 @@
 
 namespace vx {
 
-ChangeFlag& ChangeFlag::operator=(bool on) {
-  if (!on) owner_.UnmarkAbove();
-  on_ = on;
-  return *this;
-}
-
 void Transform::MarkChanged() {
   hasChanged.on_ = true;
   stale_ = kAll;

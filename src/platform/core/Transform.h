@@ -111,4 +111,12 @@ class Transform {
   mutable bool belowMarked_ = false;
 };
 
+// Physics clears every body's flag every step, mostly already off: only an edge costs a walk (an
+// ancestor's subtree flag needs this one on, so with it off there is nothing above to clear).
+inline ChangeFlag& ChangeFlag::operator=(bool on) {
+  if (!on && on_) owner_.UnmarkAbove();
+  on_ = on;
+  return *this;
+}
+
 }  // namespace vx
