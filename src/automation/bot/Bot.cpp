@@ -47,6 +47,7 @@ struct Plan {
   struct Shot {
     float t;
     std::size_t runner;
+    float muzzle;  // where along the road it leaves, the same wherever the crowd steers
   };
   std::vector<Shot> shots;
   struct Track {
@@ -86,7 +87,8 @@ struct Plan {
     const float interval = std::max(v.fireInterval, 0.05f) / std::max(weight, 1.f);
     const float horizon = obstacles.empty() ? 0.f : (obstacles.back().zBack - v.centre.z + 2.f) / speed;
     for (std::size_t i = 0; i < runners.size(); ++i)
-      for (float t = runners[i].fireTimer; t < horizon; t += interval) shots.push_back({t, i});
+      for (float t = runners[i].fireTimer; t < horizon; t += interval)
+        shots.push_back({t, i, v.centre.z + runners[i].offset.y + speed * t + kMuzzleZ});
     std::sort(shots.begin(), shots.end(), [](const Shot& a, const Shot& b) { return a.t < b.t; });
     for (const auto& h : v.hazards) tracks.push_back(Predict(h));
   }
@@ -160,10 +162,73 @@ struct Plan {
     std::vector<float> death;  // per runner, with the obstacle it met
     std::vector<int> killer;
   };
+  // A shot that wore an obstacle down, so that the second round can take it back.
+  struct Hit {
+    std::size_t shot, obstacle;
+  };
   // Buffers of Simulate, kept from one candidate to the next: a think tries a few dozen.
   mutable Outcome out_;
   mutable std::vector<std::vector<std::size_t>> inLine_;
   mutable std::vector<int> left_;
+  mutable std::vector<Hit> hits_;
+  mutable std::vector<std::size_t> skip_;
+
+  // Fires shots[from...] at what stands in each runner's line; the dead (by out.death) hold fire.
+  void Fire(std::size_t from) const {
+    Outcome& out = out_;
+    std::vector<int>& left = left_;
+    // A runner's shots come in time order, each leaving later and arriving later than the one
+    // before (while shots outrun the crowd): what one shot passed or found gone, the runner's
+    // later shots pass too, so each runner's line is walked from the first that still counts.
+    std::vector<std::size_t>& skip = skip_;
+    skip.assign(runners.size(), 0);
+    const bool ordered = v.speed < 0.9f * kShotSpeed;
+    for (std::size_t j = from; j < shots.size(); ++j) {
+      const Shot& s = shots[j];
+      if (s.t >= out.death[s.runner]) continue;
+      const float muzzle = s.muzzle;
+      const std::vector<std::size_t>& line = inLine_[s.runner];
+      std::size_t q = skip[s.runner];
+      for (; ordered && q < line.size(); ++q) {
+        const Obstacle& o = obstacles[line[q]];
+        if (o.zBack < muzzle) continue;
+        if (o.zFront > muzzle + range) break;
+        if (s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed < out.gone[line[q]]) break;
+      }
+      skip[s.runner] = q;
+      for (; q < line.size(); ++q) {
+        const std::size_t k = line[q];
+        const Obstacle& o = obstacles[k];
+        if (o.zBack < muzzle) continue;
+        if (o.zFront > muzzle + range) break;
+        const float arrive = s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed;
+        if (arrive >= out.gone[k]) continue;  // already gone by then: flies on
+        if (left[k] <= 0) break;              // broken, still standing: soaks the shot up
+        hits_.push_back({j, k});
+        if (--left[k] == 0) out.gone[k] = arrive + (o.box ? v.boxRemoveSeconds : 0.f);
+        break;
+      }
+    }
+  }
+
+  // When and against what each runner dies, with the obstacles going as out.gone says.
+  void Deaths(float x, float speed) const {
+    Outcome& out = out_;
+    for (std::size_t i = 0; i < runners.size(); ++i) {
+      const float rx = x + runners[i].offset.x, rz = v.centre.z + runners[i].offset.y;
+      out.death[i] = kNever;
+      for (std::size_t k = 0; k < obstacles.size(); ++k) {
+        const Obstacle& o = obstacles[k];
+        if (std::fabs(o.x - rx) >= o.halfWidth + kBody + kMargin) continue;
+        const float contact = (o.zFront - kBody - rz) / speed;
+        if (o.zBack + kBody < rz) continue;  // behind it already
+        if (out.gone[k] + kSafety > std::max(contact, 0.f) && std::max(contact, 0.f) < out.death[i]) {
+          out.death[i] = std::max(contact, 0.f);
+          out.killer[i] = static_cast<int>(k);
+        }
+      }
+    }
+  }
 
   const Outcome& Simulate(float x) const {
     const float speed = std::max(v.speed, 0.1f);
@@ -179,42 +244,28 @@ struct Plan {
       for (std::size_t k = 0; k < obstacles.size(); ++k)
         if (std::fabs(obstacles[k].x - line) < obstacles[k].halfWidth + kShotHalf) inLine[i].push_back(k);
     }
-    for (int round = 0; round < 2; ++round) {
-      std::vector<int>& left = left_;
-      left.resize(obstacles.size());
-      out.gone.assign(obstacles.size(), kNever);
-      for (std::size_t k = 0; k < obstacles.size(); ++k) left[k] = obstacles[k].hits;
-      for (const Shot& s : shots) {
-        if (s.t >= out.death[s.runner]) continue;
-        const BotView::Runner& r = runners[s.runner];
-        const float muzzle = v.centre.z + r.offset.y + speed * s.t + kMuzzleZ;
-        for (std::size_t k : inLine[s.runner]) {
-          const Obstacle& o = obstacles[k];
-          if (o.zBack < muzzle) continue;
-          if (o.zFront > muzzle + range) break;
-          const float arrive = s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed;
-          if (arrive >= out.gone[k]) continue;  // already gone by then: flies on
-          if (left[k] <= 0) break;              // broken, still standing: soaks the shot up
-          if (--left[k] == 0) out.gone[k] = arrive + (o.box ? v.boxRemoveSeconds : 0.f);
-          break;
-        }
-      }
-      if (v.bonus) break;  // boxes only push runners about on bonus levels
-      for (std::size_t i = 0; i < runners.size(); ++i) {
-        const float rx = x + runners[i].offset.x, rz = v.centre.z + runners[i].offset.y;
-        out.death[i] = kNever;
-        for (std::size_t k = 0; k < obstacles.size(); ++k) {
-          const Obstacle& o = obstacles[k];
-          if (std::fabs(o.x - rx) >= o.halfWidth + kBody + kMargin) continue;
-          const float contact = (o.zFront - kBody - rz) / speed;
-          if (o.zBack + kBody < rz) continue;  // behind it already
-          if (out.gone[k] + kSafety > std::max(contact, 0.f) && std::max(contact, 0.f) < out.death[i]) {
-            out.death[i] = std::max(contact, 0.f);
-            out.killer[i] = static_cast<int>(k);
-          }
-        }
-      }
+    out.gone.assign(obstacles.size(), kNever);
+    left_.resize(obstacles.size());
+    for (std::size_t k = 0; k < obstacles.size(); ++k) left_[k] = obstacles[k].hits;
+    hits_.clear();
+    Fire(0);
+    if (v.bonus) return out;  // boxes only push runners about on bonus levels
+    Deaths(x, speed);
+    const float first = *std::min_element(out.death.begin(), out.death.end());
+    if (first == kNever) return out;  // nobody dies: a second round would play the same
+    // The second round: shots fired before the first death go as they went; the later ones are
+    // taken back and fired again without the dead's.
+    const std::size_t from = static_cast<std::size_t>(
+        std::lower_bound(shots.begin(), shots.end(), first, [](const Shot& s, float t) { return s.t < t; }) -
+        shots.begin());
+    while (!hits_.empty() && hits_.back().shot >= from) {
+      const std::size_t k = hits_.back().obstacle;
+      ++left_[k];
+      out.gone[k] = kNever;
+      hits_.pop_back();
     }
+    Fire(from);
+    Deaths(x, speed);
     return out;
   }
 
@@ -317,6 +368,7 @@ class StraightBot final : public Bot {
  public:
   const char* name() const override { return "straight"; }
   float TargetX(const BotView&) override { return 0.f; }
+  bool looks() const override { return false; }
 };
 
 }  // namespace

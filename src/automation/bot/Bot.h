@@ -16,6 +16,8 @@ class Bot {
   virtual const char* name() const = 0;
   // The lateral position the crowd centre should take now, in [-3.8, 3.8].
   virtual float TargetX(const BotView& view) = 0;
+  // Whether TargetX reads the view; a bot that does not is spared the look at the road.
+  virtual bool looks() const { return true; }
 };
 
 // "steer": lines the crowd up on the best gate plane, clears a lane through box walls and bins

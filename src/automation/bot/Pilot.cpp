@@ -96,7 +96,8 @@ void Pilot::SteerFrame() {
   // Thinking every third frame is plenty at 60 frames a second.
   const int now = frame_++;
   if (now % 3 == 0) {
-    BotView view = observer_.Look(s_.scene(), skill_.lookAhead);
+    // The traces of a verbose run describe what stood near, so they always look.
+    BotView view = bot_.looks() || verbose ? observer_.Look(s_.scene(), skill_.lookAhead) : BotView{};
     const float choice = bot_.TargetX(view);
     float x = choice;
     if (skill_.aimNoise > 0.f) {

@@ -97,6 +97,13 @@ bool Session::RunUntilStatus(GameStatus status, double timeoutGameSeconds) {
 }
 
 vx::Button* Session::FindButton(const std::string& name) {
+  // The bot asks for the ad's close button every frame after a level; the overlay holds it, so
+  // that needs no walk over every object.
+  if (name == vx::AdOverlay::kCloseButton) {
+    vx::AdOverlay* ad = app_.adOverlay();
+    vx::Button* b = ad ? ad->closeButton : nullptr;
+    return b && b->Pressable() ? b : nullptr;
+  }
   vx::Button* found = nullptr;
   scene().ForEachObject([&](vx::GameObject& o) {
     if (found || o.name != name || !o.activeInHierarchy()) return;
@@ -122,7 +129,8 @@ std::string Session::PressWidget(const std::string& name) {
 
 bool Session::AdShowing() {
   // The ad network's full-screen shade, shown only while an ad plays.
-  return app_.scene().Find("AdOverlay") != nullptr;
+  const vx::AdOverlay* ad = app_.adOverlay();
+  return ad && ad->overlay && ad->overlay->gameObject().activeInHierarchy();
 }
 
 bool Session::CloseAd() {

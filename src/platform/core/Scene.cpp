@@ -213,8 +213,10 @@ void Scene::FixedStep() {
   time_.deltaTime = time_.fixedDeltaTime;
   time_.inFixedStep = true;
   RunPendingStarts();
+  // The lists hold live behaviours only; an entry goes live or dead with its behaviour's
+  // OnEnable and OnDisable, so the flag says what isActiveAndEnabled would.
   fixedUpdates_.ForEach(nextOrder_, [this](Behaviour* b) {
-    if (!b->started_ || !b->isActiveAndEnabled()) return;
+    if (!b->started_ || !b->live_) return;
     b->FixedUpdate();
     if (b->noFixedUpdate_ && b->inFixedUpdates_) {
       fixedUpdates_.Remove(b->order_);
@@ -385,7 +387,7 @@ void Scene::Frame(double realDt) {
   DispatchPointer();
   RunPendingStarts();
   updates_.ForEach(nextOrder_, [this](Behaviour* b) {
-    if (!b->started_ || !b->isActiveAndEnabled()) return;
+    if (!b->started_ || !b->live_) return;
     b->Update();
     if (b->noUpdate_ && b->inUpdates_) {
       updates_.Remove(b->order_);

@@ -7,26 +7,39 @@
 namespace vx {
 
 void Transform::MarkChanged() {
-  hasChanged = true;
+  hasChanged.on_ = true;
   stale_ = kAll;
+  if (belowMarked_) return;
   for (Transform* c : children_) c->MarkChanged();
+  belowMarked_ = true;
 }
 
+void Transform::UnmarkAbove() const {
+  // Marking sets the flag on a whole subtree, so an ancestor without it has none above it either.
+  for (Transform* a = parent_; a && a->belowMarked_; a = a->parent_) a->belowMarked_ = false;
+}
+
+// A set to the value already held changes nothing: the subtree keeps its cached world values
+// and physics is not told of a move.
 void Transform::SetLocalPosition(const Vec3& p) {
+  if (p == localPosition_) return;
   localPosition_ = p;
   MarkChanged();
 }
 void Transform::SetLocalRotation(const Quat& q) {
+  if (q == localRotation_) return;
   localRotation_ = glm::normalize(q);
   MarkChanged();
 }
 void Transform::SetLocalScale(const Vec3& s) {
+  if (s == localScale_) return;
   localScale_ = s;
   MarkChanged();
 }
 
 const Mat4& Transform::localToWorld() const {
   if (stale_ & kMatrix) {
+    UnmarkAbove();
     const Mat4 m = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
                    glm::scale(Mat4(1.f), localScale_);
     worldMatrix_ = parent_ ? parent_->localToWorld() * m : m;
@@ -37,6 +50,7 @@ const Mat4& Transform::localToWorld() const {
 
 const Mat4& Transform::worldToLocal() const {
   if (stale_ & kInverse) {
+    UnmarkAbove();
     worldInverse_ = glm::inverse(localToWorld());
     stale_ &= ~kInverse;
   }
@@ -46,6 +60,7 @@ const Mat4& Transform::worldToLocal() const {
 const Quat& Transform::rotation() const {
   if (!parent_) return localRotation_;
   if (stale_ & kRotation) {
+    UnmarkAbove();
     worldRotation_ = parent_->rotation() * localRotation_;
     stale_ &= ~kRotation;
   }
@@ -55,6 +70,7 @@ const Quat& Transform::rotation() const {
 const Vec3& Transform::lossyScale() const {
   if (!parent_) return localScale_;
   if (stale_ & kScale) {
+    UnmarkAbove();
     worldScale_ = parent_->lossyScale() * localScale_;
     stale_ &= ~kScale;
   }
@@ -79,8 +95,11 @@ void Transform::SetRotation(const Quat& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-  localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.f)) : p;
+  const Quat r = parent_ ? glm::inverse(parent_->rotation()) * q : q;
+  const Vec3 at = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.f)) : p;
+  if (r == localRotation_ && at == localPosition_) return;
+  localRotation_ = glm::normalize(r);
+  localPosition_ = at;
   MarkChanged();
 }
 

@@ -8,6 +8,24 @@
 namespace vx {
 
 class GameObject;
+class Transform;
+
+// Set on any change of a transform or an ancestor; cleared by whoever consumes it (physics).
+// Reads and writes as a bool; clearing it tells the transforms above that their subtree is no
+// longer wholly flagged.
+class ChangeFlag {
+ public:
+  explicit ChangeFlag(Transform& owner) : owner_(owner) {}
+  ChangeFlag(const ChangeFlag&) = delete;
+  operator bool() const { return on_; }
+  ChangeFlag& operator=(bool on);
+  ChangeFlag& operator=(const ChangeFlag& other) { return *this = static_cast<bool>(other); }
+
+ private:
+  friend class Transform;
+  Transform& owner_;
+  bool on_ = true;
+};
 
 // Position, rotation and scale relative to a parent, plus the ordered list of children.
 // World values are cached and recomputed only after this transform or an ancestor changed.
@@ -65,14 +83,17 @@ class Transform {
   bool IsChildOf(const Transform& ancestor) const;
   std::size_t siblingIndex() const;
 
-  // Set on any change of this transform or an ancestor; cleared by whoever consumes it (physics).
-  bool hasChanged = true;
+  ChangeFlag hasChanged{*this};
 
  private:
+  friend class ChangeFlag;
   // Each world value is computed on first use after a change: most transforms are asked only
   // for one of them (a root's rotation needs no matrix).
   enum Stale : std::uint8_t { kMatrix = 1, kRotation = 2, kScale = 4, kInverse = 8, kAll = 15 };
   void MarkChanged();
+  // Something below an ancestor is no longer stale and flagged: the ancestors must visit their
+  // children again on their next change.
+  void UnmarkAbove() const;
 
   GameObject& owner_;
   Transform* parent_ = nullptr;
@@ -85,6 +106,17 @@ class Transform {
   mutable Quat worldRotation_ = Identity();
   mutable Vec3 worldScale_{1.f};
   mutable std::uint8_t stale_ = kAll;
+  // Every transform below this one is stale and flagged changed, so a change here need not
+  // walk them again (a runner's two dozen costume objects, mostly hidden, on every step).
+  mutable bool belowMarked_ = false;
 };
+
+// Physics clears every body's flag every step, mostly already off: only an edge costs a walk (an
+// ancestor's subtree flag needs this one on, so with it off there is nothing above to clear).
+inline ChangeFlag& ChangeFlag::operator=(bool on) {
+  if (!on && on_) owner_.UnmarkAbove();
+  on_ = on;
+  return *this;
+}
 
 }  // namespace vx

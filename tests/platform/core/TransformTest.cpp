@@ -98,6 +98,81 @@ TEST(Transform, CachedWorldPoseFollowsEveryEditUpTheChain) {
   }
 }
 
+TEST(Transform, SettingTheValueAlreadyHeldIsNoChange) {
+  // Physics pushes only flagged transforms into its world, so a set that moves nothing must not
+  // flag the subtree, and one that moves it must.
+  Scene scene;
+  auto& root = scene.CreateObject("root");
+  auto& leaf = scene.CreateObject("leaf", &root.transform());
+  root.transform().SetPositionAndRotation({1.f, 2.f, 3.f}, vx::EulerToQuat({0.f, 30.f, 0.f}));
+  leaf.transform().SetLocalPosition({0.f, 0.f, 2.f});
+  const Vec3 at = leaf.transform().position();
+  const std::vector<std::pair<const char*, std::function<void()>>> same = {
+      {"position", [&] { root.transform().SetLocalPosition(root.transform().localPosition()); }},
+      {"rotation", [&] { root.transform().SetLocalRotation(root.transform().localRotation()); }},
+      {"scale", [&] { root.transform().SetLocalScale(root.transform().localScale()); }},
+      {"world pose", [&] {
+         root.transform().SetPositionAndRotation(root.transform().position(), root.transform().rotation());
+       }},
+  };
+  for (const auto& [what, set] : same) {
+    SCOPED_TRACE(what);
+    root.transform().hasChanged = leaf.transform().hasChanged = false;
+    set();
+    EXPECT_FALSE(root.transform().hasChanged);
+    EXPECT_FALSE(leaf.transform().hasChanged);
+    ExpectNear(leaf.transform().position(), at);
+  }
+  root.transform().SetLocalPosition({1.f, 2.f, 4.f});
+  EXPECT_TRUE(leaf.transform().hasChanged);
+  ExpectNear(leaf.transform().position(), at + Vec3(0.f, 0.f, 1.f));
+}
+
+TEST(Transform, EveryMoveReachesEveryDescendantWhateverWasReadOrConsumedBetween) {
+  // A change skips subtrees still flagged from the last one; whatever a reader or physics took
+  // from deep inside must make the next change walk down to it again.
+  Scene scene;
+  auto& root = scene.CreateObject("root");
+  auto& mid = scene.CreateObject("mid", &root.transform());
+  auto& leaf = scene.CreateObject("leaf", &mid.transform());
+  auto& hidden = scene.CreateObject("hidden", &mid.transform());
+  mid.transform().SetLocalPosition({0.f, 1.f, 0.f});
+  leaf.transform().SetLocalPosition({0.f, 0.f, 1.f});
+  vx::GameObject* late = nullptr;
+  const std::vector<std::pair<const char*, std::function<void()>>> between = {
+      {"nothing", [] {}},
+      {"the leaf's position read", [&] { (void)leaf.transform().position(); }},
+      {"the leaf's matrix read", [&] { (void)leaf.transform().localToWorld(); }},
+      {"the leaf's rotation and scale read",
+       [&] {
+         (void)leaf.transform().rotation();
+         (void)leaf.transform().lossyScale();
+       }},
+      {"the leaf's flag consumed", [&] { leaf.transform().hasChanged = false; }},
+      {"every flag consumed",
+       [&] {
+         for (vx::Transform* t : {&root.transform(), &mid.transform(), &leaf.transform(), &hidden.transform()})
+           t->hasChanged = false;
+       }},
+      {"a child added under the leaf", [&] { late = &scene.CreateObject("late", &leaf.transform()); }},
+  };
+  float z = 0.f;
+  for (const auto& [what, act] : between) {
+    SCOPED_TRACE(what);
+    root.transform().SetPosition({0.f, 0.f, z += 1.f});
+    act();
+    root.transform().SetPosition({0.f, 0.f, z += 1.f});
+    EXPECT_TRUE(leaf.transform().hasChanged);
+    EXPECT_TRUE(hidden.transform().hasChanged);
+    ExpectNear(leaf.transform().position(), {0.f, 1.f, z + 1.f});
+    ExpectNear(hidden.transform().position(), {0.f, 1.f, z});
+    if (late) {
+      EXPECT_TRUE(late->transform().hasChanged);
+      ExpectNear(late->transform().position(), {0.f, 1.f, z + 1.f});
+    }
+  }
+}
+
 struct EulerCase {
   Vec3 euler;
   Vec3 axisIn, axisOut;
