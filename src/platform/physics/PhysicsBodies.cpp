@@ -11,8 +11,6 @@ namespace vx {
 // ---------------------------------------------------------------------------------------------
 // Bodies
 
-bool PhysicsWorld::Impl::IsDynamic(const Body& b) { return b.isMain() && !b.rb->state_->kinematic && !b.empty; }
-
 void PhysicsWorld::Impl::RecordShape(Collider& c, const Vec3& scale) {
   auto& s = *c.state_;
   s.kind = c.shape();
@@ -30,20 +28,6 @@ void PhysicsWorld::Impl::RecordShape(Collider& c, const Vec3& scale) {
   s.center = c.center;
   s.trigger = c.isTrigger;
   s.scale = scale;
-}
-
-bool PhysicsWorld::Impl::ShapeEdited(const Collider& c) {
-  const auto& s = *c.state_;
-  if (c.shape() != s.kind || c.center != s.center || c.isTrigger != s.trigger) return true;
-  switch (s.kind) {
-    case ColliderShape::Box: return static_cast<const BoxCollider&>(c).size != s.dims;
-    case ColliderShape::Sphere: return static_cast<const SphereCollider&>(c).radius != s.dims.x;
-    case ColliderShape::Capsule: {
-      const auto& cap = static_cast<const CapsuleCollider&>(c);
-      return cap.radius != s.dims.x || cap.height != s.dims.y || cap.direction != s.direction;
-    }
-  }
-  return false;
 }
 
 void PhysicsWorld::Impl::PlaceStatic(Collider& c) {
@@ -101,11 +85,9 @@ void PhysicsWorld::Impl::ApplyBodySettings(Rigidbody& rb) {
 }
 
 void PhysicsWorld::Impl::RefreshSettings(Rigidbody& rb) {
+  if (!SettingsEdited(rb)) return;
   auto& s = *rb.state_;
   const bool kinematicChanged = rb.isKinematic != s.kinematic;
-  if (!kinematicChanged && rb.useGravity == s.gravity && rb.mass == s.mass && rb.drag == s.drag &&
-      rb.angularDrag == s.angularDrag)
-    return;
   Body* main = s.main.get();
   const bool wasIn = main && main->inWorld;
   if (kinematicChanged && wasIn) RemoveFromWorld(*main);

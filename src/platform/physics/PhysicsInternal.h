@@ -154,6 +154,8 @@ struct PhysicsWorld::Impl {
   std::vector<Contact> touching;     // pairs touching after the last step, sorted by key
   std::vector<Contact> collected;    // the step's own lists, kept for their storage
   std::vector<Contact> keptScratch, freshScratch;
+  std::vector<Collider*> replaceScratch;  // a sync's colliders to rebuild, kept for its storage
+  std::vector<Transform*> changedScratch;  // a sync's moved transforms, whose flags it clears
   std::uint64_t layersVersion = 0;
   std::uint64_t rbEpoch = 1;  // bumped whenever a rigid body joins or leaves
   bool stepping = false;
@@ -214,11 +216,34 @@ struct PhysicsWorld::Impl {
 
   Rigidbody* FindAttached(const Collider& c) const;
   Rigidbody* AttachedNow(Collider& c);  // FindAttached, cached
-  static bool IsDynamic(const Body& b);
+  static bool IsDynamic(const Body& b) { return b.isMain() && !b.rb->state_->kinematic && !b.empty; }
   static void RecordShape(Collider& c, const Vec3& scale);
   static bool ShapeEdited(const Collider& c);
+  static bool SettingsEdited(const Rigidbody& rb);
   static Contact MakeContact(Collider* ca, Collider* cb, const Vec3& point);
 };
+
+// Both run on every body every sync, so they stay inline and compare fields only.
+inline bool PhysicsWorld::Impl::SettingsEdited(const Rigidbody& rb) {
+  const auto& s = *rb.state_;
+  return rb.isKinematic != s.kinematic || rb.useGravity != s.gravity || rb.mass != s.mass || rb.drag != s.drag ||
+         rb.angularDrag != s.angularDrag;
+}
+
+inline bool PhysicsWorld::Impl::ShapeEdited(const Collider& c) {
+  // The kind was recorded from this very object, whose type never changes: no virtual call.
+  const auto& s = *c.state_;
+  if (c.center != s.center || c.isTrigger != s.trigger) return true;
+  switch (s.kind) {
+    case ColliderShape::Box: return static_cast<const BoxCollider&>(c).size != s.dims;
+    case ColliderShape::Sphere: return static_cast<const SphereCollider&>(c).radius != s.dims.x;
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      return cap.radius != s.dims.x || cap.height != s.dims.y || cap.direction != s.direction;
+    }
+  }
+  return false;
+}
 
 // Broadphase: which pairs are worth tracking at all. Replaces Bullet's group/mask test, whose
 // defaults drop kinematic-vs-kinematic and kinematic-vs-static pairs (no trigger would fire).

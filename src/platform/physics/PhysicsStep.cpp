@@ -50,34 +50,43 @@ void PhysicsWorld::Impl::SyncTransforms() {
 
   ApplyEdits();
   PushPoses();
-  for (Body* b : live) {
-    b->frame->hasChanged = false;
-    for (Collider* c : b->colliders) c->transform().hasChanged = false;
-  }
+  // Only what moved has a flag to clear.
+  for (Transform* t : changedScratch) t->hasChanged = false;
+  changedScratch.clear();
 }
 
 void PhysicsWorld::Impl::ApplyEdits() {
-  // Edited fields, new layers, new parents.
-  std::vector<Collider*> replace;
+  // Edited fields, new layers, new parents. The game writes the fields directly, so every body is
+  // compared each sync; the costly checks run only for an edit or a moved collider.
+  std::vector<Collider*>& replace = replaceScratch;
+  replace.clear();
+  auto check = [&](Collider* c, Transform& t) {
+    bool edited = ShapeEdited(*c);
+    if (!edited && t.hasChanged) {
+      if (AttachedNow(*c) != c->state_->attached) edited = true;  // moved under another body
+      else if (t.lossyScale() != c->state_->scale) edited = true;
+    }
+    if (edited) replace.push_back(c);
+  };
   for (std::size_t i = 0; i < live.size(); ++i) {
     Body& b = *live[i];
-    if (b.isMain()) RefreshSettings(*b.rb);
+    const bool main = b.isMain();
+    if (main && SettingsEdited(*b.rb)) RefreshSettings(*b.rb);
     if (b.inWorld && b.currentLayer() != b.layer) {
       RemoveFromWorld(b);
       AddToWorld(b);
-    } else if (b.inWorld && b.isMain() && b.query != QueryEligible(b)) {
+    } else if (b.inWorld && main && (b.query || (!b.rb->state_->gravity && !b.rb->state_->kinematic)) &&
+               b.query != QueryEligible(b)) {
       // Given a velocity, a force or gravity, or something it could push came (push boxes on a
       // bonus level): Bullet moves it. At rest with nothing to push: nothing but its transform.
+      // (With gravity or kinematic a body is never a query one: the test is skipped.)
       RemoveFromWorld(b);
       AddToWorld(b);
     }
-    for (Collider* c : b.colliders) {
-      bool edited = ShapeEdited(*c);
-      if (!edited && c->transform().hasChanged) {
-        if (AttachedNow(*c) != c->state_->attached) edited = true;  // moved under another body
-        else if (c->transform().lossyScale() != c->state_->scale) edited = true;
-      }
-      if (edited) replace.push_back(c);
+    if (b.compound) {
+      for (Collider* c : b.colliders) check(c, c->transform());
+    } else if (!b.colliders.empty()) {
+      check(b.colliders[0], *b.frame);  // a single shape sits on its body's own transform
     }
   }
   for (Collider* c : replace) {
@@ -92,21 +101,28 @@ void PhysicsWorld::Impl::ApplyEdits() {
     s.pending = true;
     pending.push_back(c);
   }
+  replace.clear();
   Flush();
 }
 
 void PhysicsWorld::Impl::PushPoses() {
   // Moved transforms into Bullet.
+  // Moved transforms are noted as they are read, so the sync clears only their flags.
   for (Body* bp : live) {
     Body& b = *bp;
+    bool changed = b.frame->hasChanged;
+    if (changed) changedScratch.push_back(b.frame);
+    if (b.compound)
+      for (Collider* c : b.colliders)
+        if (Transform& t = c->transform(); t.hasChanged) {
+          changed = true;
+          changedScratch.push_back(&t);
+        }
     if (!b.inWorld) continue;
     if (b.fresh) {
       b.fresh = false;  // built from where its transform is now
       continue;
     }
-    bool changed = b.frame->hasChanged;
-    if (b.compound)
-      for (Collider* c : b.colliders) changed = changed || c->transform().hasChanged;
     if (b.isMain()) {
       auto& s = *b.rb->state_;
       if (!changed && !s.teleport) continue;
