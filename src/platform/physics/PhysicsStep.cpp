@@ -60,14 +60,6 @@ void PhysicsWorld::Impl::ApplyEdits() {
   // compared each sync; the costly checks run only for an edit or a moved collider.
   std::vector<Collider*>& replace = replaceScratch;
   replace.clear();
-  auto check = [&](Collider* c, Transform& t) {
-    bool edited = ShapeEdited(*c);
-    if (!edited && t.hasChanged) {
-      if (AttachedNow(*c) != c->state_->attached) edited = true;  // moved under another body
-      else if (t.lossyScale() != c->state_->scale) edited = true;
-    }
-    if (edited) replace.push_back(c);
-  };
   for (std::size_t i = 0; i < live.size(); ++i) {
     Body& b = *live[i];
     const bool main = b.isMain();
@@ -83,10 +75,16 @@ void PhysicsWorld::Impl::ApplyEdits() {
       RemoveFromWorld(b);
       AddToWorld(b);
     }
-    if (b.compound) {
-      for (Collider* c : b.colliders) check(c, c->transform());
-    } else if (!b.colliders.empty()) {
-      check(b.colliders[0], *b.frame);  // a single shape sits on its body's own transform
+    for (Collider* c : b.colliders) {
+      bool edited = ShapeEdited(*c);
+      if (!edited) {
+        // A single shape sits on its body's own transform.
+        Transform& t = b.compound ? c->transform() : *b.frame;
+        if (!t.hasChanged) continue;
+        if (AttachedNow(*c) != c->state_->attached) edited = true;  // moved under another body
+        else if (t.lossyScale() != c->state_->scale) edited = true;
+      }
+      if (edited) replace.push_back(c);
     }
   }
   for (Collider* c : replace) {
