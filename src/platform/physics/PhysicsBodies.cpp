@@ -201,6 +201,7 @@ void PhysicsWorld::Impl::BuildMain(Rigidbody& rb, const std::vector<Collider*>& 
     s.main = std::make_unique<Body>();
     s.main->object = s.bt.get();
     s.main->rb = &rb;
+    s.main->mainBody = true;
     s.main->frame = &rb.transform();
     s.bt->setUserPointer(s.main.get());
     Track(*s.main);

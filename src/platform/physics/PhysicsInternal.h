@@ -40,6 +40,7 @@ struct Body {
   bool awakeBefore = false;    // dynamic: awake when the step began
   bool lookedAt = false;       // awake when the step began, so its pairs were computed
   bool fresh = false;          // just built from the current transforms
+  bool mainBody = false;       // a rigid body's own Bullet object; asked on every sync, so kept
   // Query colliders: statics on a report-only layer (shots). They stay out of Bullet's
   // broadphase and find what they touch by a sweep and a contact test each step.
   bool query = false;
@@ -52,7 +53,7 @@ struct Body {
   std::uint64_t serial = 0;
   std::size_t listIndex = 0;
 
-  bool isMain() const { return rb && object && ownObject == nullptr; }
+  bool isMain() const { return mainBody; }
   bool hasRigidbody() const { return rb != nullptr; }
   int currentLayer() const { return LayerMatrix::Clamp(frame->gameObject().layer); }
   Collider* ColliderAt(int childIndex) const {
