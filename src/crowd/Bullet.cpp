@@ -18,6 +18,7 @@ int Bullet::EnemyAimLeadMin(int level) {
 }
 
 void Bullet::Init(BulletType t) {
+  if (auto* r = gameObject().GetComponent<vx::MeshRenderer>(); r && !friendlyMat_) friendlyMat_ = r->material;
   type = t;
   GameManager* gm = GameManager::Current;
   LevelManager& lm = *gm->levelManager;
@@ -43,6 +44,22 @@ void Bullet::Init(BulletType t) {
       if (auto* r = gameObject().GetComponent<vx::MeshRenderer>()) r->material = bonusBulletMat;
     }
   }
+}
+
+void Bullet::Rearm() {
+  type = BulletType::Friendly;
+  distanceTravelled = 0.f;
+  bulletSpeed = 0.f;
+  bonus_ = false;
+  // Switched off, so the colliders join the world on this layer when the shot goes on again.
+  gameObject().layer = friendlyLayer;
+  if (auto* r = gameObject().GetComponent<vx::MeshRenderer>(); r && friendlyMat_) r->material = friendlyMat_;
+}
+
+void Bullet::OnDisable() {
+  // Only a shot that switched itself off is spent; one going with its container or the scene is not.
+  if (gameObject().activeSelf() || gameObject().destroyed()) return;
+  if (GameManager* gm = GameManager::Current; gm && gm->playerManager) gm->playerManager->ReturnShot(gameObject());
 }
 
 void Bullet::FixedUpdate() {

@@ -27,13 +27,17 @@ class Bullet : public vx::Behaviour {
 
   // Called once the shot stands where it starts.
   void Init(BulletType t);
+  // Back to a fresh shot's state before it flies again (taken while switched off).
+  void Rearm();
   void FixedUpdate() override;
+  void OnDisable() override;
 
   // Where an enemy shot fired on this level aims, k units ahead of the crowd centre.
   static int EnemyAimLeadMin(int level);
 
  private:
   bool bonus_ = false;  // friendly shots on bonus levels fly shorter
+  const vx::Material* friendlyMat_ = nullptr;  // the template's own, kept before Init changes it
 };
 
 }  // namespace vexa

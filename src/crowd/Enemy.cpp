@@ -30,12 +30,9 @@ void Enemy::FixedUpdate() {
     return;
   }
   if (gm->status == GameStatus::Playing && dz < kFireDistance && lastFireTimer <= 0.f) {
-    vx::GameObject* shot = scene().Instantiate(pm.bulletTemplate, vx::Vec3(0.f), vx::Identity());
+    vx::GameObject* shot = pm.TakeShot(bulletHole ? bulletHole->position() : t.position());
     if (!shot) return;
-    shot->transform().SetLocalScale(vx::Vec3(10.f));
-    shot->transform().SetPosition(bulletHole ? bulletHole->position() : t.position());
     if (auto* b = shot->GetComponent<Bullet>()) b->Init(BulletType::Enemy);
-    shot->transform().SetParent(pm.BulletsContainer(), true);
     lastFireTimer = gm->levelManager->EnemyAttackRateInterval();
   }
 }

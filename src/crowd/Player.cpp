@@ -99,10 +99,8 @@ void Player::FireBulletIfTime() {
   LevelManager& lm = *gm->levelManager;
   if (lm.rc_af() > 0 || scene().input().pointerHeld()) {
     PlayerManager& pm = *gm->playerManager;
-    vx::GameObject* shot = scene().Instantiate(pm.bulletTemplate, vx::Vec3(0.f), vx::Identity());
+    vx::GameObject* shot = pm.TakeShot(transform().position() + kMuzzle);
     if (!shot) return;
-    shot->transform().SetPosition(transform().position() + kMuzzle);
-    shot->transform().SetParent(pm.BulletsContainer(), true);
     if (auto* b = shot->GetComponent<Bullet>()) b->Init(BulletType::Friendly);
     lastFireTimer = lm.IsBonusLevel() ? kBonusFireInterval : lm.FireRateLevelInterval();
   } else {

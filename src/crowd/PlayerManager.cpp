@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "crowd/Bullet.h"
 #include "crowd/Player.h"
 #include "crowd/roadTile.h"
 #include "game/GameManager.h"
@@ -31,6 +32,27 @@ vx::Transform* PlayerManager::FindContainer(const char* name, vx::GameObject*& c
 
 vx::Transform* PlayerManager::PolicesContainer() { return FindContainer("Polices", polices_); }
 vx::Transform* PlayerManager::BulletsContainer() { return FindContainer("Bullets", bullets_); }
+
+vx::GameObject* PlayerManager::TakeShot(const vx::Vec3& position) {
+  ++shotsFired;
+  while (!spareShots_.empty()) {
+    vx::GameObject* shot = spareShots_.back();
+    spareShots_.pop_back();
+    auto* b = shot->GetComponent<Bullet>();
+    if (!b || shot->activeSelf()) continue;
+    b->Rearm();
+    shot->transform().SetPositionAndRotation(position, vx::Identity());
+    shot->SetActive(true);
+    return shot;
+  }
+  vx::GameObject* shot = scene().Instantiate(bulletTemplate, vx::Vec3(0.f), vx::Identity());
+  if (!shot) return nullptr;
+  shot->transform().SetPosition(position);
+  shot->transform().SetParent(BulletsContainer(), true);
+  return shot;
+}
+
+void PlayerManager::ReturnShot(vx::GameObject& shot) { spareShots_.push_back(&shot); }
 
 void PlayerManager::SpawnPlayers(int count) {
   count = static_cast<int>(std::min<long long>(count, kCrowdCap - static_cast<long long>(controlledPlayersList.size())));

@@ -1,5 +1,6 @@
 #pragma once
 // The crowd: the ordered list of runners under control and the centre they follow.
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -38,6 +39,17 @@ class PlayerManager : public vx::Behaviour {
   vx::Transform* PolicesContainer();
   vx::Transform* BulletsContainer();
 
+  // A shot ready to fly from `position`, on the crowd's layer, pointing down the road, active and
+  // under the shots' container: a spent one when there is one, else a new one. Building a shot
+  // cost more than flying it for its whole range.
+  vx::GameObject* TakeShot(const vx::Vec3& position);
+  // A shot that switched itself off waits to fly again.
+  void ReturnShot(vx::GameObject& shot);
+  // The container's shots are being destroyed; none may be handed out again.
+  void ForgetShots() { spareShots_.clear(); }
+  // Shots handed out so far (the container keeps spent ones, so its size does not tell).
+  std::uint64_t shotsFired = 0;
+
   // Steering keeps going after the tile under the first press is switched off: the tile hands
   // the drag to the manager, which carries it until the finger lifts or presses again.
   roadTile* dragTile = nullptr;
@@ -53,6 +65,7 @@ class PlayerManager : public vx::Behaviour {
   vx::Transform* FindContainer(const char* name, vx::GameObject*& cache);
   vx::GameObject* polices_ = nullptr;
   vx::GameObject* bullets_ = nullptr;
+  std::vector<vx::GameObject*> spareShots_;
   bool handedDrag_ = false;
   float handedMouseXLast_ = 0.f;
   float handedSensitivity_ = 0.f;

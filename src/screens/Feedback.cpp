@@ -34,8 +34,7 @@ void Feedback::Watch() {
   if (!gm || !gm->levelManager || !gm->playerManager) return;
   const LevelManager& level = *gm->levelManager;
   const std::size_t crowd = gm->playerManager->controlledPlayersList.size();
-  const vx::Transform* bullets = gm->playerManager->BulletsContainer();
-  const std::size_t shots = bullets ? bullets->children().size() : 0;
+  const std::uint64_t shots = gm->playerManager->shotsFired;
   const int breaks = level.binEarnedCount + level.enemyEarnedCount + level.boxEarnedCount;
   const int gems = level.GemCount();
   const int giftState = gm->giftManager ? gm->giftManager->stateFlag : 0;

@@ -4,6 +4,7 @@
 // the game's state once a frame rather than being called from every behaviour, so the rules of
 // the game stay free of it.
 #include <array>
+#include <cstdint>
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Haptics.h"
@@ -41,7 +42,8 @@ class Feedback : public vx::Behaviour {
   bool seen_ = false;
   GameStatus status_ = GameStatus::Waiting;
   int level_ = 0;
-  std::size_t crowd_ = 0, shots_ = 0;
+  std::size_t crowd_ = 0;
+  std::uint64_t shots_ = 0;
   int breaks_ = 0, gems_ = 0, giftState_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "crowd/PlayerManager.h"
 #include "game/GameManager.h"
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
@@ -162,6 +163,7 @@ void GroundManager::CreateFinishAssets(float i) {
 void GroundManager::ClearActiveElements(bool isWin) {
   if (!isWin) DestroyChildren(scene().Find("Polices"));
   DestroyChildren(scene().Find("Bullets"));
+  if (GameManager* gm = GameManager::Current; gm && gm->playerManager) gm->playerManager->ForgetShots();
 }
 
 // ---- Obstacle layouts ----

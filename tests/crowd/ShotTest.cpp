@@ -5,6 +5,8 @@
 #include "assets/crowd/CrowdAssets.h"
 #include "crowd/Bullet.h"
 #include "crowd/Enemy.h"
+#include "platform/render/components/Renderer.h"
+#include "track/GroundManager.h"
 
 namespace vexa::test {
 namespace {
@@ -60,6 +62,38 @@ TEST_F(ShotTest, FriendlyShotsExpireAfterTwentyUnitsOrFifteenOnBonusLevels) {
     // Expired shots stay under their container, switched off.
     EXPECT_EQ(b.transform().parent(), pm().BulletsContainer());
   }
+}
+
+TEST_F(ShotTest, SpentShotsFlyAgainAsFreshCrowdShots) {
+  Reset(2);
+  // An enemy shot, spent: the next shot taken is the same object, back to a crowd shot.
+  Bullet& enemy = Fire(BulletType::Enemy, {0.f, 3.f, 10.f});
+  vx::GameObject& spent = enemy.gameObject();
+  const vx::Material* enemyLook = spent.GetComponent<vx::MeshRenderer>()->material;
+  Fly(enemy);
+  ASSERT_FALSE(spent.activeSelf());
+  vx::GameObject* again = pm().TakeShot({1.f, 2.f, 3.f});
+  ASSERT_EQ(again, &spent);
+  auto& b = *again->GetComponent<Bullet>();
+  b.Init(BulletType::Friendly);
+  EXPECT_TRUE(again->activeSelf());
+  EXPECT_EQ(b.type, BulletType::Friendly);
+  EXPECT_EQ(b.distanceTravelled, 0.f);
+  EXPECT_EQ(again->layer, b.friendlyLayer);
+  EXPECT_NE(again->GetComponent<vx::MeshRenderer>()->material, enemyLook);
+  EXPECT_EQ(again->transform().position(), vx::Vec3(1.f, 2.f, 3.f));
+  EXPECT_EQ(again->transform().rotation(), vx::Identity());
+  // It flies its whole range again, and a stream of shots keeps reusing the few spent ones.
+  EXPECT_NEAR(Fly(b).first, 20.f, 22.f * dt() + 1e-3f);
+  const std::size_t kept = pm().BulletsContainer()->childCount();
+  for (int i = 0; i < 50; ++i) Fly(*pm().TakeShot({0.f, 40.f, 100.f})->GetComponent<Bullet>());
+  EXPECT_EQ(pm().BulletsContainer()->childCount(), kept);
+  // Once the level's shots are cleared away, none of them is handed out again.
+  gm().groundManager->ClearActiveElements(true);
+  vx::GameObject* fresh = pm().TakeShot({0.f, 40.f, 100.f});
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(pm().BulletsContainer()->childCount(), 1u);
+  EXPECT_TRUE(fresh->activeSelf());
 }
 
 TEST_F(ShotTest, EnemyShotAimedDownStaysAtItsHeightAndCoversLessGround) {
