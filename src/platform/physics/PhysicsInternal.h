@@ -32,6 +32,8 @@ struct Body {
   Rigidbody* rb = nullptr;           // the body this moves with, null for static colliders
   Transform* frame = nullptr;        // whose pose the Bullet object follows
   Vec3 offset{0.f};                  // single shape: centre in the frame's rotated space
+  // Read on every sync, so next to the flags rather than after the query state.
+  int layer = 0;  // the layer it was added with; a change re-adds it before the next query
   bool compound = false;
   bool trigger = false;
   bool empty = false;  // a rigid body without colliders: simulated, never touches anything
@@ -49,7 +51,6 @@ struct Body {
   btScalar thickness = 0.f;       // half its thinnest extent: shorter moves are not swept
   std::vector<std::uint64_t> queryTouching;  // other colliders' serials touched after it, sorted
   std::size_t queryIndex = 0;
-  int layer = 0;  // the layer it was added with; a change re-adds it before the next query
   std::uint64_t serial = 0;
   std::size_t listIndex = 0;
 
