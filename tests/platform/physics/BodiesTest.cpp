@@ -336,6 +336,31 @@ TEST_F(PhysicsTest, ColliderReparentedUnderABodyMovesWithIt) {
   EXPECT_EQ(plank.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
 }
 
+// A step consumes exactly the moves it saw: every collider sharing a moved transform follows
+// it, a child moved alone moves its part of a body, and afterwards no flag is left on (a left-over
+// flag would wake a static against sleeping neighbours on every later step).
+TEST_F(PhysicsTest, EveryMovedColliderFollowsAndItsFlagIsConsumed) {
+  GameObject& sign = scene.CreateObject("sign");  // two static colliders on one transform
+  sign.AddComponent<BoxCollider>().center = Vec3(-2.f, 0.f, 0.f);
+  sign.AddComponent<BoxCollider>().center = Vec3(2.f, 0.f, 0.f);
+  GameObject& cart = Ball("cart", Kind::Kinematic, Vec3(10.f, 0.f, 0.f));
+  GameObject& arm = scene.CreateObject("arm", &cart.transform());  // part of the cart's shape
+  arm.AddComponent<BoxCollider>();
+  Steps(1);
+  auto hitAt = [&](float x, float z) { return world.Raycast(Ray{Vec3(x, 5.f, z), Vec3(0.f, -1.f, 0.f)}, 10.f); };
+  ASSERT_EQ(hitAt(-2.f, 0.f), &sign);
+  sign.transform().SetPosition(Vec3(0.f, 0.f, 8.f));
+  arm.transform().SetLocalPosition(Vec3(0.f, 0.f, 4.f));
+  Steps(1);
+  for (Transform* t : {&sign.transform(), &cart.transform(), &arm.transform()}) EXPECT_FALSE(t->hasChanged);
+  EXPECT_EQ(hitAt(-2.f, 8.f), &sign);
+  EXPECT_EQ(hitAt(2.f, 8.f), &sign);
+  EXPECT_EQ(hitAt(2.f, 0.f), nullptr);
+  RaycastHit hit;
+  ASSERT_TRUE(world.Raycast(Ray{Vec3(10.f, 5.f, 4.f), Vec3(0.f, -1.f, 0.f)}, 10.f, hit));
+  EXPECT_EQ(hit.gameObject, &arm);
+}
+
 // A collider that moves every step keeps its last body search; each way the answer can change
 // (a grandparent moved under a body, a body added to or switched off on an ancestor) must show.
 TEST_F(PhysicsTest, MovingColliderNoticesEveryChangeOfItsBody) {
