@@ -43,8 +43,8 @@ struct Body {
   bool lookedAt = false;       // awake when the step began, so its pairs were computed
   bool fresh = false;          // just built from the current transforms
   bool mainBody = false;       // a rigid body's own Bullet object; asked on every sync, so kept
-  // Query colliders: statics on a report-only layer (shots). They stay out of Bullet's
-  // broadphase and find what they touch by a sweep and a contact test each step.
+  // Query colliders (see QueryColliders.cpp): they stay out of Bullet's broadphase and find
+  // what they touch by a sweep and a contact test each step.
   bool query = false;
   bool hasFrom = false;           // a pose to sweep from; false after a placement or teleport
   btTransform from;               // where the last query left it

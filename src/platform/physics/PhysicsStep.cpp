@@ -104,8 +104,7 @@ void PhysicsWorld::Impl::ApplyEdits() {
 }
 
 void PhysicsWorld::Impl::PushPoses() {
-  // Moved transforms into Bullet.
-  // Moved transforms are noted as they are read, so the sync clears only their flags.
+  // Moved transforms into Bullet, noted as they are read so the sync clears only their flags.
   for (Body* bp : live) {
     Body& b = *bp;
     bool changed = b.frame->hasChanged;

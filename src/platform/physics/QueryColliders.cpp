@@ -1,8 +1,10 @@
-// Query colliders: statics on a report-only layer, which push nothing and are pushed by nothing
-// (shots). Moving them through Bullet's broadphase every step costs more than asking once where
-// they went, so they stay out of it. Each step a query collider sweeps its shape from where it was to where it is against
-// the Bullet world, tests what it overlaps at the end, and hands the pairs it finds to the
-// step's contact list under the same keys, so begin detection and delivery do not change.
+// Query colliders: bodies that push nothing and are pushed by nothing, moved only by their
+// transforms (statics on a report-only layer such as shots; runners with nothing to push).
+// Moving them through Bullet's broadphase every step costs more than asking once where they
+// went, so they stay out of it. Each step a query collider sweeps its shape from where it was
+// to where it is against the Bullet world, tests what it overlaps at the end, and hands the
+// pairs it finds to the step's contact list under the same keys, so begin detection and
+// delivery do not change.
 #include <algorithm>
 #include <bit>
 
