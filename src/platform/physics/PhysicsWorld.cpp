@@ -151,11 +151,16 @@ void PhysicsWorld::Step(float dt) {
   if (w.stepping) return;
   w.stepping = true;
   w.SyncTransforms();
+  bool busy = false;  // something in Bullet's world is awake or was moved
   for (Body* b : w.live) {
     b->lookedAt = b->inWorld && (b->query || b->object->isActive());
     b->awakeBefore = b->lookedAt && Impl::IsDynamic(*b);
+    busy |= b->lookedAt && !b->query;
   }
-  if (dt > 0.f) w.world->stepSimulation(dt, 0, dt);
+  // With every Bullet object asleep, a step would integrate nothing and compute no pair (two
+  // sleepers are never tested), so it is skipped: most steps of a normal level, where only the
+  // query colliders move.
+  if (dt > 0.f && busy) w.world->stepSimulation(dt, 0, dt);
   w.WriteBack();
   std::vector<Contact>& now = w.collected;
   w.CollectContacts(now);
