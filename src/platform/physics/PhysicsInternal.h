@@ -50,6 +50,12 @@ struct Body {
   btTransform from;               // where the last query left it
   btScalar thickness = 0.f;       // half its thinnest extent: shorter moves are not swept
   std::vector<std::uint64_t> queryTouching;  // other colliders' serials touched after it, sorted
+  std::vector<std::uint64_t> queryNext;      // the step's list being built, kept for its storage
+  // What Bullet holds around where it is heading: every object whose bounds meet the region,
+  // valid while Bullet's objects and bounds stay as they were (see bulletEpoch).
+  std::vector<Body*> nearby;
+  btVector3 regionLo{0, 0, 0}, regionHi{0, 0, 0};
+  std::uint64_t regionEpoch = 0;
   std::size_t queryIndex = 0;
   std::uint64_t serial = 0;
   std::size_t listIndex = 0;
@@ -160,6 +166,9 @@ struct PhysicsWorld::Impl {
   std::vector<Transform*> changedScratch;  // a sync's moved transforms, whose flags it clears
   std::uint64_t layersVersion = 0;
   std::uint64_t rbEpoch = 1;  // bumped whenever a rigid body joins or leaves
+  // Bumped whenever an object joins or leaves Bullet's world or a Bullet step may move bounds,
+  // so a query's survey of what lies around it holds until then.
+  std::uint64_t bulletEpoch = 1;
   bool stepping = false;
 
   // Registration, from the components.
@@ -183,6 +192,7 @@ struct PhysicsWorld::Impl {
   void LeaveQuery(Body& b);
   void RunQueries(std::vector<Contact>& out);
   void QueryOne(Body& q, std::vector<Contact>& out);
+  void Survey(Body& q, const btVector3& lo, const btVector3& hi);
   void QueryPairs(std::vector<Contact>& out);
   void RaycastQueried(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
   void WakeTouching(const btCollisionObject* obj);

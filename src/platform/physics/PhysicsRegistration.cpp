@@ -127,6 +127,7 @@ void PhysicsWorld::Impl::Track(Body& b) {
 }
 
 void PhysicsWorld::Impl::Untrack(Body& b) {
+  ++bulletEpoch;  // no survey may hold a body that is going away
   if (b.listIndex >= live.size() || live[b.listIndex] != &b) return;
   live[b.listIndex] = live.back();
   live[b.listIndex]->listIndex = b.listIndex;
@@ -141,6 +142,7 @@ void PhysicsWorld::Impl::AddToWorld(Body& b) {
     EnterQuery(b);
     return;
   }
+  ++bulletEpoch;
   int flags = b.object->getCollisionFlags();
   if (NoResponse(b))
     flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -174,6 +176,7 @@ void PhysicsWorld::Impl::RemoveFromWorld(Body& b) {
     b.inWorld = false;
     return;
   }
+  ++bulletEpoch;
   WakeTouching(b.object);
   if (b.isMain())
     world->removeRigidBody(static_cast<btRigidBody*>(b.object));

@@ -160,7 +160,10 @@ void PhysicsWorld::Step(float dt) {
   // With every Bullet object asleep, a step would integrate nothing and compute no pair (two
   // sleepers are never tested), so it is skipped: most steps of a normal level, where only the
   // query colliders move.
-  if (dt > 0.f && busy) w.world->stepSimulation(dt, 0, dt);
+  if (dt > 0.f && busy) {
+    ++w.bulletEpoch;
+    w.world->stepSimulation(dt, 0, dt);
+  }
   w.WriteBack();
   std::vector<Contact>& now = w.collected;
   w.CollectContacts(now);

@@ -21,19 +21,25 @@ constexpr btScalar kStayDistance = 0.02f;
 // Hits this close to the first one along the sweep count as hit at the same time.
 constexpr btScalar kSameFraction = 1e-5f;
 
-struct CandidateFinder : btBroadphaseAabbCallback {
-  CandidateFinder(const PhysicsWorld::Impl& w, const Body& q, std::vector<Body*>& out) : w_(w), q_(q), out_(out) {}
+// How many steps of its last move a survey looks ahead, and how far to every side (steering).
+constexpr btScalar kSurveySteps = 8.f;
+constexpr btScalar kSurveyMargin = 0.25f;
+
+struct Surveyor : btBroadphaseAabbCallback {
+  explicit Surveyor(std::vector<Body*>& out) : out_(out) {}
   bool process(const btBroadphaseProxy* proxy) override {
-    Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    if (b && b->inWorld && !b->query && w_.Allows(q_, *b)) out_.push_back(b);
+    if (Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject))) out_.push_back(b);
     return true;
   }
 
  private:
-  const PhysicsWorld::Impl& w_;
-  const Body& q_;
   std::vector<Body*>& out_;
 };
+
+bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
+  return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
+         hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+}
 
 struct Touch {
   int index = -1;  // the other side's compound child, -1 for a single shape
@@ -138,6 +144,7 @@ void PhysicsWorld::Impl::EnterQuery(Body& b) {
   b.hasFrom = false;
   b.movedThisStep = false;
   b.queryTouching.clear();
+  b.regionEpoch = 0;
   btTransform identity;
   identity.setIdentity();
   btVector3 lo, hi;
@@ -162,13 +169,13 @@ void PhysicsWorld::Impl::RunQueries(std::vector<Contact>& out) {
   // Bullet's bounds of a moving body already cover where it went this step (its predicted pose
   // and a margin), so the broadphase is current enough for the queries without a refresh.
   if (queried.empty()) return;
-  std::vector<std::vector<std::uint64_t>> next(queried.size());
-  for (std::size_t i = 0; i < queried.size(); ++i) {
+  for (Body* q : queried) q->queryNext.clear();
+  for (Body* q : queried) {
     const std::size_t first = out.size();
-    QueryOne(*queried[i], out);
+    QueryOne(*q, out);
     for (std::size_t k = first; k < out.size(); ++k) {
       const Contact& c = out[k];
-      next[i].push_back(c.a == queried[i]->colliders[0] ? c.key.serialB : c.key.serialA);
+      q->queryNext.push_back(c.a == q->colliders[0] ? c.key.serialB : c.key.serialA);
     }
   }
   // Pairs of query colliders read the lists of the step before, so they are found before any
@@ -177,16 +184,16 @@ void PhysicsWorld::Impl::RunQueries(std::vector<Contact>& out) {
   QueryPairs(out);
   for (std::size_t k = pairsFrom; k < out.size(); ++k) {
     const Contact& c = out[k];
-    for (std::size_t i = 0; i < queried.size(); ++i) {
-      const Collider* self = queried[i]->colliders[0];
-      if (c.a == self) next[i].push_back(c.key.serialB);
-      if (c.b == self) next[i].push_back(c.key.serialA);
+    for (Body* q : queried) {
+      const Collider* self = q->colliders[0];
+      if (c.a == self) q->queryNext.push_back(c.key.serialB);
+      if (c.b == self) q->queryNext.push_back(c.key.serialA);
     }
   }
-  for (std::size_t i = 0; i < queried.size(); ++i) {
-    Body& q = *queried[i];
-    std::sort(next[i].begin(), next[i].end());
-    q.queryTouching.swap(next[i]);
+  for (Body* qp : queried) {
+    Body& q = *qp;
+    std::sort(q.queryNext.begin(), q.queryNext.end());
+    q.queryTouching.swap(q.queryNext);
     q.from = q.object->getWorldTransform();
     q.hasFrom = true;
   }
@@ -212,9 +219,17 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
     hi.setMax(b);
   }
   const btVector3 pad(kStayDistance, kStayDistance, kStayDistance);
+  lo -= pad;
+  hi += pad;
+  if (q.regionEpoch != bulletEpoch || !Inside(lo, hi, q.regionLo, q.regionHi)) Survey(q, lo, hi);
+  // What the broadphase would answer for these bounds, in its order: the survey walked the same
+  // tree over a larger region, and Bullet's leaves have not changed since.
   candidates.clear();
-  CandidateFinder finder(*this, q, candidates);
-  broadphase->aabbTest(lo - pad, hi + pad, finder);
+  const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+  for (Body* c : q.nearby) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(c->object->getBroadphaseHandle());
+    if (c->inWorld && !c->query && Intersect(proxy->leaf->volume, bounds) && Allows(q, *c)) candidates.push_back(c);
+  }
   if (candidates.empty()) return;
 
   std::vector<Found> staying, fresh;
@@ -254,6 +269,28 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
   for (const Found& f : fresh)
     if (f.fraction <= first + kSameFraction && !holds(f.other))
       out.push_back(MakeContact(self, f.other, FromBt(f.point)));
+}
+
+void PhysicsWorld::Impl::Survey(Body& q, const btVector3& lo, const btVector3& hi) {
+  // Most steps a query finds nothing; one broadphase walk over where it is heading serves the
+  // next several, until Bullet's objects or bounds change.
+  btVector3 aheadLo = lo, aheadHi = hi;
+  if (q.hasFrom) {
+    const btVector3 ahead = (q.object->getWorldTransform().getOrigin() - q.from.getOrigin()) * kSurveySteps;
+    aheadLo += ahead;
+    aheadHi += ahead;
+  }
+  const btVector3 margin(kSurveyMargin, kSurveyMargin, kSurveyMargin);
+  q.regionLo = lo;
+  q.regionLo.setMin(aheadLo);
+  q.regionLo -= margin;
+  q.regionHi = hi;
+  q.regionHi.setMax(aheadHi);
+  q.regionHi += margin;
+  q.regionEpoch = bulletEpoch;
+  q.nearby.clear();
+  Surveyor surveyor(q.nearby);
+  broadphase->aabbTest(q.regionLo, q.regionHi, surveyor);
 }
 
 void PhysicsWorld::Impl::QueryPairs(std::vector<Contact>& out) {

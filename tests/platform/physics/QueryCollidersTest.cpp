@@ -47,6 +47,47 @@ TEST_F(QueryTest, FastShotHitsOnlyTheFirstThingOnItsPath) {
   EXPECT_LT(glm::length(near.transform().position() - Vec3(0.f, 0.f, 1.8f)), 1e-4f);
 }
 
+// A shot looks once along where it is heading and trusts that while Bullet's world sleeps;
+// whatever is removed, placed or moved in the meantime still counts, and so does a turn off its
+// line. Each case flies in its own lane.
+TEST_F(QueryTest, WhatChangesAheadOfAShotStillCounts) {
+  const Vec3 board(1.f, 1.f, 0.1f);
+  const Vec3 ahead(0.f, 0.f, 0.1f);
+  auto asleep = [](GameObject& o) -> GameObject& {
+    o.GetComponent<Rigidbody>()->startAsleep = true;
+    return o;
+  };
+  GameObject& gone = asleep(Box("gone", Kind::Dynamic, Vec3(0.f, 0.f, 1.f), board, false, kTarget));
+  GameObject& moved = asleep(Box("moved", Kind::Dynamic, Vec3(40.f, 0.f, 2.f), board, false, kTarget));
+  Steps(1);
+
+  GameObject& a = Shot("a", Vec3(0.f));
+  Fly(a, ahead, 4);  // has looked far enough to see "gone"
+  ASSERT_EQ(world.awakeCount(), 0u);
+  scene.Destroy(&gone);
+  Fly(a, ahead, 12);
+  EXPECT_TRUE(P(a).collisions.empty());
+
+  GameObject& b = Shot("b", Vec3(10.f, 0.f, 0.f));
+  Fly(b, ahead, 4);
+  asleep(Box("placed", Kind::Dynamic, Vec3(10.f, 0.f, 0.9f), board, false, kTarget));
+  Fly(b, ahead, 10);
+  EXPECT_EQ(P(b).collisions, std::vector<std::string>{"placed"});
+
+  asleep(Box("beside", Kind::Dynamic, Vec3(21.f, 0.f, 0.6f), Vec3(0.1f, 1.f, 1.f), false, kTarget));
+  GameObject& c = Shot("c", Vec3(20.f, 0.f, 0.f));
+  Fly(c, ahead, 4);
+  Fly(c, Vec3(0.2f, 0.f, 0.f), 6);
+  EXPECT_EQ(P(c).collisions, std::vector<std::string>{"beside"});
+
+  GameObject& d = Shot("d", Vec3(30.f, 0.f, 0.f));
+  Fly(d, ahead, 4);
+  ASSERT_EQ(world.awakeCount(), 0u);
+  moved.transform().SetPosition(Vec3(30.f, 0.f, 0.9f));
+  Fly(d, ahead, 10);
+  EXPECT_EQ(P(d).collisions, std::vector<std::string>{"moved"});
+}
+
 // Slowly through a crate: one begin while inside (moving or still), another after leaving and
 // coming back.
 TEST_F(QueryTest, BeginsOnceWhileInsideAndAgainAfterLeaving) {
