@@ -169,6 +169,7 @@ struct PhysicsWorld::Impl {
   // Bumped whenever an object joins or leaves Bullet's world or a Bullet step may move bounds,
   // so a query's survey of what lies around it holds until then.
   std::uint64_t bulletEpoch = 1;
+  bool bulletStepped = false;  // this step ran Bullet: its bounds will likely move again next step
   bool stepping = false;
 
   // Registration, from the components.

@@ -160,7 +160,8 @@ void PhysicsWorld::Step(float dt) {
   // With every Bullet object asleep, a step would integrate nothing and compute no pair (two
   // sleepers are never tested), so it is skipped: most steps of a normal level, where only the
   // query colliders move.
-  if (dt > 0.f && busy) {
+  w.bulletStepped = dt > 0.f && busy;
+  if (w.bulletStepped) {
     ++w.bulletEpoch;
     w.world->stepSimulation(dt, 0, dt);
   }

@@ -273,14 +273,17 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
 
 void PhysicsWorld::Impl::Survey(Body& q, const btVector3& lo, const btVector3& hi) {
   // Most steps a query finds nothing; one broadphase walk over where it is heading serves the
-  // next several, until Bullet's objects or bounds change.
+  // next several, until Bullet's objects or bounds change. While Bullet is stepping they change
+  // every step, so the walk covers only the bounds themselves.
   btVector3 aheadLo = lo, aheadHi = hi;
-  if (q.hasFrom) {
+  const bool still = !bulletStepped;
+  if (still && q.hasFrom) {
     const btVector3 ahead = (q.object->getWorldTransform().getOrigin() - q.from.getOrigin()) * kSurveySteps;
     aheadLo += ahead;
     aheadHi += ahead;
   }
-  const btVector3 margin(kSurveyMargin, kSurveyMargin, kSurveyMargin);
+  const btScalar m = still ? kSurveyMargin : 0.f;
+  const btVector3 margin(m, m, m);
   q.regionLo = lo;
   q.regionLo.setMin(aheadLo);
   q.regionLo -= margin;
