@@ -63,7 +63,7 @@ void PhysicsWorld::Impl::ApplyEdits() {
   for (std::size_t i = 0; i < live.size(); ++i) {
     Body& b = *live[i];
     const bool main = b.isMain();
-    if (main && SettingsEdited(*b.rb)) RefreshSettings(*b.rb);
+    if (main) RefreshSettings(*b.rb);  // compares the fields first, so cheap when none was edited
     if (b.inWorld && b.currentLayer() != b.layer) {
       RemoveFromWorld(b);
       AddToWorld(b);
