@@ -4,109 +4,22 @@
 //   node --test web/tests/   (after building the web preset; VEXA_SITE overrides the site folder)
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
-import path from 'node:path';
-import {fileURLToPath} from 'node:url';
-import {chromium} from 'playwright-core';
 
-import {startServer} from '../serve.mjs';
-import {launchOptions} from './chromium.mjs';
+import {startSite, phonePage, until} from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const site = process.env.VEXA_SITE || path.join(here, '../../build/web/site');
-
-let server, base, browser, context, page, cdp;
-const problems = [];  // console errors and uncaught exceptions
+let site, server, base, browser, context, page;
+let problems, open, command, state, toPage, touch, tap, storedFiles, storedPrefs;
 
 before(async () => {
-  server = await startServer({dir: site});
-  base = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch(launchOptions());
-  context = await browser.newContext({
-    viewport: {width: 360, height: 640}, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
-  });
-  page = await context.newPage();
-  page.on('console', (m) => {
-    // A site without tuning.json answers 404; the page skips it on purpose.
-    if (m.type() === 'error' && !/tuning\.json/.test(m.location().url || '')) problems.push(m.text());
-  });
-  page.on('pageerror', (e) => problems.push(String(e)));
-  cdp = await context.newCDPSession(page);
+  site = await startSite();
+  ({server, base, browser} = site);
+  ({context, page, problems, open, command, state, toPage, touch, tap, storedFiles, storedPrefs} =
+    await phonePage(browser, base));
 });
 
 after(async () => {
-  await browser?.close();
-  server?.closeAllConnections();
-  server?.close();
+  await site?.close();
 });
-
-async function open(query = '?automation&seed=3') {
-  await page.goto(`${base}/${query}`);
-  await page.waitForFunction(() => window.vexaFirstFrame !== undefined, null, {timeout: 60000});
-}
-const command = (cmd) => page.evaluate((line) => window.vexa.command(line), JSON.stringify(cmd));
-const state = async () => (await command({cmd: 'state'})).state;
-
-async function until(what, check, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await check();
-    if (v) return v;
-    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-// Screen fractions (origin bottom-left, as the game's pointer) to page coordinates.
-async function toPage(fx, fy) {
-  const r = await page.evaluate(() => {
-    const b = document.getElementById('canvas').getBoundingClientRect();
-    return {x: b.x, y: b.y, w: b.width, h: b.height};
-  });
-  return {x: r.x + fx * r.w, y: r.y + (1 - fy) * r.h};
-}
-const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
-async function tap(fx, fy) {
-  const p = await toPage(fx, fy);
-  await touch('touchStart', [p]);
-  await touch('touchEnd', []);
-}
-
-// The site's IndexedDB copy of the profile, read the way the page stores it.
-function storedFiles() {
-  return page.evaluate(() => new Promise((resolve) => {
-    const req = indexedDB.open('/vexa');
-    req.onerror = () => resolve({});
-    req.onsuccess = () => {
-      const db = req.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) {
-        db.close();
-        resolve({});
-        return;
-      }
-      const all = {};
-      const cursor = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').openCursor();
-      cursor.onsuccess = () => {
-        const c = cursor.result;
-        if (!c) {
-          db.close();
-          resolve(all);
-          return;
-        }
-        all[c.key] = c.value.contents ? new TextDecoder().decode(c.value.contents) : null;
-        c.continue();
-      };
-    };
-  }));
-}
-async function storedPrefs() {
-  const text = (await storedFiles())['/vexa/prefs.json'];
-  try {
-    return text ? JSON.parse(text) : null;
-  } catch {
-    return null;
-  }
-}
 
 test('the page loads, draws its first frame and logs no error', {timeout: 120000}, async () => {
   await open();
