@@ -125,15 +125,20 @@ std::string RunSweep(const SweepOptions& o) {
     std::vector<std::string> c{o.program.string(), "balance-career",
                                "--levels", std::to_string(s.firstLevel) + "-" + std::to_string(s.lastLevel),
                                "--seed", std::to_string(u.seed),
-                               "--policy", s.policy,
+                               "--policy", o.policy.name,
+                               "--watch-share", Text(o.policy.watchShare),
                                "--skill", s.skill,
                                "--bot", s.bot,
                                "--attempts", std::to_string(s.attempts),
                                "--max-seconds", seconds,
                                "--tuning-name", s.tunings[u.tuning].name,
-                               "--reaction", std::to_string(o.skill.reactionFrames),
-                               "--aim-noise", Text(o.skill.aimNoise),
-                               "--look-ahead", Text(o.skill.lookAhead)};
+                               "--reaction", Text(o.skill.reactionMs),
+                               "--steering-error", Text(o.skill.steeringErrorMm),
+                               "--misread", Text(o.skill.misreadChance),
+                               "--late-trap", Text(o.skill.lateTrapChance),
+                               "--look-ahead", Text(o.skill.lookAheadSeconds)};
+    if (!o.policy.shop) c.push_back("--no-shop");
+    if (!o.policy.videos) c.push_back("--no-videos");
     if (!s.ads.empty()) {
       c.push_back("--ads");
       c.push_back(s.ads);

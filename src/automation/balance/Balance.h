@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "automation/balance/Summary.h"
+#include "automation/bot/Shopper.h"
 #include "automation/bot/Skill.h"
 
 namespace vexa::balance {
@@ -21,7 +22,8 @@ struct SweepOptions {
   SummarySettings settings;
   // One per entry of settings.tunings; none: the shipped values.
   std::vector<std::optional<std::filesystem::path>> tuningFiles;
-  bot::Skill skill;  // settings.skill names it
+  bot::Skill skill;    // settings.skill names it
+  bot::Policy policy;  // settings.policy names it
   double maxSeconds = 600.0;
   int jobs = 1;
   Shard shard;
