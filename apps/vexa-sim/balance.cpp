@@ -1,6 +1,8 @@
 // vexa-sim balance: careers of a bot playing a range of levels, per seed and tuning file, on
 // several cores, summed up into statistics and a report with charts; balance-merge joins shards.
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <regex>
@@ -86,6 +88,7 @@ struct BalanceArgs {
   int jobs = 0;
   std::string shard = "1/1";
   std::string out = "balance";
+  std::string resume, targets;
   bool noReport = false;
 };
 
@@ -108,6 +111,14 @@ struct MergeArgs {
 
 using cli::Fail;
 
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.size() > (1u << 20)) return std::nullopt;
+  return text;
+}
+
 // Seeds "S1-S2" or "S" into [first, last], whole numbers of 0 or more.
 bool Seeds(const std::string& text, std::uint64_t& first, std::uint64_t& last) {
   std::smatch m;
@@ -124,8 +135,32 @@ std::string Names(const std::vector<std::string>& names) {
   return s;
 }
 
+// Plays the sweep and says where it went; a failed career leaves the others' figures and exit 1.
+void Sweep(balance::SweepOptions& o, int jobs, bool report) {
+  const char* cmd = "balance";
+  // Every core but one, so the machine stays usable while it plays.
+  o.jobs = jobs == 0 ? std::max(1, balance::AvailableCores() - 1) : jobs;
+  o.program = balance::SelfExecutable();
+  o.report = report;
+  if (o.program.empty()) Fail(cmd, "cannot find this program's own executable to start players", 1);
+  std::string failed;
+  if (const std::string err = balance::RunSweep(o, &failed); !err.empty() && failed.empty()) Fail(cmd, err, 1);
+  std::cerr << "balance: " << (o.report ? "report.html, " : "")
+            << "summary.json, summary.csv and runs.jsonl in " << o.out.string() << "\n";
+  if (!failed.empty())
+    Fail(cmd, "some careers failed (the others' figures are written; summary.json lists them): " + failed, 1);
+}
+
 void RunBalance(const BalanceArgs& a) {
   const char* cmd = "balance";
+  if (a.jobs < 0) Fail(cmd, "--jobs must be at least 1 (or 0: every core but one)");
+  if (!a.resume.empty()) {
+    std::string why;
+    auto o = balance::ResumeOptions(a.resume, &why);
+    if (!o) Fail(cmd, "--resume: " + why);
+    Sweep(*o, a.jobs, !a.noReport);
+    return;
+  }
   balance::SweepOptions o;
   balance::SummarySettings& s = o.settings;
   std::string why;
@@ -146,7 +181,6 @@ void RunBalance(const BalanceArgs& a) {
   }
   if (!bot::MakeBot(a.bot)) Fail(cmd, "no bot \"" + a.bot + "\"; bots: " + Names(bot::BotNames()));
   if (a.attempts < 1) Fail(cmd, "--attempts must be at least 1");
-  if (a.jobs < 0) Fail(cmd, "--jobs must be at least 1 (or 0: every core)");
   std::smatch m;
   static const std::regex shard(R"(^\s*(\d{1,6})\s*/\s*(\d{1,6})\s*$)");
   if (!std::regex_match(a.shard, m, shard)) Fail(cmd, "--shard takes K/N, e.g. 2/4");
@@ -179,15 +213,15 @@ void RunBalance(const BalanceArgs& a) {
     s.tunings.push_back(std::move(*t));
     o.tuningFiles.push_back(fs::absolute(file));
   }
+  if (!a.targets.empty()) {
+    const auto text = ReadSmallFile(a.targets);
+    const auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!j.is_object()) Fail(cmd, "--targets " + a.targets + " is not a JSON object (docs/balancing.md shows one)");
+    s.targets = j;
+  }
   o.maxSeconds = a.maxSeconds;
-  o.jobs = a.jobs == 0 ? balance::AvailableCores() : a.jobs;
   o.out = a.out;
-  o.program = balance::SelfExecutable();
-  o.report = !a.noReport;
-  if (o.program.empty()) Fail(cmd, "cannot find this program's own executable to start players", 1);
-  if (const std::string err = balance::RunSweep(o); !err.empty()) Fail(cmd, err, 1);
-  std::cerr << "balance: " << (o.report ? "report.html, " : "")
-            << "summary.json, summary.csv and runs.jsonl in " << o.out.string() << "\n";
+  Sweep(o, a.jobs, !a.noReport);
 }
 
 void RunCareer(const CareerArgs& a) {
@@ -259,7 +293,12 @@ void RegisterBalance(CLI::App& app) {
   cmd->add_option("--ads", args->ads,
                   "the local ad network: KEY=VALUE,... over its defaults (as play takes it), "
                   "or off for no ads");
-  cmd->add_option("--jobs", args->jobs, "careers played at once (default: every core)");
+  cmd->add_option("--jobs", args->jobs, "careers played at once (default: every core but one)");
+  cmd->add_option("--resume", args->resume,
+                  "continue the broken sweep in this folder: careers it finished are kept, the rest play "
+                  "(the folder's own settings; only --jobs and --no-report are taken)");
+  cmd->add_option("--targets", args->targets,
+                  "the designer's targets, a JSON file (docs/balancing.md); default: the genre's");
   cmd->add_option("--shard", args->shard, "play the K-th of N slices of the careers, K/N (default 1/1)");
   cmd->add_option("--out", args->out,
                   "folder for runs.jsonl, summary.json, summary.csv, report.html (default balance)");

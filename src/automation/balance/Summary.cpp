@@ -219,7 +219,8 @@ json SummarySettings::ToJson() const {
   json t = json::array();
   for (const Tuning& x : tunings) t.push_back({{"name", x.name}, {"values", x.values}});
   return {{"levels", {firstLevel, lastLevel}}, {"seeds", {firstSeed, lastSeed}}, {"policy", policy},
-          {"skill", skill}, {"bot", bot}, {"ads", ads}, {"attempts", attempts}, {"bands", b}, {"tunings", t}};
+          {"skill", skill}, {"bot", bot}, {"ads", ads}, {"attempts", attempts}, {"bands", b}, {"tunings", t},
+          {"player", player}, {"targets", targets}};
 }
 
 std::optional<SummarySettings> SummarySettings::FromJson(const json& j, std::string* why) {
@@ -234,6 +235,8 @@ std::optional<SummarySettings> SummarySettings::FromJson(const json& j, std::str
     s.bot = j.at("bot").get<std::string>();
     s.ads = j.value("ads", std::string());
     s.attempts = j.at("attempts").get<int>();
+    s.player = j.value("player", json::object());
+    s.targets = j.value("targets", json::object());
     for (const json& b : j.at("bands"))
       s.bands.push_back({b.at("levels").at(0).get<int>(), b.at("levels").at(1).is_null() ? 0 : b.at("levels").at(1).get<int>(),
                          b.at("winRate").at(0).get<double>(), b.at("winRate").at(1).get<double>()});

@@ -55,6 +55,18 @@ std::string Policy::Label() const {
   return changed.empty() ? name : name + "(" + changed + ")";
 }
 
+nlohmann::json Policy::ToJson() const {
+  return {{"name", name}, {"shop", shop}, {"videos", videos}, {"shopShare", shopShare}, {"watchShare", watchShare}};
+}
+
+void Policy::Read(const nlohmann::json& j) {
+  name = j.value("name", name);
+  shop = j.value("shop", shop);
+  videos = j.value("videos", videos);
+  shopShare = j.value("shopShare", shopShare);
+  watchShare = j.value("watchShare", watchShare);
+}
+
 bool Shopper::Draw(double share) { return share >= 1.0 || (share > 0.0 && random_.Value() < share); }
 
 bool Shopper::WantsVideo() { return policy_.videos && Draw(policy_.watchShare); }

@@ -27,6 +27,10 @@ struct Policy {
 
   // The name with what was changed from the preset, e.g. "casual(watch=0.3)", "player(no-videos)".
   std::string Label() const;
+
+  nlohmann::json ToJson() const;
+  // Missing switches stay as they are.
+  void Read(const nlohmann::json& j);
 };
 
 std::optional<Policy> PolicyNamed(std::string_view name);

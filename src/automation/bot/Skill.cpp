@@ -32,6 +32,24 @@ std::string Skill::Knobs() const {
   return buf;
 }
 
+nlohmann::json Skill::ToJson() const {
+  return {{"name", name},
+          {"reactionMs", reactionMs},
+          {"steeringErrorMm", steeringErrorMm},
+          {"misreadChance", misreadChance},
+          {"lateTrapChance", lateTrapChance},
+          {"lookAheadSeconds", lookAheadSeconds}};
+}
+
+void Skill::Read(const nlohmann::json& j) {
+  name = j.value("name", name);
+  reactionMs = j.value("reactionMs", reactionMs);
+  steeringErrorMm = j.value("steeringErrorMm", steeringErrorMm);
+  misreadChance = j.value("misreadChance", misreadChance);
+  lateTrapChance = j.value("lateTrapChance", lateTrapChance);
+  lookAheadSeconds = j.value("lookAheadSeconds", lookAheadSeconds);
+}
+
 std::optional<Skill> SkillNamed(std::string_view name) {
   for (const Skill& s : kSkills)
     if (s.name == name) return s;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace vexa::bot {
 
 // A 6.1-inch phone held in portrait (19.5:9): its screen is about 64.9 mm wide, and one screen
@@ -35,6 +37,10 @@ struct Skill {
   float SteeringErrorUnits() const;
   // The knobs as text, e.g. "reaction=250ms,error=2.5mm,misread=0.05,late=0.15,look=3.5s".
   std::string Knobs() const;
+
+  nlohmann::json ToJson() const;
+  // Missing knobs stay as they are.
+  void Read(const nlohmann::json& j);
 };
 
 // A trap noticed late is seen this many real seconds before the crowd reaches it.
