@@ -267,4 +267,17 @@ glm::vec2 Font::Measure(std::string_view text, float size) const {
   return l.max - l.min;
 }
 
+glm::vec2 Font::Origin(const TextLayout& layout, float size, TextAlign align, TextVAlign valign, glm::vec2 corner,
+                       glm::vec2 extent) const {
+  const float capTop = Ascent(size) * 0.78f;
+  const float lastBaseline = layout.min.y - Descent(size);
+  const float x = align == TextAlign::Left     ? corner.x
+                  : align == TextAlign::Center ? corner.x + extent.x * 0.5f
+                                               : corner.x + extent.x;
+  const float y = valign == TextVAlign::Top      ? corner.y + extent.y - capTop
+                  : valign == TextVAlign::Bottom ? corner.y - lastBaseline
+                                                 : corner.y + extent.y * 0.5f - (capTop + lastBaseline) * 0.5f;
+  return {x, y};
+}
+
 }  // namespace vx

@@ -63,6 +63,10 @@ class Font {
   TextLayout Layout(std::string_view text, float size, const glm::vec4& color,
                     TextAlign align = TextAlign::Left, float lineSpacing = 1.f) const;
   glm::vec2 Measure(std::string_view text, float size) const;
+  // Where a laid-out text's first baseline starts when it is set in the box at `corner` (bottom-left,
+  // y up) of `extent`, aligned as the screens draw it: capitals centred in the box when Middle.
+  glm::vec2 Origin(const TextLayout& layout, float size, TextAlign align, TextVAlign valign, glm::vec2 corner,
+                   glm::vec2 extent) const;
   float Ascent(float size) const { return ascent_ * size / kBakePixels; }
   float Descent(float size) const { return descent_ * size / kBakePixels; }  // negative
 
