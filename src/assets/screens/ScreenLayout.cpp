@@ -4,6 +4,7 @@
 #include <string>
 
 #include "assets/look/GiftLook.h"
+#include "assets/screens/FeedbackLayout.h"
 #include "assets/look/Pictures.h"
 #include "assets/look/Portraits.h"
 #include "assets/sound/SoundBank.h"
@@ -22,6 +23,7 @@
 #include "screens/StartHint.h"
 #include "screens/Tutorial.h"
 #include "screens/TutorialSlider.h"
+#include "shared/LabelRanks.h"
 
 namespace vexa::assets {
 
@@ -519,6 +521,7 @@ vx::Canvas& BuildScreens(vx::Scene& scene, PanelManager& pm, GiftManager& gift) 
   auto& pause = root.AddComponent<PauseMenu>();
   pause.settings = &settings;
   BuildPauseAndSettings(b, root, pm, pause, settings);
+  BuildFeedbackWidgets(scene, root, pm);
   auto& feedback = root.AddComponent<Feedback>();
   feedback.settings = &settings;
   feedback.canvas = &canvas;
@@ -531,6 +534,12 @@ vx::Canvas& BuildScreens(vx::Scene& scene, PanelManager& pm, GiftManager& gift) 
   count.billboard = true;
   count.color = {1.f, 1.f, 1.f, 1.f};
   count.outline = {0.1f, 0.12f, 0.3f, 0.9f};
+  // A badge of the runners' own blue, drawn over the scene: beside a gate's "+3" it reads as a
+  // number of its own, never as more digits of the gate's; for the moment it would cover a gate's
+  // value, just before the crowd goes through, it steps aside.
+  count.plate = {0.14f, 0.32f, 0.86f, 0.95f};
+  count.onTop = true;
+  count.yieldRank = kRankCrowdCount;
   counter.AddComponent<CrowdCounter>().label = &count;
 
   for (vx::GameObject* p : {pm.UpgradePanel, pm.FadePanel, pm.ShopPanel, pm.GiftPanel, pm.GameOverPanel})
