@@ -5,6 +5,7 @@
 #include "platform/render/components/Label3D.h"
 #include "platform/ui/Widget.h"
 #include "screens/GatePop.h"
+#include "screens/LevelBarClear.h"
 #include "screens/PanelManager.h"
 #include "screens/PressNotice.h"
 #include "screens/ShopMark.h"
@@ -67,6 +68,15 @@ void BuildShopMark(vx::Scene& s, PanelManager& pm) {
   shop.AddComponent<ShopMark>().mark = &o;
 }
 
+// The level bar turns faint while the finish sign is behind it.
+void KeepSignReadable(PanelManager& pm) {
+  if (!pm.levelSlider || !pm.MasterPanel) return;
+  auto& clear = pm.levelSlider->gameObject().AddComponent<LevelBarClear>();
+  clear.slider = pm.levelSlider;
+  if (vx::Transform* rim = pm.MasterPanel->transform().Find("LevelSliderRim"))
+    clear.rim = rim->gameObject().GetComponent<vx::Panel>();
+}
+
 void BuildGatePop(vx::Scene& s) {
   vx::GameObject& o = s.CreateObject("GatePop");
   auto& label = o.AddComponent<vx::Label3D>();
@@ -82,6 +92,7 @@ void BuildFeedbackWidgets(vx::Scene& scene, vx::GameObject& canvasRoot, PanelMan
   BuildNotice(scene, canvasRoot, pm);
   BuildShopMark(scene, pm);
   BuildGatePop(scene);
+  KeepSignReadable(pm);
 }
 
 }  // namespace vexa::assets
