@@ -17,7 +17,7 @@ class GatePop : public vx::Behaviour {
 
   vx::Label3D* label = nullptr;
   float size = 1.5f;
-  vx::Vec3 offset{0.f, 4.2f, 0.f};  // over the crowd counter
+  vx::Vec3 offset{0.f, 4.8f, 0.f};  // clear over the crowd's badge, which would give way to it
   float rise = 2.f;
   float maxX = 1.5f;  // how far off the road's middle it may stand
 
