@@ -49,10 +49,12 @@ void LevelBarClear::Update() {
   const GameManager* gm = GameManager::Current;
   if (!gm || gm->status != GameStatus::Playing || !slider) {
     sign_ = nullptr;  // the next run has a new finish
+    looked_ = false;
     SetFaint(false);
     return;
   }
-  if (!sign_) sign_ = scene().Find("FinishWords");
+  // Once a run: a level without a sign is not searched every frame.
+  if (!looked_) sign_ = scene().Find("FinishWords"), looked_ = true;
   if (!sign_) return;
   const vx::CanvasRect sign = SignRect(scene(), *sign_);
   SetFaint(Overlap(sign, slider->rect()) || (rim && Overlap(sign, rim->rect())));

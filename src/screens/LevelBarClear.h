@@ -26,6 +26,7 @@ class LevelBarClear : public vx::Behaviour {
  private:
   void SetFaint(bool on);
   const vx::GameObject* sign_ = nullptr;
+  bool looked_ = false;
   bool faint_ = false;
   vx::Vec4 back_{0.f}, fill_{0.f}, rimColor_{0.f};
 };
