@@ -1,6 +1,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -15,7 +16,12 @@ namespace vx {
 
 namespace {
 
-using PauseDeviceFn = void(ALC_APIENTRY*)(ALCdevice*);
+using PauseDeviceFn = void (*)(ALCdevice*);
+
+// The extension's entry points come back as data pointers.
+PauseDeviceFn DeviceCall(ALCdevice* device, const char* name) {
+  return reinterpret_cast<PauseDeviceFn>(reinterpret_cast<std::uintptr_t>(alcGetProcAddress(device, name)));
+}
 
 class OpenAlAudio final : public AudioOutput {
  public:
@@ -24,8 +30,8 @@ class OpenAlAudio final : public AudioOutput {
     alGenSources(1, &loop_);
     alSourcei(loop_, AL_LOOPING, AL_TRUE);
     if (alcIsExtensionPresent(device_, "ALC_SOFT_pause_device") == ALC_TRUE) {
-      pauseDevice_ = reinterpret_cast<PauseDeviceFn>(alcGetProcAddress(device_, "alcDevicePauseSOFT"));
-      resumeDevice_ = reinterpret_cast<PauseDeviceFn>(alcGetProcAddress(device_, "alcDeviceResumeSOFT"));
+      pauseDevice_ = DeviceCall(device_, "alcDevicePauseSOFT");
+      resumeDevice_ = DeviceCall(device_, "alcDeviceResumeSOFT");
     }
   }
   ~OpenAlAudio() override {
