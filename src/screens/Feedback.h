@@ -21,9 +21,11 @@ namespace vexa {
 class Settings;
 
 // TargetHit: a shot striking a bin, box or enemy block; Hit: the thud of a runner going down.
+// clang-format off
 enum class Cue {
   Shot, Hit, BoxBreak, GateGood, GateBad, Join, Death, Win, Lose, Tap, GiftOpen, CoinCount, TargetHit, Purchase, Count
 };
+// clang-format on
 inline constexpr int kCueCount = static_cast<int>(Cue::Count);
 
 class Feedback : public vx::Behaviour {

@@ -26,15 +26,17 @@ constexpr std::array<Chord, kBars> kChords{{
 // Which chord tone the lead plays on each eighth of a bar (3: the lowest an octave up).
 constexpr std::array<int, 8> kArpeggio{0, 1, 2, 1, 3, 2, 1, 2};
 
-vx::SoundClip Make() {
+}  // namespace
+
+vx::SoundClip MakeMusicTrack() {
   Synth s(kBars * kBar);
   for (int bar = 0; bar < kBars; ++bar) {
     const Chord& c = kChords[bar];
     const float at = bar * kBar;
     for (int beat = 0; beat < 4; ++beat) {
       const float t = at + beat * kBeat;
-      s.Tone(t, 0.18f, 150.f, 45.f, 0.5f, Synth::Sine, 5.f);         // kick
-      s.Noise(t + kBeat / 2, 0.04f, 0.1f, 0.9f, 10.f);               // hat on the off-beat
+      s.Tone(t, 0.18f, 150.f, 45.f, 0.5f, Synth::Sine, 5.f);  // kick
+      s.Noise(t + kBeat / 2, 0.04f, 0.1f, 0.9f, 10.f);        // hat on the off-beat
     }
     for (int eighth = 0; eighth < 8; ++eighth) {
       const float t = at + eighth * kBeat / 2;
@@ -49,10 +51,8 @@ vx::SoundClip Make() {
   return s.Finish();
 }
 
-}  // namespace
-
 const vx::SoundClip& MusicTrack() {
-  static const vx::SoundClip track = Make();
+  static const vx::SoundClip track = MakeMusicTrack();
   return track;
 }
 
