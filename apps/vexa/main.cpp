@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "Modes.h"
 #include "common/Cli.h"
@@ -51,9 +52,9 @@ int main(int argc, char** argv) {
   app.add_option("--review", review, "the store review stand-in's answer: granted, unavailable or fails");
   app.callback([&] {
     if (!dataDir.empty()) o.dataDir = dataDir;
-    if (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64 ||
-        o.width > 8192 || o.height > 8192)
-      vexa::cli::Fail("vexa", "--size wants WxH in pixels, e.g. 540x960 (got '" + size + "')");
+    const auto wh = vexa::cli::ParseScreenSize(size);
+    if (!wh) vexa::cli::Fail("vexa", "--size wants WxH in pixels, e.g. 540x960 (got '" + size + "')");
+    std::tie(o.width, o.height) = *wh;
     if (!o.screenshot.empty() && !vx::ImageFormatOf(o.screenshot))
       vexa::cli::Fail("vexa", "--screenshot writes .png, .jpg or .jpeg files, not '" + o.screenshot + "'");
     // ads.json sits in the profile's folder; scratch profiles start without one.

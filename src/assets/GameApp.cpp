@@ -1,6 +1,7 @@
 #include "assets/GameApp.h"
 
 #include "assets/crowd/CrowdAssets.h"
+#include "assets/look/Gem.h"
 #include "assets/screens/SaveNotice.h"
 #include "assets/screens/ScreenLayout.h"
 #include "assets/track/TrackAssets.h"
@@ -36,6 +37,7 @@ constexpr float kCameraPitch = 30.f;
 }  // namespace
 
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
+  assets::look::RegisterInlinePictures();
   vx::PrefStoreOptions storeOptions;
   storeOptions.fileSystem = options_.fileSystem;
   prefs_ = options_.dataDir ? std::make_unique<vx::PrefStore>(*options_.dataDir, storeOptions)

@@ -100,7 +100,7 @@ class OpenAlAudio final : public AudioOutput {
   bool Audible() const override { return true; }
 
  private:
-  // Enough voices for a volley of shots over a breaking wall.
+  // Enough voices for a burst of short sounds at once.
   static constexpr int kSources = 16;
 
   static float Clamped(float gain) { return gain > 1.f ? 1.f : gain; }

@@ -121,8 +121,8 @@ void Scene::DestroyNow(GameObject& obj) {
     for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->UpdateLive();
   }
   obj.transform().SetParent(nullptr, true);
-  // A behaviour's entry is found through its slot (a search would make a level reset, which
-  // destroys thousands at once, quadratic); it is searched for only if the slot is stale.
+  // A behaviour's entry is found through its slot (a search would make rebuilding a scene,
+  // which destroys thousands at once, quadratic); it is searched for only if the slot is stale.
   auto clearSlot = [](std::vector<Behaviour*>& list, Behaviour* b, std::size_t& slot) {
     if (slot == Behaviour::kNoSlot) return;
     if (slot < list.size() && list[slot] == b)

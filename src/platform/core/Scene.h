@@ -108,7 +108,7 @@ class Scene {
     Scene& s_;
   };
 
-  // Internal: the routine and invoke runner.
+  // Internal: runs the routines and the invokes.
   void AddRoutine(Behaviour& owner, Routine::Handle h);
   void StopRoutines(const Behaviour& owner);
 
