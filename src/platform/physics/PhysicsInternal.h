@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -57,6 +58,9 @@ struct Body {
   btVector3 regionLo{0, 0, 0}, regionHi{0, 0, 0};
   std::uint64_t regionEpoch = 0;
   std::size_t queryIndex = 0;
+  // The broadphase pairs it is in, kept by PairIndex, so a step where only a few objects move
+  // tests just their pairs.
+  std::vector<btBroadphaseProxy*> paired;
   std::uint64_t serial = 0;
   std::size_t listIndex = 0;
 
@@ -142,9 +146,10 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<VxDispatcher> dispatcher;
   std::unique_ptr<VxFilter> filter;
+  std::unique_ptr<PairIndex> pairIndex;  // told of every pair the broadphase adds or drops
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<DynamicsWorld> world;
 
   std::uint64_t nextSerial = 1;
   std::unordered_map<std::uint64_t, Collider*> colliders;  // registered, by serial
@@ -153,6 +158,7 @@ struct PhysicsWorld::Impl {
   std::vector<Rigidbody*> dirty;     // rigid bodies whose shape must be rebuilt
   std::vector<Body*> live;           // every Body that exists, in world or not
   std::vector<Body*> queried;        // bodies in the world as query colliders
+  std::vector<btCollisionObject*> movers;  // a step's awake objects in Bullet's world
   // Solid (non-trigger) bodies in the world per layer, and the layers that can push nothing
   // because every layer they meet as Solid is empty right now.
   std::array<int, kLayerCount> solidCount{};
