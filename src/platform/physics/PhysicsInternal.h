@@ -44,6 +44,7 @@ struct Body {
   bool lookedAt = false;       // awake when the step began, so its pairs were computed
   bool fresh = false;          // just built from the current transforms
   bool mainBody = false;       // a rigid body's own Bullet object; asked on every sync, so kept
+  bool drifting = false;       // kinematic or riding, in Bullet: its bounds may change every step
   // Query colliders (see QueryColliders.cpp): they stay out of Bullet's broadphase and find
   // what they touch by a sweep and a contact test each step.
   bool query = false;
@@ -159,6 +160,7 @@ struct PhysicsWorld::Impl {
   std::vector<Body*> live;           // every Body that exists, in world or not
   std::vector<Body*> queried;        // bodies in the world as query colliders
   std::vector<btCollisionObject*> movers;  // a step's awake objects in Bullet's world
+  std::vector<Body*> drifting;             // the step's drifting bodies (see Body::drifting)
   // Solid (non-trigger) bodies in the world per layer, and the layers that can push nothing
   // because every layer they meet as Solid is empty right now.
   std::array<int, kLayerCount> solidCount{};
@@ -175,7 +177,7 @@ struct PhysicsWorld::Impl {
   // Bumped whenever an object joins or leaves Bullet's world or a Bullet step may move bounds,
   // so a query's survey of what lies around it holds until then.
   std::uint64_t bulletEpoch = 1;
-  bool bulletStepped = false;  // this step ran Bullet: its bounds will likely move again next step
+  bool bulletStepped = false;  // this step ran all of Bullet: its bounds will likely move again next step
   bool stepping = false;
 
   // Registration, from the components.

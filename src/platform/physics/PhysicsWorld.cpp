@@ -120,27 +120,37 @@ void PhysicsWorld::Step(float dt) {
   w.stepping = true;
   w.SyncTransforms();
   bool dynamicAwake = false;  // a body Bullet integrates is awake (empty ones included)
-  w.movers.clear();           // what is awake in Bullet's world, or was moved
+  bool staticMoved = false;
+  w.movers.clear();  // what is awake in Bullet's world, or was moved
+  w.drifting.clear();
   for (Body* b : w.live) {
     b->lookedAt = b->inWorld && (b->query || b->object->isActive());
     b->awakeBefore = b->lookedAt && Impl::IsDynamic(*b);
-    if (b->lookedAt && !b->query) {
-      w.movers.push_back(b->object);
-      dynamicAwake |= b->isMain() && !b->rb->state_->kinematic;
+    b->drifting = false;
+    if (!b->lookedAt || b->query) continue;
+    w.movers.push_back(b->object);
+    if (!b->rb) {
+      staticMoved = true;
+    } else if (!b->isMain() || b->rb->state_->kinematic) {
+      b->drifting = true;  // kinematic bodies and riders never sleep
+      w.drifting.push_back(b);
+    } else {
+      dynamicAwake = true;
     }
   }
   // With every Bullet object asleep, a step would integrate nothing and compute no pair (two
   // sleepers are never tested), so it is skipped: most steps of a normal level, where only the
   // query colliders move. With only kinematic bodies, riders and moved statics awake (traps),
-  // only their bounds and pairs are brought up to date.
-  w.bulletStepped = dt > 0.f && !w.movers.empty();
-  if (w.bulletStepped) {
-    ++w.bulletEpoch;
-    if (dynamicAwake || btFuzzyZero(dt))
-      w.world->stepSimulation(dt, 0, dt);
-    else
-      w.world->StepMovers(dt, w.movers);
-  }
+  // only their bounds and pairs are brought up to date, and the queries' surveys still hold
+  // for everything else (they test the drifting bodies where they are each step).
+  const bool bullet = dt > 0.f && !w.movers.empty();
+  const bool full = bullet && (dynamicAwake || btFuzzyZero(dt));
+  w.bulletStepped = full;
+  if (full || (bullet && staticMoved)) ++w.bulletEpoch;
+  if (full)
+    w.world->stepSimulation(dt, 0, dt);
+  else if (bullet)
+    w.world->StepMovers(dt, w.movers);
   w.WriteBack();
   std::vector<Contact>& now = w.collected;
   w.CollectContacts(now);
