@@ -50,6 +50,8 @@ class PlayerManager : public vx::Behaviour {
   void ForgetShots() { spareShots_.clear(); }
   // Shots handed out so far (the container keeps spent ones, so its size does not tell).
   std::uint64_t shotsFired = 0;
+  // Shots that struck a bin, a box or an enemy block.
+  std::uint64_t shotsLanded = 0;
   // The last gate plane the crowd went through, for the screens: what it showed, in its colour.
   struct GateCrossing {
     std::uint64_t count = 0;  // gates crossed so far

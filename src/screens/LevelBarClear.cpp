@@ -3,6 +3,7 @@
 #include "game/GameManager.h"
 #include "platform/core/SceneCamera.h"
 #include "platform/ui/Canvas.h"
+#include "screens/PanelManager.h"
 
 namespace vexa {
 
@@ -12,26 +13,19 @@ bool Overlap(const vx::CanvasRect& a, const vx::CanvasRect& b) {
 }
 }  // namespace
 
-vx::CanvasRect LevelBarClear::SignRect(const vx::Scene& scene, const vx::GameObject& words) {
-  const vx::SceneCamera* cam = scene.mainCamera();
-  if (!cam) return {};
-  const vx::Vec3 c = words.transform().position();
-  const vx::Vec2 screen = scene.screenSize();
-  vx::Vec2 lo(1e9f), hi(-1e9f);
-  for (float dx : {-kSignHalfWidth, kSignHalfWidth})
-    for (float dy : {-kSignHalfHeight, kSignHalfHeight}) {
-      const vx::Vec3 p = cam->WorldToScreenPoint(c + vx::Vec3(dx, dy, 0.f), screen);
-      if (p.z <= 0.f) return {};
-      const vx::Vec2 q = vx::Canvas::ScreenToCanvas({p.x, p.y}, screen);
-      lo = glm::min(lo, q);
-      hi = glm::max(hi, q);
-    }
-  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+LevelBarClear* LevelBarClear::Current() {
+  const GameManager* gm = GameManager::Current;
+  const vx::Slider* bar = gm && gm->panelManager ? gm->panelManager->levelSlider : nullptr;
+  return bar ? bar->gameObject().GetComponent<LevelBarClear>() : nullptr;
 }
 
 void LevelBarClear::Start() {
   if (slider) back_ = slider->backColor, fill_ = slider->fillColor;
   if (rim) rimColor_ = rim->color;
+}
+
+bool LevelBarClear::Covers(const vx::CanvasRect& r) const {
+  return (slider && Overlap(r, slider->rect())) || (rim && Overlap(r, rim->rect()));
 }
 
 void LevelBarClear::SetFaint(bool on) {
@@ -47,17 +41,35 @@ void LevelBarClear::SetFaint(bool on) {
 
 void LevelBarClear::Update() {
   const GameManager* gm = GameManager::Current;
-  if (!gm || gm->status != GameStatus::Playing || !slider) {
-    sign_ = nullptr;  // the next run has a new finish
-    looked_ = false;
-    SetFaint(false);
-    return;
-  }
-  // Once a run: a level without a sign is not searched every frame.
-  if (!looked_) sign_ = scene().Find("FinishWords"), looked_ = true;
-  if (!sign_) return;
-  const vx::CanvasRect sign = SignRect(scene(), *sign_);
-  SetFaint(Overlap(sign, slider->rect()) || (rim && Overlap(sign, rim->rect())));
+  if (!gm || gm->status != GameStatus::Playing) SetFaint(false);
+}
+
+vx::CanvasRect FinishSign::ScreenRect() const {
+  const vx::SceneCamera* cam = scene().mainCamera();
+  if (!cam) return {};
+  const vx::Vec3 c = transform().position();
+  const vx::Vec2 screen = scene().screenSize();
+  vx::Vec2 lo(1e9f), hi(-1e9f);
+  for (float dx : {-kHalfWidth, kHalfWidth})
+    for (float dy : {-kHalfHeight, kHalfHeight}) {
+      const vx::Vec3 p = cam->WorldToScreenPoint(c + vx::Vec3(dx, dy, 0.f), screen);
+      if (p.z <= 0.f) return {};
+      const vx::Vec2 q = vx::Canvas::ScreenToCanvas({p.x, p.y}, screen);
+      lo = glm::min(lo, q);
+      hi = glm::max(hi, q);
+    }
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+void FinishSign::Update() {
+  const GameManager* gm = GameManager::Current;
+  LevelBarClear* bar = LevelBarClear::Current();
+  if (!bar || !gm || gm->status != GameStatus::Playing) return;
+  bar->SetFaint(bar->Covers(ScreenRect()));
+}
+
+void FinishSign::OnDisable() {
+  if (LevelBarClear* bar = LevelBarClear::Current()) bar->SetFaint(false);
 }
 
 }  // namespace vexa

@@ -5,6 +5,7 @@
 #include "platform/render/components/Label3D.h"
 #include "platform/render/components/ParticleEffect.h"
 #include "platform/render/components/Renderer.h"
+#include "screens/LevelBarClear.h"
 #include "shared/LabelRanks.h"
 
 namespace vexa::assets::look {
@@ -89,6 +90,7 @@ void DressFinishArch(vx::GameObject& arch) {
   label.color = {0.85f, 0.15f, 0.2f, 1.f};
   label.outline = vx::Vec4(0.f);  // dark on a white board needs no ring
   label.yieldRank = kRankBackground;  // the sign is scenery: what lies before it on the road reads first
+  words.AddComponent<FinishSign>();  // the level bar turns faint while the sign is behind it
 }
 
 void DressBox(vx::GameObject& box, const vx::Material& purple) { box.AddComponent<BurstLikeBox>().purple = &purple; }
