@@ -170,6 +170,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
   out.instances.clear();
   out.shadows.clear();
   out.labels.clear();
+  const float aspect = scene.screenSize().y > 0.f ? scene.screenSize().x / scene.screenSize().y : 0.5625f;
   float camZ = 0.f;
   Vec3 camRight{1.f, 0.f, 0.f}, camUp{0.f, 1.f, 0.f};
   if (const SceneCamera* cam = scene.mainCamera()) {
@@ -177,7 +178,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
     out.camera.position = t.position();
     out.camera.target = t.position() + t.forward();
     out.camera.up = t.up();
-    out.camera.fovYDegrees = cam->fieldOfView;
+    out.camera.fovYDegrees = cam->VerticalFieldOfView(aspect);
     out.camera.zNear = cam->nearClip;
     out.camera.zFar = cam->farClip;
     out.camera.useMatrices = false;
@@ -188,7 +189,6 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
   const float nearZ = camZ - viewBehind, farZ = camZ + viewAhead;
   const float screenHeight = scene.screenSize().y;
   lod_.BeginFrame(out.camera, screenHeight > 0.f ? screenHeight : fallbackScreenHeight);
-  const float aspect = scene.screenSize().y > 0.f ? scene.screenSize().x / scene.screenSize().y : 0.5625f;
   std::vector<PlacedLabel> placed;
   scene.ForEachObject([&](const GameObject& o) {
     if (!o.activeInHierarchy()) return;
