@@ -18,25 +18,26 @@ json Fractions(const vx::CanvasRect& r, vx::Vec2 screen) {
 }
 
 // Labels in drawing order, as the screens draw them: only under a canvas, only what shows.
-void CollectTexts(const vx::GameObject& o, bool underCanvas, const vx::Font& font, vx::Vec2 screen,
-                  json& out) {
-  if (!o.activeInHierarchy()) return;
-  underCanvas = underCanvas || o.GetComponent<vx::Canvas>() != nullptr;
-  if (underCanvas) {
+struct TextWalk {
+  const vx::Font& font;
+  vx::Vec2 screen;
+  float pixelsPerUnit;
+  json& out;
+
+  void Collect(const vx::GameObject& o, bool underCanvas) {
+    if (!o.activeInHierarchy()) return;
+    underCanvas = underCanvas || o.GetComponent<vx::Canvas>() != nullptr;
     for (const auto& c : o.components()) {
-      const auto* l = dynamic_cast<const vx::Label*>(c.get());
+      const auto* l = underCanvas ? dynamic_cast<const vx::Label*>(c.get()) : nullptr;
       if (!l || !l->enabled() || l->text.empty() || l->color.w <= 0.f) continue;
-      const float pixelsPerUnit =
-          vx::Canvas::CanvasToScreen({1.f, 0.f}, screen).x - vx::Canvas::CanvasToScreen({0.f, 0.f}, screen).x;
       out.push_back({{"name", o.name},
                      {"text", l->text},
                      {"rect", Fractions(l->InkRect(font).value_or(l->rect()), screen)},
                      {"height", l->fontSize * pixelsPerUnit}});
     }
+    for (const vx::Transform* t : o.transform().children()) Collect(t->gameObject(), underCanvas);
   }
-  for (const vx::Transform* t : o.transform().children())
-    CollectTexts(t->gameObject(), underCanvas, font, screen, out);
-}
+};
 
 }  // namespace
 
@@ -54,7 +55,10 @@ json WidgetReport(bot::Session& s, const vx::Font& font) {
     }
   });
   json texts = json::array();
-  for (const vx::GameObject* root : s.scene().roots()) CollectTexts(*root, false, font, screen, texts);
+  const float pixelsPerUnit =
+      vx::Canvas::CanvasToScreen({1.f, 0.f}, screen).x - vx::Canvas::CanvasToScreen({0.f, 0.f}, screen).x;
+  TextWalk walk{font, screen, pixelsPerUnit, texts};
+  for (const vx::GameObject* root : s.scene().roots()) walk.Collect(*root, false);
   return {{"widgets", list}, {"at", at}, {"rects", rects}, {"texts", texts}};
 }
 
