@@ -123,6 +123,16 @@ json ScriptRunner::Handle(const json& cmd) {
     s_.Move(s_.FromFraction(Fraction(cmd)));
   } else if (name == "release") {
     s_.Release();
+  } else if (name == "tap") {
+    s_.Press(s_.FromFraction(Fraction(cmd)));
+    s_.Frame();
+    s_.Release();
+    s_.Frame();
+  } else if (name == "key") {
+    const std::string key = Text(cmd, "key");
+    if (key != "escape" && key != "space") throw Bad{"\"key\" is escape or space"};
+    s_.scene().input().PressKey(key == "escape" ? vx::Key::Escape : vx::Key::Space);
+    s_.Frame();
   } else if (name == "step") {
     if (cmd.contains("frames")) {
       const double n = Number(cmd, "frames");

@@ -6,6 +6,7 @@
 #include "assets/look/GiftLook.h"
 #include "assets/look/Pictures.h"
 #include "assets/look/Portraits.h"
+#include "assets/sound/MusicTrack.h"
 #include "assets/sound/SoundBank.h"
 #include "platform/render/components/Label3D.h"
 #include "game/GameManager.h"
@@ -16,6 +17,7 @@
 #include "screens/GiftManager.h"
 #include "screens/CrowdCounter.h"
 #include "screens/Feedback.h"
+#include "screens/Music.h"
 #include "screens/PanelManager.h"
 #include "screens/PauseMenu.h"
 #include "screens/Settings.h"
@@ -431,14 +433,16 @@ void BuildPauseAndSettings(Builder& b, vx::GameObject& canvas, PanelManager& pm,
   vx::GameObject& panel = b.Panel(canvas, "SettingsPanel", Vec4(0.04f, 0.06f, 0.18f, 0.72f)).gameObject();
   settings.SettingsPanel = &panel;
   Blocker(b, panel);
-  vx::Panel& card = b.Box(panel, "Card", kCentre, {0.f, 60.f}, {840.f, 760.f}, kCard, 48.f);
+  vx::Panel& card = b.Box(panel, "Card", kCentre, {0.f, 60.f}, {840.f, 920.f}, kCard, 48.f);
   vx::GameObject& c = card.gameObject();
   b.Label(c, "Title", kTop, {0.f, -80.f}, {800.f, 100.f}, "SETTINGS", 80.f, kInk);
   Settings* sets = &settings;
   auto withSettings = [sets](void (Settings::*f)()) { return [sets, f] { (sets->*f)(); }; };
   SettingRow(b, c, "Sound", "SOUND", -230.f, withSettings(&Settings::ToggleSound), settings.soundText,
              settings.soundSwitch);
-  SettingRow(b, c, "Vibration", "VIBRATION", -390.f, withSettings(&Settings::ToggleVibration),
+  SettingRow(b, c, "Music", "MUSIC", -390.f, withSettings(&Settings::ToggleMusic), settings.musicText,
+             settings.musicSwitch);
+  SettingRow(b, c, "Vibration", "VIBRATION", -550.f, withSettings(&Settings::ToggleVibration),
              settings.vibrationText, settings.vibrationSwitch);
   vx::Button& done = b.Button(c, "SettingsCloseButton", kBottom, {0.f, 50.f}, {420.f, kMinTarget},
                               withSettings(&Settings::Close), kGreen, 44.f);
@@ -540,6 +544,10 @@ vx::Canvas& BuildScreens(vx::Scene& scene, PanelManager& pm, GiftManager& gift) 
   feedback.settings = &settings;
   feedback.canvas = &canvas;
   LoadSounds(feedback);
+  auto& music = root.AddComponent<Music>();
+  music.settings = &settings;
+  music.pause = &pause;
+  music.track = &MusicTrack;
 
   // The crowd's number, in the world over the runners' heads.
   vx::GameObject& counter = scene.CreateObject("CrowdCounter");

@@ -63,7 +63,7 @@ class Image : public Widget {
   float cornerRadius = 0.f;
 };
 
-// Text with rich-text tags ("<sprite=0>" is the gem icon).
+// Text with rich-text tags ("<sprite=N>" draws inline picture N, see InlinePictures.h).
 class Label : public Widget {
  public:
   std::string text;

@@ -190,13 +190,6 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
         use(ImageTexture(*it.image));
         quad(p0, p1, {0, 1}, {1, 0}, it.color, {}, {}, 0.f);
         break;
-      case UiItem::Kind::Gem: {
-        use(atlas);
-        const glm::vec2 c = (p0 + p1) * 0.5f;
-        const float h = std::min(p1.x - p0.x, p1.y - p0.y) * 0.5f;
-        quad(c - h, c + h, font.GemUv0(), font.GemUv1(), it.color, {}, {}, 0.f);
-        break;
-      }
       case UiItem::Kind::Text: {
         use(atlas);
         const TextLayout layout = font.Layout(it.text, it.fontSize, it.color, it.align);
