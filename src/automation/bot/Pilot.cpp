@@ -6,6 +6,7 @@
 
 #include "crowd/Player.h"
 #include "crowd/PlayerManager.h"
+#include "crowd/roadTile.h"
 #include "game/GameManager.h"
 #include "platform/services/AdOverlay.h"
 #include "platform/ui/Widget.h"
@@ -122,7 +123,7 @@ void Pilot::SteerFrame() {
         lastChoice_ = choice;
         aimed_ = true;
       }
-      x = std::clamp(choice + aimError_, -3.8f, 3.8f);
+      x = std::clamp(choice + aimError_, -roadTile::kCentreLimit, roadTile::kCentreLimit);
     }
     if (verbose && std::fabs(x - target_) > 0.25f)
       std::fprintf(stderr, "z %.1f crowd %d centre %.2f: target %.2f -> %.2f (score %.1f, here %.1f)\n",
