@@ -1,6 +1,7 @@
 #include "assets/GameApp.h"
 
 #include "assets/crowd/CrowdAssets.h"
+#include "assets/look/Gem.h"
 #include "assets/screens/SaveNotice.h"
 #include "assets/screens/ScreenLayout.h"
 #include "assets/track/TrackAssets.h"
@@ -15,9 +16,11 @@
 #include "progression/LevelManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Haptics.h"
+#include "platform/core/Log.h"
 #include "screens/CostumeManager.h"
 #include "screens/Feedback.h"
 #include "screens/GiftManager.h"
+#include "screens/Music.h"
 #include "screens/PanelManager.h"
 #include "services/AdManager.h"
 #include "services/NotificationManager.h"
@@ -34,6 +37,7 @@ constexpr float kCameraPitch = 30.f;
 }  // namespace
 
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
+  assets::look::RegisterInlinePictures();
   vx::PrefStoreOptions storeOptions;
   storeOptions.fileSystem = options_.fileSystem;
   prefs_ = options_.dataDir ? std::make_unique<vx::PrefStore>(*options_.dataDir, storeOptions)
@@ -118,12 +122,18 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   assets::WireCrowd(players);
   canvas_ = &assets::BuildScreens(s, panels, gift);
   auto& saveNotice = assets::BuildSaveNotice(s, canvas_->gameObject(), *prefs_);
-  audio_ = options_.audio ? vx::OpenDefaultAudio() : std::make_unique<vx::SilentAudio>();
-  haptics_ = std::make_unique<vx::NoHaptics>();
-  if (auto* feedback = canvas_->gameObject().GetComponent<Feedback>()) {
-    feedback->audio = audio_.get();
-    feedback->haptics = haptics_.get();
+  std::unique_ptr<vx::AudioOutput> audio;
+  if (options_.audio) {
+    std::string why;
+    audio = vx::OpenDefaultAudio(&why);
+    if (!why.empty()) vx::LogWarning("sound: " + why + "; playing without sound");
   }
+  SetAudio(std::move(audio));
+  // In the background nothing is heard; the music goes on where it was on coming back.
+  s.AddLifecycleListener([this](bool paused, bool quitting) {
+    if (!quitting) audio_->Hold(paused);
+  });
+  SetHaptics(nullptr);
   if (services_->ads) {
     adOverlay_ = &vx::AdOverlay::Build(s, canvas_->gameObject(), *services_->ads);
     // The home and gift screens move up out of the strip's way; the game-over screen's buttons
@@ -150,6 +160,15 @@ GameApp::~GameApp() {
 }
 
 GameManager& GameApp::game() { return *game_; }
+
+void GameApp::SetAudio(std::unique_ptr<vx::AudioOutput> audio) {
+  if (!audio) audio = std::make_unique<vx::SilentAudio>();
+  vx::GameObject& screens = canvas_->gameObject();
+  // The behaviours let go of the old output before it goes.
+  if (auto* feedback = screens.GetComponent<Feedback>()) feedback->audio = audio.get();
+  if (auto* music = screens.GetComponent<Music>()) music->audio = audio.get();
+  audio_ = std::move(audio);
+}
 
 void GameApp::SetHaptics(std::unique_ptr<vx::Haptics> haptics) {
   if (!haptics) haptics = std::make_unique<vx::NoHaptics>();

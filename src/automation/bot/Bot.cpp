@@ -5,17 +5,22 @@
 #include <cstdio>
 #include <limits>
 
+#include "assets/crowd/CrowdPhysics.h"
+#include "crowd/Bullet.h"
+#include "crowd/Player.h"
+#include "crowd/roadTile.h"
+
 namespace vexa::bot {
 
 namespace {
 
-constexpr float kLimit = 3.8f;  // the steering clamp
-constexpr float kBody = 0.25f;  // runner radius
-constexpr float kBodyHeight = 1.8f;
+constexpr float kLimit = roadTile::kCentreLimit;
+constexpr float kBody = assets::kRunnerRadius;
+constexpr float kBodyHeight = assets::kRunnerHeight;
 constexpr float kShotHalf = 0.15f;
-constexpr float kMuzzleX = -0.2f;  // shots leave a little left of the runner...
-constexpr float kMuzzleZ = 0.85f;  // ...and a little ahead of it
-constexpr float kShotSpeed = 22.f;
+constexpr float kMuzzleX = Player::kMuzzleX;  // shots leave a little left of the runner...
+constexpr float kMuzzleZ = Player::kMuzzleZ;  // ...and a little ahead of it
+constexpr float kShotSpeed = Bullet::kFriendlySpeed;
 constexpr float kBoxHalf = 0.5f;
 constexpr float kMargin = 0.04f;  // contact slop of the physics
 constexpr float kDeath = 60.f;

@@ -38,7 +38,7 @@ const Mesh& DebrisCube() {
   return m;
 }
 const Material& DebrisMaterial() {
-  // Debris glows a little so that dark pieces still read against the road.
+  // Debris glows a little so that dark pieces still read against the ground.
   static const Material m{glm::vec4(1.f), glm::vec3(0.12f)};
   return m;
 }
