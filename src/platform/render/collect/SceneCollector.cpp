@@ -143,8 +143,8 @@ void SceneCollector::CollectStage(const GameObject& root, RenderList& into) {
   for (const auto& c : root.components()) {
     if (!c->enabled()) continue;
     if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
-      if (mr->mesh && mr->material)
-        into.instances.push_back({mr->mesh, mr->material, root.transform().localToWorld(), mr->tint, false});
+      if (const Mesh* mesh = mr->Drawn(); mesh && mr->material)
+        into.instances.push_back({mesh, mr->material, root.transform().localToWorld(), mr->tint, false});
     } else if (auto* cr = dynamic_cast<const CharacterRenderer*>(c.get())) {
       if (cr->look) AppendCharacterOf(root, *cr, into);
     } else if (auto* fx = dynamic_cast<const ParticleEffect*>(c.get())) {
@@ -199,17 +199,17 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
     for (const auto& c : comps) {
       if (!c->enabled()) continue;
       if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
-        if (!mr->mesh || !mr->material) continue;
+        const Mesh* mesh = mr->Drawn();
+        if (!mesh || !mr->material) continue;
         const Mat4 world = o.transform().localToWorld();
         if (!visibleZ) {
-          const Bounds& b = BoundsOf(*mr->mesh);
+          const Bounds& b = BoundsOf(*mesh);
           const auto [zMin, zMax] = WorldZRange(world, b.min, b.max);
           if (zMax < nearZ || zMin > farZ) {
             ++stats.culled;
             continue;
           }
         }
-        const Mesh* mesh = mr->mesh;
         if (mesh->farther.mesh != nullptr) {
           const Bounds& b = BoundsOf(*mesh);
           const Vec3 center = Vec3(world * Vec4((b.min + b.max) * 0.5f, 1.f));
