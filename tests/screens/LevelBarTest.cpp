@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "assets/GameApp.h"
 #include "game/GameManager.h"
@@ -61,33 +62,39 @@ TEST(LevelBar, TheFinishSignIsNotUnderTheBarOnTheHomeScreen) {
 }
 
 TEST(LevelBar, TurnsFaintWhileTheApproachingSignIsBehindIt) {
-  GameOptions o;
-  o.screen = {1080.f, 2400.f};
-  GameApp app(o);
-  GameManager& gm = app.game();
-  PanelManager& pm = *gm.panelManager;
-  auto& clear = *pm.levelSlider->gameObject().GetComponent<LevelBarClear>();
-  const vx::Vec4 fill = pm.levelSlider->fillColor;
-  const vx::CanvasRect rim =
-      pm.MasterPanel->transform().Find("LevelSliderRim")->gameObject().GetComponent<vx::Widget>()->rect();
-  app.Frame();
-  app.TapCanvas(pm.continueButton->rect().center());
-  ASSERT_EQ(gm.status, GameStatus::Playing);
-  int behind = 0, frames = 0;
-  while (gm.status == GameStatus::Playing && frames++ < 60 * 120) {
+  // On a 9:16 phone the sign comes down behind the bar near the end of a level; on a taller one
+  // the wider view keeps it under the bar all along.
+  for (const auto& [screen, passesBehind] : {std::pair{vx::Vec2(1080.f, 1920.f), true},
+                                              std::pair{vx::Vec2(1080.f, 2400.f), false}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(screen.y)) + " tall");
+    GameOptions o;
+    o.screen = screen;
+    GameApp app(o);
+    GameManager& gm = app.game();
+    PanelManager& pm = *gm.panelManager;
+    auto& clear = *pm.levelSlider->gameObject().GetComponent<LevelBarClear>();
+    const vx::Vec4 fill = pm.levelSlider->fillColor;
+    const vx::CanvasRect rim =
+        pm.MasterPanel->transform().Find("LevelSliderRim")->gameObject().GetComponent<vx::Widget>()->rect();
     app.Frame();
-    if (gm.status != GameStatus::Playing) break;
-    const vx::CanvasRect sign = SignOnScreen(app);
-    const bool covered = Overlap(sign, pm.levelSlider->rect()) || Overlap(sign, rim);
-    behind += covered;
-    ASSERT_EQ(clear.Faint(), covered) << "frame " << frames;
-    ASSERT_EQ(pm.levelSlider->fillColor.w, covered ? fill.w * LevelBarClear::kFaint : fill.w);
+    app.TapCanvas(pm.continueButton->rect().center());
+    ASSERT_EQ(gm.status, GameStatus::Playing);
+    int behind = 0, frames = 0;
+    while (gm.status == GameStatus::Playing && frames++ < 60 * 120) {
+      app.Frame();
+      if (gm.status != GameStatus::Playing) break;
+      const vx::CanvasRect sign = SignOnScreen(app);
+      const bool covered = Overlap(sign, pm.levelSlider->rect()) || Overlap(sign, rim);
+      behind += covered;
+      ASSERT_EQ(clear.Faint(), covered) << "frame " << frames;
+      ASSERT_EQ(pm.levelSlider->fillColor.w, covered ? fill.w * LevelBarClear::kFaint : fill.w);
+    }
+    EXPECT_EQ(behind > 10, passesBehind) << behind << " frames behind the bar";
+    EXPECT_NE(gm.status, GameStatus::Playing);
+    app.Frame();
+    EXPECT_FALSE(clear.Faint()) << "full again once the run is over";
+    EXPECT_EQ(pm.levelSlider->fillColor, fill);
   }
-  EXPECT_GT(behind, 10) << "the sign came down behind the bar on its way";
-  EXPECT_NE(gm.status, GameStatus::Playing);
-  app.Frame();
-  EXPECT_FALSE(clear.Faint()) << "full again once the run is over";
-  EXPECT_EQ(pm.levelSlider->fillColor, fill);
 }
 
 }  // namespace
