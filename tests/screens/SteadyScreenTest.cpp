@@ -98,6 +98,28 @@ TEST(SteadyScreen, TheStartHintSitsInTheStartBandAndAPressOnItStarts) {
   }
 }
 
+TEST(SteadyScreen, ThePointerLiesWhollyOnTheScreenWithOrWithoutTheBannersStrip) {
+  for (const bool ads : {true, false}) {
+    for (const vx::Vec2 screen : kScreens) {
+      SCOPED_TRACE(Size(screen) + (ads ? " with ads" : " without ads"));
+      GameOptions o = WithAds(screen);
+      if (!ads) o.ads.reset();
+      GameApp app(o);
+      app.game().playsStarted = 1;  // past the start hint
+      app.RunFor(2.5);
+      const Tutorial& tutorial = *app.scene().Find("TutorialPointer")->GetComponent<Tutorial>();
+      const PanelManager& pm = *app.game().panelManager;
+      ASSERT_EQ(tutorial.Target(), pm.powerButton);
+      const vx::CanvasRect hand = tutorial.image->rect(), visible = vx::Canvas::VisibleRect(screen);
+      EXPECT_GE(hand.y, visible.y) << "the pointer hangs off the bottom edge";
+      EXPECT_GE(hand.x, visible.x);
+      EXPECT_LE(hand.x + hand.w, visible.x + visible.w);
+      // Its tip still presses on the button it points at.
+      EXPECT_TRUE(pm.powerButton->rect().Contains({hand.x + tutorial.image->pivot.x * hand.w, hand.y + hand.h}));
+    }
+  }
+}
+
 class OneHand : public ::testing::Test {
  protected:
   GameApp app{WithAds({1080.f, 2400.f})};
