@@ -2,6 +2,7 @@
 // The few file operations the preference store needs, one call per step of a save, so that tests
 // can fail or stop a save between any two steps and check what is left on disk.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,14 @@ class PrefFileSystem {
   virtual std::error_code Remove(const std::filesystem::path& file) = 0;
   // Where a symbolic link finally points (absolute, links followed); nullopt when `path` is none.
   virtual std::optional<std::filesystem::path> LinkTarget(const std::filesystem::path& path);
+
+  // Some file systems keep a save only once SyncFolder has long returned (the browser copies its
+  // folder into IndexedDB in the background). They answer true, and tell the one watcher (the
+  // profile's store) how each such copy ended, on the main thread: an empty text when it worked,
+  // else why not. A failed copy is a failed save.
+  using LateOutcome = std::function<void(std::string_view error)>;
+  virtual bool SavesLate() const { return false; }
+  virtual void WatchLateSaves(LateOutcome /*watcher*/) {}
 
   // The real file system (POSIX calls).
   static std::shared_ptr<PrefFileSystem> Posix();
