@@ -51,4 +51,28 @@ class PrefFileSystem {
   static std::shared_ptr<PrefFileSystem> Posix();
 };
 
+// Passes every call on to another file system: the base of one that adds to a few of the calls.
+class ForwardingFileSystem : public PrefFileSystem {
+ public:
+  explicit ForwardingFileSystem(std::shared_ptr<PrefFileSystem> next = Posix()) : next_(std::move(next)) {}
+  std::error_code Read(const std::filesystem::path& f, std::string& out) override { return next_->Read(f, out); }
+  bool Exists(const std::filesystem::path& p) override { return next_->Exists(p); }
+  std::error_code CreateFolders(const std::filesystem::path& f) override { return next_->CreateFolders(f); }
+  std::error_code Create(const std::filesystem::path& f, Handle& out) override { return next_->Create(f, out); }
+  std::error_code Write(Handle h, std::string_view d) override { return next_->Write(h, d); }
+  std::error_code Sync(Handle h) override { return next_->Sync(h); }
+  std::error_code Close(Handle h) override { return next_->Close(h); }
+  std::error_code Rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
+    return next_->Rename(a, b);
+  }
+  std::error_code SyncFolder(const std::filesystem::path& f) override { return next_->SyncFolder(f); }
+  std::error_code Remove(const std::filesystem::path& f) override { return next_->Remove(f); }
+  std::optional<std::filesystem::path> LinkTarget(const std::filesystem::path& p) override {
+    return next_->LinkTarget(p);
+  }
+
+ private:
+  std::shared_ptr<PrefFileSystem> next_;
+};
+
 }  // namespace vx

@@ -14,31 +14,18 @@ namespace {
 using vx::PrefStore;
 using vxtest::ScratchFolder;
 
-class LateFileSystem final : public vx::PrefFileSystem {
+class LateFileSystem final : public vx::ForwardingFileSystem {
  public:
-  std::shared_ptr<vx::PrefFileSystem> real = vx::PrefFileSystem::Posix();
   LateOutcome watcher;
   int copies = 0;  // copies asked for (one per SyncFolder)
 
   bool SavesLate() const override { return true; }
   void WatchLateSaves(LateOutcome w) override { watcher = std::move(w); }
   void Finish(std::string_view error) { watcher(error); }
-
-  std::error_code Read(const std::filesystem::path& f, std::string& out) override { return real->Read(f, out); }
-  bool Exists(const std::filesystem::path& p) override { return real->Exists(p); }
-  std::error_code CreateFolders(const std::filesystem::path& f) override { return real->CreateFolders(f); }
-  std::error_code Create(const std::filesystem::path& f, Handle& out) override { return real->Create(f, out); }
-  std::error_code Write(Handle h, std::string_view d) override { return real->Write(h, d); }
-  std::error_code Sync(Handle h) override { return real->Sync(h); }
-  std::error_code Close(Handle h) override { return real->Close(h); }
-  std::error_code Rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
-    return real->Rename(a, b);
-  }
   std::error_code SyncFolder(const std::filesystem::path& f) override {
     ++copies;
-    return real->SyncFolder(f);
+    return ForwardingFileSystem::SyncFolder(f);
   }
-  std::error_code Remove(const std::filesystem::path& f) override { return real->Remove(f); }
 };
 
 TEST(PrefStoreLateSave, RefusedCopiesCountAsFailedSavesAndAreWrittenAgain) {

@@ -18,31 +18,17 @@ void (*mounted)(bool) = nullptr;
 // Told how each copy into IndexedDB ended: the profile's store.
 PrefFileSystem::LateOutcome watcher;
 
-class SyncingFileSystem : public PrefFileSystem {
+// The in-memory file system, plus a copy into IndexedDB after each save's last step.
+class SyncingFileSystem : public ForwardingFileSystem {
  public:
-  SyncingFileSystem() : posix_(PrefFileSystem::Posix()) {}
-  std::error_code Read(const std::filesystem::path& f, std::string& out) override { return posix_->Read(f, out); }
-  bool Exists(const std::filesystem::path& p) override { return posix_->Exists(p); }
-  std::error_code CreateFolders(const std::filesystem::path& f) override { return posix_->CreateFolders(f); }
-  std::error_code Create(const std::filesystem::path& f, Handle& out) override { return posix_->Create(f, out); }
-  std::error_code Write(Handle h, std::string_view d) override { return posix_->Write(h, d); }
-  std::error_code Sync(Handle h) override { return posix_->Sync(h); }
-  std::error_code Close(Handle h) override { return posix_->Close(h); }
-  std::error_code Rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
-    return posix_->Rename(a, b);
-  }
   // Every save and every damaged file set aside ends here.
   std::error_code SyncFolder(const std::filesystem::path& folder) override {
-    const std::error_code ec = posix_->SyncFolder(folder);
+    const std::error_code ec = ForwardingFileSystem::SyncFolder(folder);
     SyncWebProfile();
     return ec;
   }
-  std::error_code Remove(const std::filesystem::path& f) override { return posix_->Remove(f); }
   bool SavesLate() const override { return true; }
   void WatchLateSaves(LateOutcome w) override { watcher = std::move(w); }
-
- private:
-  std::shared_ptr<PrefFileSystem> posix_;
 };
 
 }  // namespace
