@@ -2,17 +2,25 @@
 // The automation protocol of `vexa-sim script` (docs/automation.md): one JSON command in, one
 // JSON reply out, played on a session's game. The headless tool and the web page's
 // window.vexa.command both answer through this.
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "automation/bot/Session.h"
 
+namespace vx {
+class Font;
+}
+
 namespace vexa {
 
 class ScriptRunner {
  public:
-  explicit ScriptRunner(bot::Session& session);
+  // `fontPath`: the face the screens draw with, which `widgets` measures texts by (empty: the
+  // system's, as the desktop and headless builds find it).
+  explicit ScriptRunner(bot::Session& session, std::string fontPath = {});
+  ~ScriptRunner();
 
   // One line of JSON; every failure becomes {"ok": false, "error": ...}.
   nlohmann::json HandleLine(const std::string& line);
@@ -29,6 +37,8 @@ class ScriptRunner {
 
   bot::Session& s_;
   bool quit_ = false;
+  std::string fontPath_;
+  std::unique_ptr<vx::Font> font_;  // measures the texts of `widgets`
 };
 
 }  // namespace vexa

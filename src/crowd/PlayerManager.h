@@ -49,6 +49,8 @@ class PlayerManager : public vx::Behaviour {
   void ForgetShots() { spareShots_.clear(); }
   // Shots handed out so far (the container keeps spent ones, so its size does not tell).
   std::uint64_t shotsFired = 0;
+  // Shots that struck a bin, a box or an enemy block.
+  std::uint64_t shotsLanded = 0;
 
   // Steering keeps going after the tile under the first press is switched off: the tile hands
   // the drag to the manager, which carries it until the finger lifts or presses again.

@@ -52,6 +52,11 @@ TEST(Cli, EveryBadArgumentExitsTwoWithAMessage) {
       {"vexa-sim", "play --levels 1-100001", "levels go up to"},
       {"vexa-sim", "play --data-dir ''", "--data-dir"},
       {"vexa-sim", "script --seed -1", "--seed"},
+      {"vexa-sim", "script --screen 360", "--screen"},
+      {"vexa-sim", "script --screen 360x800x2", "--screen"},
+      {"vexa-sim", "script --screen 360x-800", "--screen"},
+      {"vexa-sim", "script --screen ' 360x800'", "--screen"},
+      {"vexa-sim", "script --screen 20x20", "--screen"},
       {"vexa-sim", "layout --seed -1", "--seed"},
       {"vexa-sim", "layout --level 0", "--level"},
       {"vexa-sim", "prefs --data-dir ''", "--data-dir"},
@@ -70,6 +75,7 @@ TEST(Cli, EveryBadArgumentExitsTwoWithAMessage) {
       {"vexa", "--demo-levels -1", "--demo-levels"},
       {"vexa", "--data-dir ''", "--data-dir"},
       {"vexa", "--size 3x3", "--size"},
+      {"vexa", "--size 540x960px", "--size"},
       {"vexa", "--screenshot " + dir.Quoted("shot.gif"), ".png, .jpg or .jpeg"},
   };
   for (const BadArgument& c : cases) {

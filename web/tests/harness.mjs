@@ -21,11 +21,13 @@ export async function until(what, check, timeoutMs = 20000) {
   }
 }
 
-// The server and the browser for one test file.
-export async function startSite() {
+// The server and the browser for one test file; `extraArgs` go to Chromium's command line.
+export async function startSite(extraArgs = []) {
   const server = await startServer({dir: site});
   const base = `http://127.0.0.1:${server.address().port}`;
-  const browser = await chromium.launch(launchOptions());
+  const options = launchOptions();
+  options.args.push(...extraArgs);
+  const browser = await chromium.launch(options);
   const close = async () => {
     await browser.close();
     server.closeAllConnections();

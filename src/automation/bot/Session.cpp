@@ -16,6 +16,7 @@
 #include "platform/ui/Canvas.h"
 #include "progression/LevelManager.h"
 #include "screens/GiftManager.h"
+#include "services/AdManager.h"
 #include "screens/PanelManager.h"
 #include "track/BuildingBlock.h"
 #include "track/Stack.h"
@@ -67,7 +68,26 @@ void Session::Release() {
   scene().input().SetPointer(pointer_, false);
 }
 
-void Session::Frame() { app_.Frame(kFrame); }
+void Session::Frame() {
+  app_.Frame(kFrame);
+  CountAds();
+}
+
+void Session::CountAds() {
+  const vx::AdNetwork* net = app_.services().ads.get();
+  const vx::Ad* ad = net ? net->showing() : nullptr;
+  if (ad && ad != lastShown_) {
+    if (ad->kind() == vx::AdKind::Interstitial) {
+      ++adShows_.interstitials;
+    } else if (ad->kind() == vx::AdKind::Rewarded) {
+      const AdManager* am = game().adManager;
+      const int purpose = am ? static_cast<int>(am->activeIncentivizedType) : 0;
+      static const char* const kPurposes[] = {"other", "tripledGems", "purpleBoxes", "upgradeHealth", "upgradePower"};
+      ++adShows_.rewarded[kPurposes[purpose >= 1 && purpose <= 4 ? purpose : 0]];
+    }
+  }
+  lastShown_ = ad;
+}
 
 void Session::Step(double gameSeconds) { app_.RunFor(gameSeconds); }
 

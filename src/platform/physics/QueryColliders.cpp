@@ -28,7 +28,9 @@ constexpr btScalar kSurveyMargin = 0.25f;
 struct Surveyor : btBroadphaseAabbCallback {
   explicit Surveyor(std::vector<Body*>& out) : out_(out) {}
   bool process(const btBroadphaseProxy* proxy) override {
-    if (Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject))) out_.push_back(b);
+    // Drifting bodies are tested where they are each step, never from a survey.
+    Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (b && !b->drifting) out_.push_back(b);
     return true;
   }
 
@@ -224,12 +226,16 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
   if (q.regionEpoch != bulletEpoch || !Inside(lo, hi, q.regionLo, q.regionHi)) Survey(q, lo, hi);
   // What the broadphase would answer for these bounds, in its order: the survey walked the same
   // tree over a larger region, and Bullet's leaves have not changed since.
+  // Drifting bodies (traps) move every step without ending a survey, so they are tested where
+  // they are now instead. The order of the candidates does not matter: what they give is sorted.
   candidates.clear();
   const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
-  for (Body* c : q.nearby) {
+  auto consider = [&](Body* c) {
     const auto* proxy = static_cast<const btDbvtProxy*>(c->object->getBroadphaseHandle());
     if (c->inWorld && !c->query && Intersect(proxy->leaf->volume, bounds) && Allows(q, *c)) candidates.push_back(c);
-  }
+  };
+  for (Body* c : q.nearby) consider(c);
+  for (Body* c : drifting) consider(c);
   if (candidates.empty()) return;
 
   std::vector<Found> staying, fresh;
@@ -273,8 +279,8 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
 
 void PhysicsWorld::Impl::Survey(Body& q, const btVector3& lo, const btVector3& hi) {
   // Most steps a query finds nothing; one broadphase walk over where it is heading serves the
-  // next several, until Bullet's objects or bounds change. While Bullet is stepping they change
-  // every step, so the walk covers only the bounds themselves.
+  // next several, until Bullet's objects or bounds change. While all of Bullet is stepping they
+  // change every step, so the walk covers only the bounds themselves.
   btVector3 aheadLo = lo, aheadHi = hi;
   const bool still = !bulletStepped;
   if (still && q.hasFrom) {

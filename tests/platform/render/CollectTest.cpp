@@ -68,6 +68,30 @@ TEST_F(Collect, ALabelBeyondItsReachIsLeftOut) {
   EXPECT_GT(always, 0);
 }
 
+// A mesh made on its first draw is made once, when something is collected, and never before.
+int madeCount = 0;
+const Mesh& MakeCounted() {
+  static const Mesh cube = meshes::Box();
+  ++madeCount;
+  return cube;
+}
+
+TEST_F(Collect, AMeshMadeOnItsFirstDrawIsMadeOnceAndOnlyWhenDrawn) {
+  static const Material mat{{1.f, 1.f, 1.f, 1.f}};
+  madeCount = 0;
+  GameObject& o = scene.CreateObject("Street");
+  o.transform().SetPosition({0.f, 0.f, 10.f});
+  o.AddComponent<MeshRenderer>(nullptr, &mat).makeMesh = &MakeCounted;
+  scene.Frame(0.02);
+  EXPECT_EQ(madeCount, 0) << "a frame without drawing makes nothing";
+  for (int i = 0; i < 2; ++i) {
+    const RenderList list = World();
+    ASSERT_EQ(list.instances.size(), 1u);
+    EXPECT_EQ(list.instances[0].mesh, &MakeCounted());
+  }
+  EXPECT_EQ(madeCount, 3) << "made once for both collections, and asked twice by this test";
+}
+
 TEST_F(Collect, AModelViewBecomesAnOverlayBetweenTheUiItemsAroundIt) {
   static const Mesh cube = meshes::Box();
   static const Material mat{{1.f, 1.f, 1.f, 1.f}};

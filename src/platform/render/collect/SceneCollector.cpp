@@ -38,7 +38,7 @@ const Mesh& DebrisCube() {
   return m;
 }
 const Material& DebrisMaterial() {
-  // Debris glows a little so that dark pieces still read against the road.
+  // Debris glows a little so that dark pieces still read against the ground.
   static const Material m{glm::vec4(1.f), glm::vec3(0.12f)};
   return m;
 }
@@ -143,8 +143,8 @@ void SceneCollector::CollectStage(const GameObject& root, RenderList& into) {
   for (const auto& c : root.components()) {
     if (!c->enabled()) continue;
     if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
-      if (mr->mesh && mr->material)
-        into.instances.push_back({mr->mesh, mr->material, root.transform().localToWorld(), mr->tint, false});
+      if (const Mesh* mesh = mr->Drawn(); mesh && mr->material)
+        into.instances.push_back({mesh, mr->material, root.transform().localToWorld(), mr->tint, false});
     } else if (auto* cr = dynamic_cast<const CharacterRenderer*>(c.get())) {
       if (cr->look) AppendCharacterOf(root, *cr, into);
     } else if (auto* fx = dynamic_cast<const ParticleEffect*>(c.get())) {
@@ -170,6 +170,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
   out.instances.clear();
   out.shadows.clear();
   out.labels.clear();
+  const float aspect = scene.screenSize().y > 0.f ? scene.screenSize().x / scene.screenSize().y : 0.5625f;
   float camZ = 0.f;
   Vec3 camRight{1.f, 0.f, 0.f}, camUp{0.f, 1.f, 0.f};
   if (const SceneCamera* cam = scene.mainCamera()) {
@@ -177,7 +178,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
     out.camera.position = t.position();
     out.camera.target = t.position() + t.forward();
     out.camera.up = t.up();
-    out.camera.fovYDegrees = cam->fieldOfView;
+    out.camera.fovYDegrees = cam->VerticalFieldOfView(aspect);
     out.camera.zNear = cam->nearClip;
     out.camera.zFar = cam->farClip;
     out.camera.useMatrices = false;
@@ -188,7 +189,6 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
   const float nearZ = camZ - viewBehind, farZ = camZ + viewAhead;
   const float screenHeight = scene.screenSize().y;
   lod_.BeginFrame(out.camera, screenHeight > 0.f ? screenHeight : fallbackScreenHeight);
-  const float aspect = scene.screenSize().y > 0.f ? scene.screenSize().x / scene.screenSize().y : 0.5625f;
   std::vector<PlacedLabel> placed;
   scene.ForEachObject([&](const GameObject& o) {
     if (!o.activeInHierarchy()) return;
@@ -199,17 +199,17 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
     for (const auto& c : comps) {
       if (!c->enabled()) continue;
       if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
-        if (!mr->mesh || !mr->material) continue;
+        const Mesh* mesh = mr->Drawn();
+        if (!mesh || !mr->material) continue;
         const Mat4 world = o.transform().localToWorld();
         if (!visibleZ) {
-          const Bounds& b = BoundsOf(*mr->mesh);
+          const Bounds& b = BoundsOf(*mesh);
           const auto [zMin, zMax] = WorldZRange(world, b.min, b.max);
           if (zMax < nearZ || zMin > farZ) {
             ++stats.culled;
             continue;
           }
         }
-        const Mesh* mesh = mr->mesh;
         if (mesh->farther.mesh != nullptr) {
           const Bounds& b = BoundsOf(*mesh);
           const Vec3 center = Vec3(world * Vec4((b.min + b.max) * 0.5f, 1.f));

@@ -1,5 +1,5 @@
 #pragma once
-// A text label in the world (points on bins and blocks, gate values). Rich text as on screen.
+// A text label in the world (numbers standing on things). Rich text as on screen.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -15,11 +15,11 @@ class Label3D : public Component {
   Vec4 outline{0.f, 0.f, 0.f, 0.6f};
   // A solid plate behind the text when alpha > 0 (the outline is then left out).
   Vec4 plate{0.f};
-  // Not drawn further than this from the camera (0: at any distance), so rows far down the road
+  // Not drawn further than this from the camera (0: at any distance), so rows far away
   // do not run together into one line of numbers.
   float maxDistance = 0.f;
-  // Left out wherever it would cover, on screen, a label that does not yield (points give way
-  // to the gate values the player steers by).
+  // Left out wherever it would cover, on screen, a label that does not yield (lesser numbers
+  // give way to the ones the player acts on).
   bool yields = false;
 };
 

@@ -81,7 +81,7 @@ struct UiRect {
 };
 
 struct UiItem {
-  enum class Kind { Panel, Image, Text, Gem };
+  enum class Kind { Panel, Image, Text };
   Kind kind = Kind::Panel;
   UiRect rect;
   glm::vec4 color{1.f};      // fill, image tint or text colour
@@ -120,7 +120,7 @@ inline glm::vec2 CanvasToPixel(const CanvasFit& f, glm::vec2 canvas) {
 }
 
 // A small 3D scene drawn inside a screen rectangle, between two UI items: models on screens
-// (a gift box, portraits). Its background is whatever the UI drew there before it.
+// (a box that opens, portraits). Its background is whatever the UI drew there before it.
 struct UiOverlay {
   std::size_t beforeUi = 0;  // drawn just before ui[beforeUi] (after all of it when that is the end)
   UiRect rect;               // canvas units
