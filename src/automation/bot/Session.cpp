@@ -12,6 +12,7 @@
 #include "platform/render/components/Label3D.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Services.h"
+#include "platform/storage/PrefStore.h"
 #include "platform/ui/Canvas.h"
 #include "progression/LevelManager.h"
 #include "screens/GiftManager.h"
@@ -208,6 +209,13 @@ json Session::State() {
                {"real", scene().clock().RealSeconds()},
                {"frames", scene().time().frameCount}};
   s["ads"] = Ads();
+  // What the player is told about saving: the notice strip shows after repeated failures.
+  const vx::GameObject* notice = nullptr;
+  scene().ForEachObject([&](vx::GameObject& o) {
+    if (!notice && o.name == "SaveNotice") notice = &o;
+  });
+  s["saves"] = {{"failedInARow", app_.prefs().failedSavesInARow()},
+                {"notice", notice != nullptr && notice->activeInHierarchy()}};
   return s;
 }
 
