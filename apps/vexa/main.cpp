@@ -29,9 +29,10 @@ int main(int argc, char** argv) {
       ->check(vexa::cli::Seconds())
       ->capture_default_str();
   app.add_option("--do", o.steps,
-                 "with --screenshot: steps before the picture, in order: press=NAME (a button), tap (mid-screen), "
-                 "start (a press on the road), key=escape|space, wait=S (game s), advance=S (time outside the "
-                 "game), pause, resume (the app to the background and back)");
+                 "with --screenshot: automation commands before the picture, in order: press=NAME (a button), "
+                 "tap (mid-screen), start (a press on the road), key=escape|space, wait=S (game s), advance=S "
+                 "(time outside the game), pause, resume (the app to the background and back), or any command "
+                 "of the vexa-sim script protocol as JSON, e.g. '{\"cmd\":\"tap\",\"x\":0.5,\"y\":0.3}'");
   app.add_flag("--autoplay", o.autoplay, "with --screenshot: the bot starts and plays the level");
   app.add_flag("--refuse-offers", o.refuseOffers, "with --autoplay or --demo: the bot never takes the tripled-gems offer");
   app.add_option("--level", o.level, "with --screenshot or --demo: start at this level number")

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "automation/WidgetReport.h"
 #include "automation/bot/Bot.h"
@@ -83,7 +84,8 @@ class RealLimit {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(bot::Session& session) : s_(session) {}
+ScriptRunner::ScriptRunner(bot::Session& session, std::string fontPath)
+    : s_(session), fontPath_(std::move(fontPath)) {}
 ScriptRunner::~ScriptRunner() = default;
 
 json ScriptRunner::HandleLine(const std::string& line) {
@@ -121,6 +123,16 @@ json ScriptRunner::Handle(const json& cmd) {
     s_.Move(s_.FromFraction(Fraction(cmd)));
   } else if (name == "release") {
     s_.Release();
+  } else if (name == "tap") {
+    s_.Press(s_.FromFraction(Fraction(cmd)));
+    s_.Frame();
+    s_.Release();
+    s_.Frame();
+  } else if (name == "key") {
+    const std::string key = Text(cmd, "key");
+    if (key != "escape" && key != "space") throw Bad{"\"key\" is escape or space"};
+    s_.scene().input().PressKey(key == "escape" ? vx::Key::Escape : vx::Key::Space);
+    s_.Frame();
   } else if (name == "step") {
     if (cmd.contains("frames")) {
       const double n = Number(cmd, "frames");
@@ -156,7 +168,7 @@ json ScriptRunner::Handle(const json& cmd) {
     if (!err.empty()) throw Bad{err};
   } else if (name == "widgets") {
     // The face is baked once, the first time texts are asked for.
-    if (!font_) font_ = std::make_unique<vx::Font>();
+    if (!font_) font_ = std::make_unique<vx::Font>(fontPath_);
     r.update(WidgetReport(s_, *font_));
   } else if (name == "ads") {
     r["ads"] = s_.Ads();

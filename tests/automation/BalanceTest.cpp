@@ -200,6 +200,27 @@ TEST_F(BalanceTool, HarderTrapsLowerTheWinRateWhereTrapsAppear) {
   EXPECT_LT(traps, shipped - 0.1);
 }
 
+TEST_F(BalanceTool, TheSkillPresetsAreOrderedByAtLeastATenthOfAWinPerAttempt) {
+  // A short, cheap form of the long check (levels 11-40, seeds 1-5, in docs/balancing.md): each
+  // level once, so every attempt is the first one and eased levels after a loss do not blur it.
+  std::map<std::string, double> rate;
+  for (const char* skill : {"novice", "median", "expert"}) {
+    const std::string out = std::string("o-") + skill;
+    ASSERT_EQ(Sim(std::string("balance --levels 2-7 --seeds 1-3 --attempts 1 --jobs 3 --no-report --skill ") + skill +
+                  " --out " + out),
+              0);
+    int wins = 0, attempts = 0;
+    const json summary = Summary(out);
+    for (const json& l : summary.at("tunings")[0].at("levels")) {
+      wins += l.at("wins").get<int>();
+      attempts += l.at("attempts").get<int>();
+    }
+    rate[skill] = static_cast<double>(wins) / attempts;
+  }
+  EXPECT_GE(rate["expert"], rate["median"] + 0.1) << rate["expert"] << " " << rate["median"];
+  EXPECT_GE(rate["median"], rate["novice"] + 0.1) << rate["median"] << " " << rate["novice"];
+}
+
 TEST_F(BalanceTool, BadInputStopsBeforeAnyRunAndMergeWantsEveryShard) {
   File("broken.json", "{\"rc_ftl\": ");
   File("list.json", "[1, 2]");
@@ -219,6 +240,11 @@ TEST_F(BalanceTool, BadInputStopsBeforeAnyRunAndMergeWantsEveryShard) {
       {"balance --levels 1 --shard 3/2 --out x", 2},
       {"balance --levels 1 --policy hoarder --out x", 2},
       {"balance --levels 1 --skill pro --out x", 2},
+      {"balance --levels 1 --reaction 9000 --out x", 2},
+      {"balance --levels 1 --misread 1.5 --out x", 2},
+      {"balance --levels 1 --watch-share 2 --out x", 2},
+      {"balance --levels 1 --targets broken.json --out x", 2},
+      {"balance --resume nowhere", 2},
       {"balance --levels 1 --band 1-10:0.9-0.1 --out x", 2},
       {"balance-merge nowhere --out x", 2},
   };

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "automation/balance/Progress.h"
 #include "automation/balance/Workers.h"
@@ -116,7 +117,8 @@ namespace {
 struct CareerKey {
   std::string tuning;
   std::uint64_t seed;
-  auto operator<=>(const CareerKey&) const = default;
+  // By hand: the web build's libc++ has no three-way comparison of strings.
+  bool operator<(const CareerKey& o) const { return std::tie(tuning, seed) < std::tie(o.tuning, o.seed); }
 };
 
 bool Complete(const SummarySettings& s, const std::vector<json>& career) {
