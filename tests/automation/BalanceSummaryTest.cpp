@@ -193,6 +193,9 @@ TEST(BalanceSummary, CsvHasOneRowPerTuningAndLevel) {
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 3 + 1);
   EXPECT_NE(csv.find("\nshipped,1,0,2,3,2,0.6667,1.0,20.0,12.0,28.0,25.0,6.0,6.0,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",hard\n"), std::string::npos);
+  // Level 1 of shipped: 2 of 3 won (Wilson 0.2077-0.9385), nothing skipped.
+  EXPECT_NE(csv.find(",0.2077,0.9385,0,,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",winRate_low,winRate_high,skipped,realSecondsWon_median,minutes_mean,"), std::string::npos);
 }
 
 TEST(BalanceSummary, PercentilesInterpolateBetweenRanks) {

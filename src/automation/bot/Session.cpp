@@ -135,6 +135,12 @@ vx::Button* Session::FindButton(const std::string& name) {
 
 std::string Session::PressWidget(const std::string& name) {
   vx::Button* b = FindButton(name);
+  // A grey button that answers a press (with a notice) is pressed as a finger would press it.
+  if (!b)
+    scene().ForEachObject([&](vx::GameObject& o) {
+      if (b || o.name != name || !o.activeInHierarchy()) return;
+      if (auto* g = o.GetComponent<vx::Button>(); g && g->Refuses()) b = g;
+    });
   if (!b) return "no visible, interactable button named \"" + name + "\"";
   const vx::Vec2 at = vx::Canvas::CanvasToScreen(b->rect().center(), screen_);
   // Something drawn on top may take the press instead; that is what a finger would meet too.
