@@ -1,6 +1,8 @@
 #include "Cli.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -85,6 +87,10 @@ const CLI::Validator& Unsigned() {
       [](std::string& s) -> std::string {
         if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
           return "\"" + s + "\" is not a whole number of 0 or more";
+        // CLI11 would hold a larger one at the top of the range without a word.
+        std::uint64_t v = 0;
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (r.ec != std::errc{}) return "\"" + s + "\" is above 18446744073709551615";
         return {};
       },
       "UINT");

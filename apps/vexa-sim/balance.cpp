@@ -240,7 +240,7 @@ void RegisterBalance(CLI::App& app) {
   CLI::App* c = app.add_subcommand("balance-career", "");
   c->group("");
   c->add_option("--levels", career->levels)->required();
-  c->add_option("--seed", career->seed);
+  c->add_option("--seed", career->seed)->check(cli::Unsigned());
   c->add_option("--tuning", career->tuning);
   c->add_option("--tuning-name", career->tuningName);
   c->add_option("--ads", career->ads);

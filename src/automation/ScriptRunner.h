@@ -25,6 +25,7 @@ class ScriptRunner {
 
  private:
   nlohmann::json Handle(const nlohmann::json& cmd);
+  void Step(const nlohmann::json& cmd);
   void SetPref(const nlohmann::json& cmd);
 
   bot::Session& s_;
