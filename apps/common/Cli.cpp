@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include <charconv>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +48,9 @@ bool UnknownSubcommand(CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int RunCli(CLI::App& app, int argc, char** argv) {
+  // Past the file-size limit (ulimit -f) a write would kill the tool mid-save; ignored, the write
+  // fails with EFBIG and the save is reported as failed like any other.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (UnknownSubcommand(app, argc, argv)) return kBadArgument;
   try {
     app.parse(argc, argv);

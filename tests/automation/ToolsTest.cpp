@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "automation/ToolRun.h"
+#include "support/Files.h"
 #include "support/ScratchFolder.h"
 
 namespace vexa::test {
@@ -132,6 +133,19 @@ TEST_F(Tools, ToolsWhoseSavesFailedExitNonZero) {
               1);
   }
   EXPECT_EQ(Exec("script", "{\"cmd\":\"set_pref\",\"key\":\"GemCount\",\"value\":1}\n").code, 0);
+  // Past the file-size limit: a failed save with its message, not a tool killed by SIGXFSZ.
+  {
+    const vxtest::ScratchFolder dir("vexa-tools-ulimit");
+    const std::string big(4000, 'x');
+    const Outcome r = RunTool(Tool(), "script --data-dir '" + dir.path().string() + "'",
+                              "{\"cmd\":\"set_pref\",\"key\":\"Note\",\"value\":\"" + big + "\"}\n", "ulimit -f 2;");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    // What was saved before the big change stays whole.
+    const std::string kept = vxtest::ReadAll(dir.path() / "prefs.json");
+    EXPECT_TRUE(nlohmann::json::accept(kept)) << kept;
+    EXPECT_EQ(kept.find("Note"), std::string::npos);
+  }
 }
 
 TEST_F(Tools, ScriptMovesTheClockPausesAndDescribesTheGiftAndTraps) {
