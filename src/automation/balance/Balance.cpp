@@ -97,13 +97,14 @@ std::string RenderReport(const fs::path& dir) {
 
 std::string WriteSweep(const fs::path& out, const SummarySettings& settings, std::vector<json> runs,
                        const std::vector<Shard>& shards, bool report) {
-  std::error_code ec;
-  fs::create_directories(out, ec);
-  if (ec) return "cannot create " + out.string() + ": " + ec.message();
+  // Summed up first: runs that do not read leave no folder behind.
   SortRuns(settings, runs);
   std::string lines;
   for (const json& r : runs) lines += r.dump() + "\n";
   const json summary = Summarize(settings, runs);
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  if (ec) return "cannot create " + out.string() + ": " + ec.message();
   const json sweep{{"settings", settings.ToJson()}, {"shards", ShardsJson(shards)}};
   if (!WriteText(out / "runs.jsonl", lines) || !WriteText(out / "summary.json", summary.dump(1) + "\n") ||
       !WriteText(out / "summary.csv", SummaryCsv(summary)) || !WriteText(out / "sweep.json", sweep.dump(1) + "\n"))
@@ -239,7 +240,12 @@ std::string MergeSweeps(const std::vector<fs::path>& dirs, const fs::path& out, 
                                  std::to_string(x.count) + ")";
   for (int k = 1; k <= count; ++k)
     if (!seen.count({k, count})) return "shard " + std::to_string(k) + "/" + std::to_string(count) + " is missing";
-  return WriteSweep(out, *settings, std::move(runs), {{1, 1}}, report);
+  try {
+    return WriteSweep(out, *settings, std::move(runs), {{1, 1}}, report);
+  } catch (const std::exception& e) {
+    // A run line of the wrong shape, from a shard written elsewhere.
+    return "the runs of those folders do not read: " + std::string(e.what());
+  }
 }
 
 }  // namespace vexa::balance
