@@ -56,8 +56,6 @@ std::optional<GameStatus> StatusNamed(const std::string& s) {
   return std::nullopt;
 }
 
-// A line holds one command; the longest real ones (remote_config) are a few KiB.
-constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 constexpr double kMaxSeconds = 36000.0;     // a ten-hour cap keeps a typo from hanging a run
 constexpr double kMaxClockJump = 864000.0;  // no frames run, so ten days cost nothing
 
@@ -93,7 +91,7 @@ ScriptRunner::ScriptRunner(bot::Session& session) : s_(session) {}
 json ScriptRunner::HandleLine(const std::string& line) {
   try {
     std::string why;
-    const auto cmd = vx::ParseBoundedJson(line, kMaxLineBytes, &why);
+    const auto cmd = vx::ParseBoundedJson(line, ScriptRunner::kMaxLineBytes, &why);
     if (!cmd) return {{"ok", false}, {"error", "bad JSON: " + why}};
     return Handle(*cmd);
   } catch (const json::exception& e) {

@@ -2,6 +2,7 @@
 // The automation protocol of `vexa-sim script` (docs/automation.md): one JSON command in, one
 // JSON reply out, played on a session's game. The headless tool and the web page's
 // window.vexa.command both answer through this.
+#include <cstddef>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,9 @@ namespace vexa {
 
 class ScriptRunner {
  public:
+  // A line holds one command; the longest real ones (remote_config) are a few KiB.
+  static constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+
   explicit ScriptRunner(bot::Session& session);
 
   // One line of JSON; every failure becomes {"ok": false, "error": ...}.

@@ -122,6 +122,21 @@ TEST_F(Tools, WaitingStopsOnARealTimeLimitWithAClearError) {
   EXPECT_NE(j.at("runs")[0].at("error").get<std::string>().find("real time"), std::string::npos);
 }
 
+// A line of 3 MiB is refused as too long, without holding it all, and the next one is answered.
+TEST_F(Tools, AnOverlongLineIsAnErrorAndTheNextIsAnswered) {
+  const std::string input =
+      "{\"cmd\":\"state\",\"id\":\"" + std::string(std::size_t{3} << 20, 'x') + "\"}\n{\"cmd\":\"state\",\"id\":2}\n";
+  const Outcome r = Exec("script", input);
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::istringstream out(r.out);
+  std::string first, second;
+  std::getline(out, first);
+  std::getline(out, second);
+  EXPECT_NE(first.find("longer than 1048576 bytes"), std::string::npos) << first.substr(0, 200);
+  EXPECT_LT(first.size(), 200u);
+  EXPECT_EQ(json::parse(second)["id"], 2);
+}
+
 TEST_F(Tools, ToolsWhoseSavesFailedExitNonZero) {
   // A file where the data folder's parent should be: no save can work, not even as root.
   {
