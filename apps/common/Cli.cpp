@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -136,6 +137,17 @@ std::optional<std::pair<int, int>> ParseLevels(const std::string& text, std::str
     return std::nullopt;
   }
   return range;
+}
+
+std::optional<std::pair<int, int>> ParseScreenSize(const std::string& text) {
+  int w = 0, h = 0;
+  char x = 0;
+  int used = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%n", &w, &x, &h, &used) != 3 || x != 'x' || static_cast<std::size_t>(used) != text.size() ||
+      text.find_first_not_of("0123456789x") != std::string::npos)
+    return std::nullopt;
+  if (w < 64 || h < 64 || w > 8192 || h > 8192) return std::nullopt;
+  return std::pair{w, h};
 }
 
 }  // namespace vexa::cli

@@ -49,4 +49,7 @@ const CLI::Validator& NotEmpty();
 // reason in `why`.
 std::optional<std::pair<int, int>> ParseLevels(const std::string& text, std::string* why);
 
+// "WxH": a screen or picture size in whole pixels, each side from 64 to 8192.
+std::optional<std::pair<int, int>> ParseScreenSize(const std::string& text);
+
 }  // namespace vexa::cli

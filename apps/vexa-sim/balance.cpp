@@ -1,6 +1,8 @@
 // vexa-sim balance: careers of a bot playing a range of levels, per seed and tuning file, on
 // several cores, summed up into statistics and a report with charts; balance-merge joins shards.
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <regex>
@@ -15,12 +17,62 @@
 #include "automation/bot/Bot.h"
 #include "common/Cli.h"
 #include "platform/services/AdSettings.h"
+#include "platform/storage/BoundedJson.h"
+#include "platform/storage/DataFile.h"
 
 namespace vexa::sim {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Overrides of a skill's knobs; below 0: the skill's own.
+struct SkillKnobs {
+  double reactionMs = -1.0, errorMm = -1.0, misread = -1.0, lateTrap = -1.0, lookAhead = -1.0;
+
+  bool any() const { return reactionMs >= 0 || errorMm >= 0 || misread >= 0 || lateTrap >= 0 || lookAhead >= 0; }
+  void ApplyTo(bot::Skill& s) const {
+    if (reactionMs >= 0) s.reactionMs = reactionMs;
+    if (errorMm >= 0) s.steeringErrorMm = errorMm;
+    if (misread >= 0) s.misreadChance = misread;
+    if (lateTrap >= 0) s.lateTrapChance = lateTrap;
+    if (lookAhead >= 0) s.lookAheadSeconds = lookAhead;
+  }
+  // Why the knobs cannot be taken, or empty.
+  std::string Check() const {
+    if (reactionMs > 5000.0) return "--reaction takes 0 to 5000 ms";
+    if (errorMm > 60.0) return "--steering-error takes 0 to 60 mm";
+    if (misread > 1.0 || lateTrap > 1.0) return "--misread and --late-trap take a chance from 0 to 1";
+    if (lookAhead >= 0.0 && (lookAhead < 0.2 || lookAhead > 30.0)) return "--look-ahead takes 0.2 to 30 s";
+    return {};
+  }
+  void Register(CLI::App* cmd) {
+    cmd->add_option("--reaction", reactionMs, "override the skill's reaction time, ms");
+    cmd->add_option("--steering-error", errorMm,
+                    "override the skill's steering error, mm on a 6.1-inch phone (standard deviation)");
+    cmd->add_option("--misread", misread, "override the skill's chance to read a gate the wrong way round");
+    cmd->add_option("--late-trap", lateTrap, "override the skill's chance to notice a trap late");
+    cmd->add_option("--look-ahead", lookAhead, "override the skill's look-ahead, real seconds");
+  }
+};
+
+// Switches over a policy's preset.
+struct PolicyKnobs {
+  bool noShop = false, noVideos = false;
+  double watchShare = -1.0;
+
+  void ApplyTo(bot::Policy& p) const {
+    if (noShop) p.shop = false;
+    if (noVideos) p.videos = false;
+    if (watchShare >= 0.0) p.watchShare = watchShare;
+  }
+  void Register(CLI::App* cmd) {
+    cmd->add_flag("--no-shop", noShop, "never shop: no gift, costumes or paid upgrades");
+    cmd->add_flag("--no-videos", noVideos, "never watch a rewarded video");
+    cmd->add_option("--watch-share", watchShare, "share of the videos offered that are watched, 0 to 1")
+        ->check(CLI::Range(0.0, 1.0));
+  }
+};
 
 struct BalanceArgs {
   std::string levels = "1-10";
@@ -31,14 +83,14 @@ struct BalanceArgs {
   std::string bot = "steer";
   std::string bands = balance::kDefaultBands;
   std::string ads;
-  // Overrides of the skill's knobs; below 0: the skill's own.
-  int reactionFrames = -1;
-  double aimNoise = -1.0, lookAhead = -1.0;
+  SkillKnobs knobs;
+  PolicyKnobs policyKnobs;
   int attempts = 3;
   double maxSeconds = 600.0;
   int jobs = 0;
   std::string shard = "1/1";
   std::string out = "balance";
+  std::string resume, targets;
   bool noReport = false;
 };
 
@@ -46,9 +98,9 @@ struct CareerArgs {
   std::string levels;
   std::uint64_t seed = 1;
   std::string tuning, tuningName = "shipped", ads;
-  std::string policy = "none", skill = "expert", bot = "steer";
-  int reactionFrames = -1;
-  double aimNoise = -1.0, lookAhead = -1.0;
+  std::string policy = "none", skill = "perfect", bot = "steer";
+  SkillKnobs knobs;
+  PolicyKnobs policyKnobs;
   int attempts = 3;
   double maxSeconds = 600.0;
 };
@@ -60,6 +112,15 @@ struct MergeArgs {
 };
 
 using cli::Fail;
+
+constexpr std::size_t kSmallFileBytes = std::size_t{1} << 20;
+
+// Regular files only (a FIFO would hang the tool), at most 1 MiB.
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+  vx::DataFileRead r = vx::ReadDataFile(*vx::PrefFileSystem::Posix(), path, kSmallFileBytes);
+  if (!r.ok()) return std::nullopt;
+  return std::move(r.text);
+}
 
 // Seeds "S1-S2" or "S" into [first, last], whole numbers of 0 or more.
 bool Seeds(const std::string& text, std::uint64_t& first, std::uint64_t& last) {
@@ -77,8 +138,32 @@ std::string Names(const std::vector<std::string>& names) {
   return s;
 }
 
+// Plays the sweep and says where it went; a failed career leaves the others' figures and exit 1.
+void Sweep(balance::SweepOptions& o, int jobs, bool report) {
+  const char* cmd = "balance";
+  // Every core but one, so the machine stays usable while it plays.
+  o.jobs = jobs == 0 ? std::max(1, balance::AvailableCores() - 1) : jobs;
+  o.program = balance::SelfExecutable();
+  o.report = report;
+  if (o.program.empty()) Fail(cmd, "cannot find this program's own executable to start players", 1);
+  std::string failed;
+  if (const std::string err = balance::RunSweep(o, &failed); !err.empty() && failed.empty()) Fail(cmd, err, 1);
+  std::cerr << "balance: " << (o.report ? "report.html, " : "")
+            << "summary.json, summary.csv and runs.jsonl in " << o.out.string() << "\n";
+  if (!failed.empty())
+    Fail(cmd, "some careers failed (the others' figures are written; summary.json lists them): " + failed, 1);
+}
+
 void RunBalance(const BalanceArgs& a) {
   const char* cmd = "balance";
+  if (a.jobs < 0) Fail(cmd, "--jobs must be at least 1 (or 0: every core but one)");
+  if (!a.resume.empty()) {
+    std::string why;
+    auto o = balance::ResumeOptions(a.resume, &why);
+    if (!o) Fail(cmd, "--resume: " + why);
+    Sweep(*o, a.jobs, !a.noReport);
+    return;
+  }
   balance::SweepOptions o;
   balance::SummarySettings& s = o.settings;
   std::string why;
@@ -86,27 +171,19 @@ void RunBalance(const BalanceArgs& a) {
   if (!levels) Fail(cmd, "--levels: " + why);
   std::tie(s.firstLevel, s.lastLevel) = *levels;
   if (!Seeds(a.seeds, s.firstSeed, s.lastSeed)) Fail(cmd, "--seeds takes S1-S2 or S with S1 <= S2, e.g. 1-5");
-  if (!bot::PolicyNamed(a.policy))
-    Fail(cmd, "no policy \"" + a.policy + "\"; policies: " + Names(bot::PolicyNames()));
+  auto policy = bot::PolicyNamed(a.policy);
+  if (!policy) Fail(cmd, "no policy \"" + a.policy + "\"; policies: " + Names(bot::PolicyNames()));
+  a.policyKnobs.ApplyTo(*policy);
   auto skill = bot::SkillNamed(a.skill);
   if (!skill) Fail(cmd, "no skill \"" + a.skill + "\"; skills: " + Names(bot::SkillNames()));
-  if (a.reactionFrames > 600) Fail(cmd, "--reaction takes 0 to 600 frames");
-  if (a.aimNoise > 4.0) Fail(cmd, "--aim-noise takes 0 to 4 world units");
-  if (a.lookAhead >= 0.0 && (a.lookAhead < 2.0 || a.lookAhead > 200.0))
-    Fail(cmd, "--look-ahead takes 2 to 200 world units");
+  if (const std::string bad = a.knobs.Check(); !bad.empty()) Fail(cmd, bad);
   // A changed knob makes a skill of its own, named after its knobs so the runs say what played.
-  if (a.reactionFrames >= 0 || a.aimNoise >= 0.0 || a.lookAhead >= 0.0) {
-    if (a.reactionFrames >= 0) skill->reactionFrames = a.reactionFrames;
-    if (a.aimNoise >= 0.0) skill->aimNoise = static_cast<float>(a.aimNoise);
-    if (a.lookAhead >= 0.0) skill->lookAhead = static_cast<float>(a.lookAhead);
-    char name[96];
-    std::snprintf(name, sizeof name, "%s(reaction=%d,aim=%g,look=%g)", a.skill.c_str(), skill->reactionFrames,
-                  static_cast<double>(skill->aimNoise), static_cast<double>(skill->lookAhead));
-    skill->name = name;
+  if (a.knobs.any()) {
+    a.knobs.ApplyTo(*skill);
+    skill->name = a.skill + "(" + skill->Knobs() + ")";
   }
   if (!bot::MakeBot(a.bot)) Fail(cmd, "no bot \"" + a.bot + "\"; bots: " + Names(bot::BotNames()));
   if (a.attempts < 1) Fail(cmd, "--attempts must be at least 1");
-  if (a.jobs < 0) Fail(cmd, "--jobs must be at least 1 (or 0: every core)");
   std::smatch m;
   static const std::regex shard(R"(^\s*(\d{1,6})\s*/\s*(\d{1,6})\s*$)");
   if (!std::regex_match(a.shard, m, shard)) Fail(cmd, "--shard takes K/N, e.g. 2/4");
@@ -121,7 +198,8 @@ void RunBalance(const BalanceArgs& a) {
     if (!vx::AdSettings::ForRun(std::nullopt, a.ads, &off, &why) && !off) Fail(cmd, "--ads: " + why);
   }
   s.ads = a.ads;
-  s.policy = a.policy;
+  s.policy = policy->Label();
+  o.policy = *policy;
   s.skill = skill->name;
   o.skill = *skill;
   s.bot = a.bot;
@@ -138,15 +216,16 @@ void RunBalance(const BalanceArgs& a) {
     s.tunings.push_back(std::move(*t));
     o.tuningFiles.push_back(fs::absolute(file));
   }
+  if (!a.targets.empty()) {
+    const auto text = ReadSmallFile(a.targets);
+    const auto j = text ? vx::ParseBoundedJson(*text, kSmallFileBytes, nullptr).value_or(nlohmann::json())
+                        : nlohmann::json();
+    if (!j.is_object()) Fail(cmd, "--targets " + a.targets + " is not a JSON object (docs/balancing.md shows one)");
+    s.targets = j;
+  }
   o.maxSeconds = a.maxSeconds;
-  o.jobs = a.jobs == 0 ? balance::AvailableCores() : a.jobs;
   o.out = a.out;
-  o.program = balance::SelfExecutable();
-  o.report = !a.noReport;
-  if (o.program.empty()) Fail(cmd, "cannot find this program's own executable to start players", 1);
-  if (const std::string err = balance::RunSweep(o); !err.empty()) Fail(cmd, err, 1);
-  std::cerr << "balance: " << (o.report ? "report.html, " : "")
-            << "summary.json, summary.csv and runs.jsonl in " << o.out.string() << "\n";
+  Sweep(o, a.jobs, !a.noReport);
 }
 
 void RunCareer(const CareerArgs& a) {
@@ -163,13 +242,12 @@ void RunCareer(const CareerArgs& a) {
   if (!a.tuning.empty()) plan.tuning = a.tuning;
   plan.tuningName = a.tuningName;
   plan.ads = a.ads;
-  const auto policy = bot::PolicyNamed(a.policy);
+  auto policy = bot::PolicyNamed(a.policy);
   auto skill = bot::SkillNamed(a.skill.substr(0, a.skill.find('(')));
   if (!policy || !skill) fail("unknown policy or skill");
+  a.policyKnobs.ApplyTo(*policy);
   plan.policy = *policy;
-  if (a.reactionFrames >= 0) skill->reactionFrames = a.reactionFrames;
-  if (a.aimNoise >= 0.0) skill->aimNoise = static_cast<float>(a.aimNoise);
-  if (a.lookAhead >= 0.0) skill->lookAhead = static_cast<float>(a.lookAhead);
+  a.knobs.ApplyTo(*skill);
   skill->name = a.skill;
   plan.skill = *skill;
   plan.botName = a.bot;
@@ -203,13 +281,12 @@ void RegisterBalance(CLI::App& app) {
                   "tuning file (remote key -> text, as tuning.json); repeat to compare; "
                   "default: the shipped values");
   cmd->add_option("--policy", args->policy,
-                  "between levels: none or player (default: buys, opens gifts, unlocks)");
-  cmd->add_option("--skill", args->skill, "steering: novice, median (default) or expert");
-  cmd->add_option("--reaction", args->reactionFrames,
-                  "override the skill's reaction delay, frames of 1/60 s");
-  cmd->add_option("--aim-noise", args->aimNoise,
-                  "override the skill's aim noise, world units (standard deviation)");
-  cmd->add_option("--look-ahead", args->lookAhead, "override the skill's look-ahead, world units");
+                  "between levels: player (default: shops, watches every video), casual (shops on half the "
+                  "visits, watches half the videos) or none");
+  args->policyKnobs.Register(cmd);
+  cmd->add_option("--skill", args->skill,
+                  "how well it plays: novice, median (default) or expert (people), or perfect (the bot of play)");
+  args->knobs.Register(cmd);
   cmd->add_option("--bot", args->bot, "steering bot: steer (default) or straight");
   cmd->add_option("--attempts", args->attempts, "attempts per level before a career moves on (default 3)");
   cmd->add_option("--max-seconds", args->maxSeconds, "game seconds an attempt may take (default 600)")
@@ -220,7 +297,12 @@ void RegisterBalance(CLI::App& app) {
   cmd->add_option("--ads", args->ads,
                   "the local ad network: KEY=VALUE,... over its defaults (as play takes it), "
                   "or off for no ads");
-  cmd->add_option("--jobs", args->jobs, "careers played at once (default: every core)");
+  cmd->add_option("--jobs", args->jobs, "careers played at once (default: every core but one)");
+  cmd->add_option("--resume", args->resume,
+                  "continue the broken sweep in this folder: careers it finished are kept, the rest play "
+                  "(the folder's own settings; only --jobs and --no-report are taken)");
+  cmd->add_option("--targets", args->targets,
+                  "the designer's targets, a JSON file (docs/balancing.md); default: the genre's");
   cmd->add_option("--shard", args->shard, "play the K-th of N slices of the careers, K/N (default 1/1)");
   cmd->add_option("--out", args->out,
                   "folder for runs.jsonl, summary.json, summary.csv, report.html (default balance)");
@@ -245,11 +327,10 @@ void RegisterBalance(CLI::App& app) {
   c->add_option("--tuning-name", career->tuningName);
   c->add_option("--ads", career->ads);
   c->add_option("--policy", career->policy);
+  career->policyKnobs.Register(c);
   c->add_option("--skill", career->skill);
   c->add_option("--bot", career->bot);
-  c->add_option("--reaction", career->reactionFrames);
-  c->add_option("--aim-noise", career->aimNoise);
-  c->add_option("--look-ahead", career->lookAhead);
+  career->knobs.Register(c);
   c->add_option("--attempts", career->attempts);
   c->add_option("--max-seconds", career->maxSeconds);
   c->callback([career] { RunCareer(*career); });

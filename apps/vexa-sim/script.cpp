@@ -42,6 +42,7 @@ struct ScriptArgs {
   std::uint64_t seed = 1;
   std::string dataDir;
   std::string file;
+  std::string screen = "1080x1920";
   ServiceArgs services;
 };
 
@@ -58,6 +59,9 @@ void Run(const ScriptArgs& a) {
   }
   GameOptions options;
   options.seed = a.seed;
+  const auto screen = cli::ParseScreenSize(a.screen);
+  if (!screen) cli::Fail("script", "--screen wants WxH in pixels, e.g. 360x800 (got '" + a.screen + "')");
+  options.screen = {static_cast<float>(screen->first), static_cast<float>(screen->second)};
   if (!a.dataDir.empty()) options.dataDir = a.dataDir;
   ApplyServiceArgs(a.services, "script", options);
   ScriptSession session(options);
@@ -81,6 +85,8 @@ void RegisterScript(CLI::App& app) {
   cmd->add_option("--seed", args->seed, "random seed of the game (default 1)")->check(cli::Unsigned());
   cmd->add_option("--data-dir", args->dataDir, "profile folder; default: a fresh profile in memory")
       ->check(cli::NotEmpty());
+  cmd->add_option("--screen", args->screen, "screen size in pixels, WxH, that the game is laid out at")
+      ->capture_default_str();
   AddServiceOptions(cmd, args->services);
   cmd->add_option("file", args->file, "commands file; default (or -): standard input");
   cmd->callback([args] { Run(*args); });

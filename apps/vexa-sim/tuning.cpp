@@ -2,8 +2,11 @@
 #include <iostream>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "Commands.h"
 #include "automation/TuningReport.h"
+#include "progression/TuningTable.h"
 
 namespace vexa::sim {
 
@@ -13,6 +16,7 @@ struct TuningArgs {
   int relative = 0;
   std::string remoteConfig;
   bool json = false;
+  bool keys = false;
 };
 }  // namespace
 
@@ -27,7 +31,21 @@ void RegisterTuning(CLI::App& app) {
   cmd->add_option("--remote-config", args->remoteConfig, "JSON object of remote tuning key -> text to apply first")
       ->check(CLI::ExistingFile);
   cmd->add_flag("--json", args->json, "One JSON object per level and line");
+  cmd->add_flag("--keys", args->keys,
+                "The remote tuning keys instead: key, stored key, kind, default, range, meaning; one JSON object a line");
   cmd->callback([args] {
+    if (args->keys) {
+      // For tools that search the tuning (scripts/balance-fit): the ranges the game accepts.
+      for (const auto& v : kTuningTable) {
+        std::cout << nlohmann::json{{"key", v.remoteKey},       {"stored", v.prefKey},
+                                    {"kind", v.isFloat ? "float" : "int"},
+                                    {"default", v.defaultValue}, {"lowest", v.lowest},
+                                    {"highest", v.highest},      {"meaning", v.meaning}}
+                         .dump()
+                  << "\n";
+      }
+      return;
+    }
     std::string why;
     const auto range = cli::ParseLevels(args->levels, &why);
     if (!range) cli::Fail("tuning", "--levels: " + why);

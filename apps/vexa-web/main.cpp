@@ -13,6 +13,7 @@
 #include "../vexa/View.h"
 #include "automation/ScriptRunner.h"
 #include "automation/bot/Session.h"
+#include "platform/backends/web/WebAudio.h"
 #include "platform/backends/web/WebCanvas.h"
 #include "platform/backends/web/WebHaptics.h"
 #include "platform/backends/web/WebLifecycle.h"
@@ -141,7 +142,8 @@ void Start(bool /*storageOk*/) {
   p.session = std::make_unique<vexa::bot::Session>(o);
   vexa::GameApp& game = p.session->app();
   game.SetHaptics(std::make_unique<vx::WebHaptics>());
-  if (PageHasAutomation()) p.automation = std::make_unique<vexa::ScriptRunner>(*p.session);
+  game.SetAudio(std::make_unique<vx::WebAudio>());
+  if (PageHasAutomation()) p.automation = std::make_unique<vexa::ScriptRunner>(*p.session, kFontPath);
 
   p.pointer = std::make_unique<vx::WebPointer>(kCanvas, p.canvas);
   p.lifecycle = std::make_unique<vx::WebLifecycle>();

@@ -16,6 +16,8 @@
 #include "platform/services/Services.h"
 #include "automation/bot/Pilot.h"
 #include "automation/bot/Session.h"
+#include "automation/ScriptRunner.h"
+#include "automation/ScriptSteps.h"
 #include "game/GameManager.h"
 #include "platform/backends/desktop/DesktopWindow.h"
 #include "platform/backends/offscreen/OffscreenContext.h"
@@ -250,42 +252,21 @@ int RunWindow(const Options& o) {
   return SavedEverything(game) ? 0 : 1;
 }
 
-// Runs the --do steps; false with a message on a step that cannot be done.
+// Runs the --do steps as automation commands; false with a message on a step that cannot be done.
 bool RunSteps(bot::Session& session, const std::vector<std::string>& steps) {
-  GameApp& game = session.app();
+  ScriptRunner runner(session);
   for (const std::string& step : steps) {
-    const auto eq = step.find('=');
-    const std::string verb = step.substr(0, eq);
-    const std::string arg = eq == std::string::npos ? "" : step.substr(eq + 1);
-    char* end = nullptr;
-    const double seconds = std::strtod(arg.c_str(), &end);
-    const bool timed = !arg.empty() && end && *end == '\0' && seconds >= 0.0 && seconds <= 36000.0;
-    if (verb == "press" && !arg.empty()) {
-      const std::string err = session.PressWidget(arg);
-      if (!err.empty()) {
-        std::fprintf(stderr, "vexa: --do %s: %s\n", step.c_str(), err.c_str());
-        return false;
+    std::string err;
+    const auto commands = ScriptStepCommands(step, session.screen(), err);
+    for (const nlohmann::json& cmd : commands.value_or(std::vector<nlohmann::json>{})) {
+      const nlohmann::json reply = runner.HandleLine(cmd.dump());
+      if (reply.value("ok", false) != true) {
+        err = reply.value("error", std::string("failed"));
+        break;
       }
-    } else if (verb == "tap" && arg.empty()) {
-      game.TapCanvas({540.f, 960.f});
-    } else if (verb == "start" && arg.empty()) {
-      game.TapCanvas({540.f, 200.f});  // low on the road, where a press starts the level
-    } else if (verb == "key" && (arg == "escape" || arg == "space")) {
-      game.scene().input().PressKey(arg == "escape" ? vx::Key::Escape : vx::Key::Space);
-      game.Frame();
-    } else if (verb == "wait" && timed) {
-      game.RunFor(seconds);
-    } else if (verb == "advance" && timed) {
-      game.AdvanceClock(seconds);
-      game.Frame();
-    } else if ((verb == "pause" || verb == "resume") && arg.empty()) {
-      game.scene().NotifyPause(verb == "pause");
-      game.Frame();
-    } else {
-      std::fprintf(stderr,
-                   "vexa: --do takes press=NAME, tap, start, key=escape|space, wait=S, advance=S, pause or resume "
-                   "(got '%s')\n",
-                   step.c_str());
+    }
+    if (!err.empty()) {
+      std::fprintf(stderr, "vexa: --do %s: %s\n", step.c_str(), err.c_str());
       return false;
     }
   }

@@ -22,10 +22,8 @@ struct Options {
   int level = 0;  // 0: the stored level
   std::string demoDir;
   int demoLevels = 3;
-  // With --screenshot: steps run in order before the --at wait: "press=NAME" (a button by its
-  // object's name), "tap" (the middle of the screen), "start" (a press on the road),
-  // "key=escape" or "key=space", "wait=S" (game seconds), "advance=S"
-  // (time passing outside the game), "pause" and "resume" (the app to the background and back).
+  // With --screenshot: automation commands run in order before the --at wait, each in the short
+  // spelling of automation/ScriptSteps.h or as the protocol's JSON.
   std::vector<std::string> steps;
   // Window mode: one line on stdout per change of game state and of the pressable buttons,
   // with their centres in window coordinates (origin top-left), for scripted tests.

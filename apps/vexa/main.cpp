@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "Modes.h"
 #include "common/Cli.h"
@@ -28,9 +29,10 @@ int main(int argc, char** argv) {
       ->check(vexa::cli::Seconds())
       ->capture_default_str();
   app.add_option("--do", o.steps,
-                 "with --screenshot: steps before the picture, in order: press=NAME (a button), tap (mid-screen), "
-                 "start (a press on the road), key=escape|space, wait=S (game s), advance=S (time outside the "
-                 "game), pause, resume (the app to the background and back)");
+                 "with --screenshot: automation commands before the picture, in order: press=NAME (a button), "
+                 "tap (mid-screen), start (a press on the road), key=escape|space, wait=S (game s), advance=S "
+                 "(time outside the game), pause, resume (the app to the background and back), or any command "
+                 "of the vexa-sim script protocol as JSON, e.g. '{\"cmd\":\"tap\",\"x\":0.5,\"y\":0.3}'");
   app.add_flag("--autoplay", o.autoplay, "with --screenshot: the bot starts and plays the level");
   app.add_flag("--refuse-offers", o.refuseOffers, "with --autoplay or --demo: the bot never takes the tripled-gems offer");
   app.add_option("--level", o.level, "with --screenshot or --demo: start at this level number")
@@ -51,9 +53,9 @@ int main(int argc, char** argv) {
   app.add_option("--review", review, "the store review stand-in's answer: granted, unavailable or fails");
   app.callback([&] {
     if (!dataDir.empty()) o.dataDir = dataDir;
-    if (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64 ||
-        o.width > 8192 || o.height > 8192)
-      vexa::cli::Fail("vexa", "--size wants WxH in pixels, e.g. 540x960 (got '" + size + "')");
+    const auto wh = vexa::cli::ParseScreenSize(size);
+    if (!wh) vexa::cli::Fail("vexa", "--size wants WxH in pixels, e.g. 540x960 (got '" + size + "')");
+    std::tie(o.width, o.height) = *wh;
     if (!o.screenshot.empty() && !vx::ImageFormatOf(o.screenshot))
       vexa::cli::Fail("vexa", "--screenshot writes .png, .jpg or .jpeg files, not '" + o.screenshot + "'");
     // ads.json sits in the profile's folder; scratch profiles start without one.

@@ -1,6 +1,7 @@
 #include "assets/GameApp.h"
 
 #include "assets/crowd/CrowdAssets.h"
+#include "assets/look/Gem.h"
 #include "assets/screens/SaveNotice.h"
 #include "assets/screens/ScreenLayout.h"
 #include "assets/track/TrackAssets.h"
@@ -15,9 +16,11 @@
 #include "progression/LevelManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Haptics.h"
+#include "platform/core/Log.h"
 #include "screens/CostumeManager.h"
 #include "screens/Feedback.h"
 #include "screens/GiftManager.h"
+#include "screens/Music.h"
 #include "screens/PanelManager.h"
 #include "services/AdManager.h"
 #include "services/NotificationManager.h"
@@ -31,9 +34,21 @@ namespace {
 // Looking down the road from behind the crowd, for a portrait screen; z follows the world clock.
 constexpr vx::Vec3 kCameraPosition{0.f, 9.5f, -GameManager::kCameraTrail};
 constexpr float kCameraPitch = 30.f;
+// Narrower phones than the 9:16 the game is drawn for see more than its width of the road: the
+// crowd's outermost runners (x = +-4.75) stay in view down to a metre behind the crowd's centre,
+// where the road is nearest and widest on the screen.
+constexpr float kNarrowAspect = 9.f / 16.f;
+constexpr float kOutermostRunner = 4.75f;
+float RoadHoldingFieldOfView() {
+  const float pitch = glm::radians(kCameraPitch);
+  const vx::Vec3 toRunner{kOutermostRunner, -kCameraPosition.y, GameManager::kCameraTrail - 1.f};
+  const float depth = -toRunner.y * std::sin(pitch) + toRunner.z * std::cos(pitch);
+  return glm::degrees(2.f * std::atan(toRunner.x / depth));
+}
 }  // namespace
 
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
+  assets::look::RegisterInlinePictures();
   vx::PrefStoreOptions storeOptions;
   storeOptions.fileSystem = options_.fileSystem;
   prefs_ = options_.dataDir ? std::make_unique<vx::PrefStore>(*options_.dataDir, storeOptions)
@@ -85,7 +100,10 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   cam.tag = "MainCamera";
   cam.transform().SetPosition(kCameraPosition);
   cam.transform().SetEulerAngles({kCameraPitch, 0.f, 0.f});
-  s.SetMainCamera(&cam.AddComponent<vx::SceneCamera>());
+  auto& camera = cam.AddComponent<vx::SceneCamera>();
+  camera.narrowAspect = kNarrowAspect;
+  camera.narrowHorizontalFieldOfView = RoadHoldingFieldOfView();
+  s.SetMainCamera(&camera);
 
   // Everything is built and wired before any manager wakes: the managers' root stays inactive
   // until then, so templates and widgets are in place when Awake runs.
@@ -118,12 +136,18 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   assets::WireCrowd(players);
   canvas_ = &assets::BuildScreens(s, panels, gift);
   auto& saveNotice = assets::BuildSaveNotice(s, canvas_->gameObject(), *prefs_);
-  audio_ = options_.audio ? vx::OpenDefaultAudio() : std::make_unique<vx::SilentAudio>();
-  haptics_ = std::make_unique<vx::NoHaptics>();
-  if (auto* feedback = canvas_->gameObject().GetComponent<Feedback>()) {
-    feedback->audio = audio_.get();
-    feedback->haptics = haptics_.get();
+  std::unique_ptr<vx::AudioOutput> audio;
+  if (options_.audio) {
+    std::string why;
+    audio = vx::OpenDefaultAudio(&why);
+    if (!why.empty()) vx::LogWarning("sound: " + why + "; playing without sound");
   }
+  SetAudio(std::move(audio));
+  // In the background nothing is heard; the music goes on where it was on coming back.
+  s.AddLifecycleListener([this](bool paused, bool quitting) {
+    if (!quitting) audio_->Hold(paused);
+  });
+  SetHaptics(nullptr);
   if (services_->ads) {
     adOverlay_ = &vx::AdOverlay::Build(s, canvas_->gameObject(), *services_->ads);
     // The home and gift screens move up out of the strip's way; the game-over screen's buttons
@@ -150,6 +174,15 @@ GameApp::~GameApp() {
 }
 
 GameManager& GameApp::game() { return *game_; }
+
+void GameApp::SetAudio(std::unique_ptr<vx::AudioOutput> audio) {
+  if (!audio) audio = std::make_unique<vx::SilentAudio>();
+  vx::GameObject& screens = canvas_->gameObject();
+  // The behaviours let go of the old output before it goes.
+  if (auto* feedback = screens.GetComponent<Feedback>()) feedback->audio = audio.get();
+  if (auto* music = screens.GetComponent<Music>()) music->audio = audio.get();
+  audio_ = std::move(audio);
+}
 
 void GameApp::SetHaptics(std::unique_ptr<vx::Haptics> haptics) {
   if (!haptics) haptics = std::make_unique<vx::NoHaptics>();

@@ -70,6 +70,8 @@ class GameApp {
   vx::AdOverlay* adOverlay() { return adOverlay_; }
   vx::VirtualClock* virtualClock() { return clock_.get(); }
   vx::AudioOutput& audio() { return *audio_; }
+  // A backend with an output of its own (the web page) installs it; null: silence.
+  void SetAudio(std::unique_ptr<vx::AudioOutput> audio);
   // A backend with a vibrator (the web page) installs its own; the default does nothing.
   void SetHaptics(std::unique_ptr<vx::Haptics> haptics);
   const GameOptions& options() const { return options_; }

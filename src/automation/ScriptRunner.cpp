@@ -7,15 +7,16 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <utility>
 
+#include "automation/WidgetReport.h"
 #include "automation/bot/Bot.h"
 #include "automation/bot/Pilot.h"
 #include "game/GameManager.h"
 #include "platform/core/Clock.h"
+#include "platform/render/scene/Font.h"
 #include "platform/storage/BoundedJson.h"
 #include "platform/storage/PrefStore.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Widget.h"
 #include "progression/LevelManager.h"
 
 namespace vexa {
@@ -86,7 +87,9 @@ class RealLimit {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(bot::Session& session) : s_(session) {}
+ScriptRunner::ScriptRunner(bot::Session& session, std::string fontPath)
+    : s_(session), fontPath_(std::move(fontPath)) {}
+ScriptRunner::~ScriptRunner() = default;
 
 json ScriptRunner::HandleLine(const std::string& line) {
   try {
@@ -126,6 +129,16 @@ json ScriptRunner::Handle(const json& cmd) {
     s_.Move(s_.FromFraction(Fraction(cmd)));
   } else if (name == "release") {
     s_.Release();
+  } else if (name == "tap") {
+    s_.Press(s_.FromFraction(Fraction(cmd)));
+    s_.Frame();
+    s_.Release();
+    s_.Frame();
+  } else if (name == "key") {
+    const std::string key = Text(cmd, "key");
+    if (key != "escape" && key != "space") throw Bad{"\"key\" is escape or space"};
+    s_.scene().input().PressKey(key == "escape" ? vx::Key::Escape : vx::Key::Space);
+    s_.Frame();
   } else if (name == "step") {
     Step(cmd);
     r["time"] = s_.scene().time().time;
@@ -152,18 +165,9 @@ json ScriptRunner::Handle(const json& cmd) {
     const std::string err = s_.PressWidget(Text(cmd, "name"));
     if (!err.empty()) throw Bad{err};
   } else if (name == "widgets") {
-    json list = json::array();
-    json at = json::object();
-    const vx::Vec2 screen = s_.screen();
-    s_.scene().ForEachObject([&](vx::GameObject& o) {
-      if (auto* b = o.GetComponent<vx::Button>(); b && b->Pressable()) {
-        list.push_back(o.name);
-        const vx::Vec2 c = vx::Canvas::CanvasToScreen(b->rect().center(), screen) / screen;
-        at[o.name] = json::array({c.x, c.y});
-      }
-    });
-    r["widgets"] = list;
-    r["at"] = at;
+    // The face is baked once, the first time texts are asked for.
+    if (!font_) font_ = std::make_unique<vx::Font>(fontPath_);
+    r.update(WidgetReport(s_, *font_));
   } else if (name == "ads") {
     r["ads"] = s_.Ads();
   } else if (name == "ad_finish" || name == "ad_close") {

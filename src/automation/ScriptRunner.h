@@ -3,11 +3,16 @@
 // JSON reply out, played on a session's game. The headless tool and the web page's
 // window.vexa.command both answer through this.
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "automation/bot/Session.h"
+
+namespace vx {
+class Font;
+}
 
 namespace vexa {
 
@@ -16,7 +21,10 @@ class ScriptRunner {
   // A line holds one command; the longest real ones (remote_config) are a few KiB.
   static constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
-  explicit ScriptRunner(bot::Session& session);
+  // `fontPath`: the face the screens draw with, which `widgets` measures texts by (empty: the
+  // system's, as the desktop and headless builds find it).
+  explicit ScriptRunner(bot::Session& session, std::string fontPath = {});
+  ~ScriptRunner();
 
   // One line of JSON; every failure becomes {"ok": false, "error": ...}.
   nlohmann::json HandleLine(const std::string& line);
@@ -34,6 +42,8 @@ class ScriptRunner {
 
   bot::Session& s_;
   bool quit_ = false;
+  std::string fontPath_;
+  std::unique_ptr<vx::Font> font_;  // measures the texts of `widgets`
 };
 
 }  // namespace vexa

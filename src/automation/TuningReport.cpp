@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -13,13 +14,33 @@
 #include "platform/services/Analytics.h"
 #include "platform/storage/DataFile.h"
 #include "progression/LevelManager.h"
+#include "track/GroundManager.h"
+#include "track_objects/Trap.h"
 
 namespace vexa::tools {
 
 namespace {
-// The shortest text that reads back as the same float, as a JSON number (5.04, not 5.0399999).
-double Short(float f) { return std::strtod(vx::ToText(f).c_str(), nullptr); }
+// The design's number as a JSON number (5.04, not 5.0399999).
+double Short(float f) { return std::strtod(DesignText(f).c_str(), nullptr); }
+
+// Where along the road the level's traps stand, read off the built track.
+void FindTraps(vx::Transform& t, std::vector<float>& z) {
+  if (t.gameObject().GetComponent<Trap>()) z.push_back(t.position().z);
+  for (vx::Transform* c : t.children()) FindTraps(*c, z);
+}
 }  // namespace
+
+std::string DesignText(float value) {
+  if (!std::isfinite(value)) return vx::ToText(value);
+  const float ulp = std::nextafter(std::fabs(value), INFINITY) - std::fabs(value);
+  for (int digits = 1; digits <= 9; ++digits) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+    const float back = std::strtof(buf, nullptr);
+    if (std::fabs(back - value) <= 2.f * ulp) return vx::ToText(back);
+  }
+  return vx::ToText(value);
+}
 
 std::optional<std::vector<TuningRow>> ComputeTuning(const TuningRequest& req, std::string* error) {
   auto fail = [&](std::string why) -> std::optional<std::vector<TuningRow>> {
@@ -76,6 +97,18 @@ std::optional<std::vector<TuningRow>> ComputeTuning(const TuningRequest& req, st
     row.GamePointSpeedByLevel = lm.GamePointSpeedByLevel();
     row.EnemyAttackRateInterval = lm.EnemyAttackRateInterval();
     row.EnemyBulletSpeed = lm.EnemyBulletSpeed();
+    // The level as it builds; a frame lets the last level's track go.
+    GameManager& gm = app.game();
+    gm.ResetScene();
+    app.Frame(1.0 / 60.0);
+    std::vector<float> z;
+    if (gm.groundManager->Stacks) FindTraps(gm.groundManager->Stacks->transform(), z);
+    std::sort(z.begin(), z.end());
+    row.Traps = static_cast<int>(z.size());
+    // Two traps of one segment stand a few units apart; segments are a stack length apart.
+    const float apart = gm.groundManager->stackLength * 0.5f;
+    row.TrapRows = static_cast<int>(
+        std::unique(z.begin(), z.end(), [&](float a, float b) { return std::fabs(a - b) < apart; }) - z.begin());
     rows.push_back(std::move(row));
   }
   return rows;
@@ -97,28 +130,40 @@ nlohmann::ordered_json ToJson(const TuningRow& row) {
       {"GamePointSpeedByLevel", Short(row.GamePointSpeedByLevel)},
       {"EnemyAttackRateInterval", Short(row.EnemyAttackRateInterval)},
       {"EnemyBulletSpeed", Short(row.EnemyBulletSpeed)},
+      {"TrapRows", row.TrapRows},
+      {"Traps", row.Traps},
   };
 }
 
 std::string FormatTable(const std::vector<TuningRow>& rows) {
-  std::string out;
-  char line[256];
-  std::snprintf(line, sizeof line, "%5s %5s %6s %4s  %-26s %5s %6s %6s %5s %6s %8s %6s\n", "level", "bonus",
-                "stacks", "ref", "bin points (of 101 draws)", "enemy", "block%", "layers", "rows", "speed",
-                "interval", "shot");
-  out += line;
+  const std::vector<std::string> head{"level", "bonus", "stacks", "ref", "bin points (of 101 draws)", "enemy",
+                                      "block%", "layers", "rows", "speed", "interval", "shot", "trap segments",
+                                      "traps"};
+  std::vector<std::vector<std::string>> cells{head};
   for (const TuningRow& r : rows) {
     std::string bins;
-    for (const auto& [value, count] : r.BinPointByLevel) {
-      if (!bins.empty()) bins += ' ';
-      bins += std::to_string(value) + "x" + std::to_string(count);
+    for (const auto& [value, count] : r.BinPointByLevel)
+      bins += (bins.empty() ? "" : " ") + std::to_string(value) + "x" + std::to_string(count);
+    cells.push_back({std::to_string(r.level), r.IsBonusLevel ? "yes" : "no", std::to_string(r.StackCountByLevel),
+                     std::to_string(r.ReferencePointByLevel), bins, std::to_string(r.EnemyPointByLevel),
+                     std::to_string(r.EnemyBlockPercentageByLevel), std::to_string(r.DynamicBoxMaxYCountByLevel),
+                     std::to_string(r.DynamicBoxMaxZIntervalCountByLevel), DesignText(r.GamePointSpeedByLevel),
+                     DesignText(r.EnemyAttackRateInterval), DesignText(r.EnemyBulletSpeed),
+                     std::to_string(r.TrapRows), std::to_string(r.Traps)});
+  }
+  std::vector<std::size_t> width(head.size(), 0);
+  for (const auto& row : cells)
+    for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
+  constexpr std::size_t kText = 4;  // the bin points read left to right; numbers line up on the right
+  std::string out;
+  for (const auto& row : cells) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const std::string pad(width[c] - row[c].size(), ' ');
+      line += (c ? "  " : "") + (c == kText ? row[c] + pad : pad + row[c]);
     }
-    std::snprintf(line, sizeof line, "%5d %5s %6d %4d  %-26s %5d %6d %6d %5d %6s %8s %6s\n", r.level,
-                  r.IsBonusLevel ? "yes" : "no", r.StackCountByLevel, r.ReferencePointByLevel, bins.c_str(),
-                  r.EnemyPointByLevel, r.EnemyBlockPercentageByLevel, r.DynamicBoxMaxYCountByLevel,
-                  r.DynamicBoxMaxZIntervalCountByLevel, vx::ToText(r.GamePointSpeedByLevel).c_str(),
-                  vx::ToText(r.EnemyAttackRateInterval).c_str(), vx::ToText(r.EnemyBulletSpeed).c_str());
-    out += line;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
   }
   return out;
 }

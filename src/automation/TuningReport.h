@@ -26,6 +26,10 @@ struct TuningRow {
   float GamePointSpeedByLevel = 0.f;
   float EnemyAttackRateInterval = 0.f;
   float EnemyBulletSpeed = 0.f;
+  // The trap schedule as the level builds: road segments given to traps, and the traps on them
+  // (two on a segment once a level is 8 past the first trap level).
+  int TrapRows = 0;
+  int Traps = 0;
 };
 
 struct TuningRequest {
@@ -40,8 +44,11 @@ std::optional<std::vector<TuningRow>> ComputeTuning(const TuningRequest& request
 
 // One JSON object: "level" and the property names as keys; BinPointByLevel as outcome -> count.
 nlohmann::ordered_json ToJson(const TuningRow& row);
-// A readable table with a header line.
+// A readable table with a header line, each column as wide as its widest cell.
 std::string FormatTable(const std::vector<TuningRow>& rows);
+// The shortest decimal within two units in the last place of a float: the value the game meant
+// before float arithmetic rounded it (0.475, not 0.47499996), exact to a float's precision.
+std::string DesignText(float value);
 // "A-B" or "A" to a level range; nullopt when malformed or not 1 <= A <= B.
 std::optional<std::pair<int, int>> ParseLevelRange(const std::string& text);
 

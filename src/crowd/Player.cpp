@@ -24,7 +24,7 @@ constexpr float kDanceHeight = 0.2f;
 constexpr float kBonusFireInterval = 0.15f;
 constexpr float kPressPollInterval = 0.03f;
 constexpr int kTrapDamage = 100000;
-const vx::Vec3 kMuzzle{-0.2f, 1.f, 0.85f};
+const vx::Vec3 kMuzzle{Player::kMuzzleX, 1.f, Player::kMuzzleZ};
 }  // namespace
 
 void Player::Awake() {

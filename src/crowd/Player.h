@@ -21,6 +21,8 @@ class Player : public vx::Behaviour {
  public:
   // A gate that removes runners takes them whatever their health.
   static constexpr int kGateDamage = 1000000;
+  // Where a runner's shots leave it: a little left of it and a little ahead.
+  static constexpr float kMuzzleX = -0.2f, kMuzzleZ = 0.85f;
 
   PlayerStatus status = PlayerStatus::Idle;
   float lastFireTimer = 0.f;

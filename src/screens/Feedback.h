@@ -1,6 +1,7 @@
 #pragma once
-// Sounds and buzzes that follow what happens in the game: shots, breaks, gates, runners joining
-// and dying, the end of a level, button taps, the gift opening and gems counted in. It watches
+// Sounds and buzzes that follow what happens in the game: shots and their hits, breaks, gates,
+// runners joining and dying, the end of a level, button taps, purchases, the gift opening and
+// gems counted in. It watches
 // the game's state once a frame rather than being called from every behaviour, so the rules of
 // the game stay free of it.
 #include <array>
@@ -19,7 +20,12 @@ namespace vexa {
 
 class Settings;
 
-enum class Cue { Shot, Hit, BoxBreak, GateGood, GateBad, Join, Death, Win, Lose, Tap, GiftOpen, CoinCount, Count };
+// TargetHit: a shot striking a bin, box or enemy block; Hit: the thud of a runner going down.
+// clang-format off
+enum class Cue {
+  Shot, Hit, BoxBreak, GateGood, GateBad, Join, Death, Win, Lose, Tap, GiftOpen, CoinCount, TargetHit, Purchase, Count
+};
+// clang-format on
 inline constexpr int kCueCount = static_cast<int>(Cue::Count);
 
 class Feedback : public vx::Behaviour {
@@ -28,10 +34,15 @@ class Feedback : public vx::Behaviour {
   vx::Haptics* haptics = nullptr;
   const Settings* settings = nullptr;
   const vx::Canvas* canvas = nullptr;
-  std::array<const vx::SoundClip*, kCueCount> clips{};
+  // Where each cue's clip comes from. Asked only when a sound can be heard, so a silent run (the
+  // headless tools) never synthesises one.
+  const vx::SoundClip& (*clipOf)(Cue) = nullptr;
 
-  // Plays a cue unless sound is off or the same cue played a moment ago.
+  // Plays a cue unless sound is off or the same cue played a moment ago (its repeat gap).
   void Play(Cue cue, float gain = 1.f);
+  // The shortest real time between two plays of a cue: a crowd of a hundred firing at a wall
+  // sounds like a rattle, not a roar.
+  static double RepeatGap(Cue cue);
   void Buzz(int milliseconds);
 
   void Update() override;
@@ -43,8 +54,8 @@ class Feedback : public vx::Behaviour {
   GameStatus status_ = GameStatus::Waiting;
   int level_ = 0;
   std::size_t crowd_ = 0;
-  std::uint64_t shots_ = 0;
-  int breaks_ = 0, gems_ = 0, giftState_ = 0;
+  std::uint64_t shots_ = 0, landed_ = 0;
+  int breaks_ = 0, gems_ = 0, purpleBoxes_ = 0, giftState_ = 0;
 };
 
 }  // namespace vexa

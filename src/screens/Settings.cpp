@@ -7,20 +7,19 @@ namespace vexa {
 
 namespace {
 DataManager* Data() { return GameManager::Current ? GameManager::Current->dataManager : nullptr; }
+
+void Show(bool on, vx::Label* text, vx::Image* knob) {
+  if (text) text->text = on ? "ON" : "OFF";
+  if (knob) knob->color = on ? Settings::kOn : Settings::kOff;
+}
 }  // namespace
 
-bool Settings::SoundOn() const { return !Data() || Data()->GetBool(kSoundKey, true); }
-bool Settings::VibrationOn() const { return !Data() || Data()->GetBool(kVibrationKey, true); }
-void Settings::SetSoundOn(bool on) {
-  if (Data()) Data()->SetBool(kSoundKey, on);
+bool Settings::On(const char* key) const { return !Data() || Data()->GetBool(key, true); }
+
+void Settings::Set(const char* key, bool on) {
+  if (Data()) Data()->SetBool(key, on);
   Refresh();
 }
-void Settings::SetVibrationOn(bool on) {
-  if (Data()) Data()->SetBool(kVibrationKey, on);
-  Refresh();
-}
-void Settings::ToggleSound() { SetSoundOn(!SoundOn()); }
-void Settings::ToggleVibration() { SetVibrationOn(!VibrationOn()); }
 
 void Settings::Open(vx::GameObject* from) {
   if (IsOpen()) return;
@@ -38,11 +37,9 @@ void Settings::Close() {
 }
 
 void Settings::Refresh() {
-  const bool sound = SoundOn(), vibration = VibrationOn();
-  if (soundText) soundText->text = sound ? "ON" : "OFF";
-  if (vibrationText) vibrationText->text = vibration ? "ON" : "OFF";
-  if (soundSwitch) soundSwitch->color = sound ? kOn : kOff;
-  if (vibrationSwitch) vibrationSwitch->color = vibration ? kOn : kOff;
+  Show(SoundOn(), soundText, soundSwitch);
+  Show(MusicOn(), musicText, musicSwitch);
+  Show(VibrationOn(), vibrationText, vibrationSwitch);
 }
 
 }  // namespace vexa

@@ -72,6 +72,7 @@ void Bin::DestroyBin() {
 void Bin::OnTriggerEnter(vx::Collider& other) {
   vx::GameObject& obj = other.gameObject();
   if (obj.CompareTag("Bullet")) {
+    ++GameManager::Current->playerManager->shotsLanded;
     TakeDamage(GameManager::Current->levelManager->PowerLevelDamage());
     obj.SetActive(false);
     return;

@@ -29,6 +29,7 @@ void DynamicBox::HandleContact(vx::GameObject& other) {
   if (other.CompareTag("Bullet")) {
     if (!other.activeInHierarchy()) return;
     other.SetActive(false);
+    ++gm->playerManager->shotsLanded;
     // The effect leaves on the first break, so a second shot before removal pays nothing.
     if (ReleaseDestroyFX(gameObject())) {
       StartCoroutine(RemoveWithDelay());

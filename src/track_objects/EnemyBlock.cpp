@@ -66,6 +66,7 @@ void EnemyBlock::OnTriggerEnter(vx::Collider& other) {
   if (obj.CompareTag("Bullet")) {
     auto* shot = obj.GetComponent<Bullet>();
     if (!shot || shot->type != BulletType::Friendly) return;
+    ++GameManager::Current->playerManager->shotsLanded;
     TakeDamage(GameManager::Current->levelManager->PowerLevelDamage());
     obj.SetActive(false);
     return;

@@ -1,15 +1,17 @@
 // The look's promises that need no GL: the start hint sits where the start press must land and
-// lets it through, upgrade buttons never show unset prices, every named picture exists, and the
-// world collector keeps what is in view.
+// lets it through, upgrade buttons never show unset prices, every named picture exists, the gem
+// is the labels' inline picture 0, and the world collector keeps what is in view.
 #include <gtest/gtest.h>
 
 #include "assets/GameApp.h"
+#include "assets/look/Gem.h"
 #include "assets/look/Pictures.h"
 #include "assets/track/TrackLook.h"
 #include "game/GameManager.h"
 #include "platform/render/collect/SceneCollector.h"
 #include "platform/render/collect/UiCollector.h"
 #include "platform/render/components/Label3D.h"
+#include "platform/render/scene/InlinePictures.h"
 #include "platform/ui/Canvas.h"
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
@@ -79,7 +81,7 @@ TEST_F(ScreenLook, EveryPictureTheScreensNameIsPainted) {
   int named = 0;
   for (const vx::GameObject* root : app.scene().roots())
     ForEachImage(*root, [&](const vx::Image& img) {
-      if (img.picture.empty() || img.picture == "gem") return;
+      if (img.picture.empty()) return;
       ++named;
       const auto pic = assets::look::Picture(img.picture);
       ASSERT_NE(pic, nullptr) << img.gameObject().name << " names an unknown picture \"" << img.picture << "\"";
@@ -90,6 +92,21 @@ TEST_F(ScreenLook, EveryPictureTheScreensNameIsPainted) {
   EXPECT_EQ(assets::look::Picture("no_such_picture"), nullptr);
   // Painted once: asking again gives the very same picture (the renderer keys on its address).
   EXPECT_EQ(assets::look::Picture("lock").get(), assets::look::Picture("lock").get());
+}
+
+// "<sprite=0>" in the labels draws the gem: the game hands it to the engine when it starts.
+TEST_F(ScreenLook, TheGemIsTheLabelsFirstInlinePicture) {
+  const vx::InlinePicture* gem = vx::FindInlinePicture(assets::look::kGemSprite);
+  ASSERT_NE(gem, nullptr);
+  EXPECT_EQ(gem->tint, vx::InlineTint::OwnColours);
+  const int n = 64;
+  const auto px = gem->draw(n);
+  ASSERT_EQ(px.size(), static_cast<size_t>(n * n * 4));
+  const uint8_t* mid = &px[(static_cast<size_t>(n / 2) * n + n / 2) * 4];
+  EXPECT_EQ(mid[3], 255);
+  EXPECT_GT(mid[2], mid[0] + 60);  // blue over red
+  EXPECT_EQ(px[3], 0);             // top-left corner transparent
+  EXPECT_EQ(px[(static_cast<size_t>(n - 1) * n + n - 1) * 4 + 3], 0);
 }
 
 TEST_F(ScreenLook, NamedPicturesReachTheDrawListAsImages) {

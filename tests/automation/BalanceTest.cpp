@@ -72,12 +72,13 @@ CareerEnd LastOf(const std::string& runsJsonl) {
   return end;
 }
 
-TEST(BalanceProgress, DrawsOnATerminalOnlyAndEndsWithACleanLine) {
+TEST(BalanceProgress, ABarOnATerminalPlainLinesOffOne) {
   for (bool terminal : {false, true}) {
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     {
-      balance::Progress p(4, f, terminal);  // a file is no terminal unless forced
+      // Off a terminal a line at most every lineSeconds: 0 here, so each step shows.
+      balance::Progress p(4, f, terminal, 0.0);
       p.Advance(2);
       p.Advance(2);
     }
@@ -86,7 +87,10 @@ TEST(BalanceProgress, DrawsOnATerminalOnlyAndEndsWithACleanLine) {
     text.resize(std::fread(text.data(), 1, text.size(), f));
     std::fclose(f);
     if (!terminal) {
-      EXPECT_EQ(text, "");
+      EXPECT_NE(text.find("balance: 2/4 levels"), std::string::npos) << text;
+      EXPECT_NE(text.find("balance: 4/4 levels"), std::string::npos) << text;
+      EXPECT_EQ(text.find('\r'), std::string::npos) << text;  // a log gets lines, no terminal codes
+      EXPECT_EQ(text.back(), '\n');
       continue;
     }
     EXPECT_NE(text.find("0/4 levels"), std::string::npos) << text;  // in between it draws at most ten times a second
@@ -98,7 +102,7 @@ TEST(BalanceProgress, DrawsOnATerminalOnlyAndEndsWithACleanLine) {
 TEST_F(BalanceTool, ThePlayerPolicySpendsWhatNoneKeeps) {
   // Both careers at once: each is a process of its own. No videos, so the only difference
   // between the two is the shopping (a video's tripled tally would make the buyer richer).
-  const std::string career = "balance --levels 1-10 --seeds 1 --skill expert --ads off --no-report";
+  const std::string career = "balance --levels 1-10 --seeds 1 --skill perfect --ads off --no-report";
   ASSERT_EQ(SimBoth(career + " --policy none --out none", career + " --policy player --out player"), 0);
   const CareerEnd none = LastOf(vxtest::ReadAll(dir_ / "none" / "runs.jsonl"));
   const CareerEnd player = LastOf(vxtest::ReadAll(dir_ / "player" / "runs.jsonl"));
@@ -123,7 +127,7 @@ TEST_F(BalanceTool, ThePlayerPolicySpendsWhatNoneKeeps) {
 TEST_F(BalanceTool, AnySplitOfTheWorkGivesTheSameSummaryAndTheReportHasEveryChart) {
   File("shipped.json", "{}");
   File("gates.json", R"({"rc_fcl": "1"})");
-  const std::string sweep = "balance --levels 1-2 --seeds 1-2 --tuning shipped.json --tuning gates.json --skill expert";
+  const std::string sweep = "balance --levels 1-2 --seeds 1-2 --tuning shipped.json --tuning gates.json --skill perfect";
   ASSERT_EQ(Sim(sweep + " --jobs 1 --out whole"), 0);
   // Three slices of four careers: the last holds one.
   ASSERT_EQ(Sim(sweep + " --jobs 2 --shard 1/3 --out a --no-report"), 0);
@@ -151,7 +155,7 @@ TEST_F(BalanceTool, AnySplitOfTheWorkGivesTheSameSummaryAndTheReportHasEveryChar
     const json r = json::parse(line);
     for (const char* k : {"tuning", "seed", "policy", "skill", "level", "attempt", "won", "before", "after", "deaths"})
       EXPECT_TRUE(r.contains(k)) << k;
-    EXPECT_EQ(r.at("skill"), "expert");
+    EXPECT_EQ(r.at("skill"), "perfect");
     EXPECT_TRUE(r.at("before").at("upgrades").contains("power"));
   }
   EXPECT_GE(lines, 8);
@@ -177,7 +181,7 @@ TEST_F(BalanceTool, HarderTrapsLowerTheWinRateWhereTrapsAppear) {
   // The shipped first trap level is 8; from 1, levels 5 and 6 carry two traps each.
   File("shipped.json", "{}");
   File("traps.json", R"({"rc_ftl": "1"})");
-  ASSERT_EQ(Sim("balance --levels 5-6 --seeds 1-6 --tuning shipped.json --tuning traps.json --skill expert "
+  ASSERT_EQ(Sim("balance --levels 5-6 --seeds 1-6 --tuning shipped.json --tuning traps.json --skill perfect "
                 "--policy none --jobs 4 --no-report --out t"),
             0);
   const json s = Summary("t");
@@ -195,6 +199,27 @@ TEST_F(BalanceTool, HarderTrapsLowerTheWinRateWhereTrapsAppear) {
   const double shipped = static_cast<double>(wins["shipped.json"].first) / wins["shipped.json"].second;
   const double traps = static_cast<double>(wins["traps.json"].first) / wins["traps.json"].second;
   EXPECT_LT(traps, shipped - 0.1);
+}
+
+TEST_F(BalanceTool, TheSkillPresetsAreOrderedByAtLeastATenthOfAWinPerAttempt) {
+  // A short, cheap form of the long check (levels 11-40, seeds 1-5, in docs/balancing.md): each
+  // level once, so every attempt is the first one and eased levels after a loss do not blur it.
+  std::map<std::string, double> rate;
+  for (const char* skill : {"novice", "median", "expert"}) {
+    const std::string out = std::string("o-") + skill;
+    ASSERT_EQ(Sim(std::string("balance --levels 2-7 --seeds 1-3 --attempts 1 --jobs 3 --no-report --skill ") + skill +
+                  " --out " + out),
+              0);
+    int wins = 0, attempts = 0;
+    const json summary = Summary(out);
+    for (const json& l : summary.at("tunings")[0].at("levels")) {
+      wins += l.at("wins").get<int>();
+      attempts += l.at("attempts").get<int>();
+    }
+    rate[skill] = static_cast<double>(wins) / attempts;
+  }
+  EXPECT_GE(rate["expert"], rate["median"] + 0.1) << rate["expert"] << " " << rate["median"];
+  EXPECT_GE(rate["median"], rate["novice"] + 0.1) << rate["median"] << " " << rate["novice"];
 }
 
 TEST_F(BalanceTool, BadInputStopsBeforeAnyRunAndMergeWantsEveryShard) {
@@ -216,6 +241,11 @@ TEST_F(BalanceTool, BadInputStopsBeforeAnyRunAndMergeWantsEveryShard) {
       {"balance --levels 1 --shard 3/2 --out x", 2},
       {"balance --levels 1 --policy hoarder --out x", 2},
       {"balance --levels 1 --skill pro --out x", 2},
+      {"balance --levels 1 --reaction 9000 --out x", 2},
+      {"balance --levels 1 --misread 1.5 --out x", 2},
+      {"balance --levels 1 --watch-share 2 --out x", 2},
+      {"balance --levels 1 --targets broken.json --out x", 2},
+      {"balance --resume nowhere", 2},
       {"balance --levels 1 --band 1-10:0.9-0.1 --out x", 2},
       {"balance-merge nowhere --out x", 2},
   };
@@ -223,7 +253,7 @@ TEST_F(BalanceTool, BadInputStopsBeforeAnyRunAndMergeWantsEveryShard) {
     EXPECT_EQ(Sim(c.args), c.code) << c.args;
     EXPECT_FALSE(fs::exists(dir_ / "x")) << c.args;
   }
-  const std::string sweep = "balance --levels 1 --seeds 1-2 --skill expert --no-report";
+  const std::string sweep = "balance --levels 1 --seeds 1-2 --skill perfect --no-report";
   ASSERT_EQ(Sim(sweep + " --shard 1/2 --out a"), 0);
   ASSERT_EQ(Sim("balance --levels 1 --seeds 1-2 --skill novice --no-report --shard 2/2 --out b"), 0);
   EXPECT_EQ(Sim("balance-merge a --out x"), 2);     // shard 2/2 missing

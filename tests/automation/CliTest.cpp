@@ -54,6 +54,11 @@ TEST(Cli, EveryBadArgumentExitsTwoWithAMessage) {
       {"vexa-sim", "script --seed -1", "--seed"},
       {"vexa-sim", "script --seed 18446744073709551616", "above 18446744073709551615"},
       {"vexa-sim", "play --seed 99999999999999999999999", "above 18446744073709551615"},
+      {"vexa-sim", "script --screen 360", "--screen"},
+      {"vexa-sim", "script --screen 360x800x2", "--screen"},
+      {"vexa-sim", "script --screen 360x-800", "--screen"},
+      {"vexa-sim", "script --screen ' 360x800'", "--screen"},
+      {"vexa-sim", "script --screen 20x20", "--screen"},
       {"vexa-sim", "layout --seed -1", "--seed"},
       {"vexa-sim", "layout --level 0", "--level"},
       {"vexa-sim", "prefs --data-dir ''", "--data-dir"},
@@ -73,6 +78,7 @@ TEST(Cli, EveryBadArgumentExitsTwoWithAMessage) {
       {"vexa", "--demo-levels -1", "--demo-levels"},
       {"vexa", "--data-dir ''", "--data-dir"},
       {"vexa", "--size 3x3", "--size"},
+      {"vexa", "--size 540x960px", "--size"},
       {"vexa", "--screenshot " + dir.Quoted("shot.gif"), ".png, .jpg or .jpeg"},
   };
   for (const BadArgument& c : cases) {

@@ -1,8 +1,12 @@
-// The automation protocol in process, as the web page's window.vexa.command uses it.
+// The automation protocol in process, as the web page's window.vexa.command uses it, and the
+// short spelling of its commands that `vexa --screenshot --do` takes.
 #include "automation/ScriptRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "automation/ScriptSteps.h"
 #include "platform/storage/PrefStore.h"
 
 namespace vexa {
@@ -37,6 +41,30 @@ TEST(ScriptRunner, WidgetsTellWhereAFingerPressesThem) {
   const json s = send({{"cmd", "state"}})["state"];
   EXPECT_EQ(s["level"], 2);
   EXPECT_EQ(s["status"], "Waiting");
+}
+
+TEST(ScriptRunner, AGreyButtonIsPressedLikeAnyOtherAndItsNoticeRead) {
+  bot::Session session;
+  ScriptRunner run(session);
+  auto send = [&](const json& cmd) { return run.HandleLine(cmd.dump()); };
+  auto notice = [&] {
+    const json w = send({{"cmd", "widgets"}});
+    for (const json& t : w["texts"])
+      if (t["name"] == "PressNoticeText") return t["text"].get<std::string>();
+    return std::string();
+  };
+  send({{"cmd", "set_pref"}, {"key", "CurrentGameLevel"}, {"value", 2}});
+  send({{"cmd", "set_pref"}, {"key", "PurpleBoxCount"}, {"value", 120}});
+  send({{"cmd", "reset"}});
+  ASSERT_EQ(send({{"cmd", "press_widget"}, {"name", "ShopButton"}})["ok"], true);
+  const json w = send({{"cmd", "widgets"}});
+  EXPECT_FALSE(w["at"].contains("CharButton5")) << "a locked costume is not offered as a pressable widget";
+  EXPECT_EQ(notice(), "");
+  ASSERT_EQ(send({{"cmd", "press_widget"}, {"name", "CharButton5"}})["ok"], true);
+  EXPECT_EQ(notice(), "NEEDS 200 PURPLE BOXES\n80 MORE TO GO");
+  EXPECT_EQ(send({{"cmd", "get_pref"}, {"key", "PurpleBoxCount"}})["value"], 120);
+  send({{"cmd", "step"}, {"seconds", 3}});
+  EXPECT_EQ(notice(), "");
 }
 
 TEST(ScriptRunner, BadLinesAnswerWithAnErrorAndQuitStops) {
@@ -116,6 +144,65 @@ TEST(ScriptRunner, StepStopsOnTheWallClockLimitAsRunUntilDoes) {
   EXPECT_EQ(three["ok"], true);
   EXPECT_NEAR(three["time"].get<double>() - before, 3 * 1.2 / 60, 1e-6);
   EXPECT_EQ(session.realTimeLimit, 600.0);
+}
+
+TEST(ScriptRunner, TapAndKeyActLikeAFingerAndTheKeyboard) {
+  bot::Session session;
+  ScriptRunner run(session);
+  auto send = [&](const json& cmd) { return run.HandleLine(cmd.dump()); };
+  auto pressable = [&](const char* name) {
+    const json w = send({{"cmd", "widgets"}})["widgets"];
+    return std::find(w.begin(), w.end(), name) != w.end();
+  };
+  send({{"cmd", "set_pref"}, {"key", "CurrentGameLevel"}, {"value", 2}});  // the shop opens from level 2
+  send({{"cmd", "reset"}});
+  ASSERT_EQ(send({{"cmd", "press_widget"}, {"name", "ShopButton"}})["ok"], true);
+  EXPECT_FALSE(pressable("ShopButton"));
+  EXPECT_EQ(send({{"cmd", "key"}, {"key", "escape"}})["ok"], true);
+  EXPECT_TRUE(pressable("ShopButton")) << "Escape closed the shop";
+  EXPECT_EQ(send({{"cmd", "tap"}, {"x", 0.5}, {"y", 0.12}})["ok"], true);
+  EXPECT_EQ(send({{"cmd", "state"}})["state"]["status"], "Playing") << "a tap low on the road starts the level";
+  EXPECT_FALSE(session.pointerDown()) << "the finger is lifted again";
+  for (const json& bad : {json{{"cmd", "key"}, {"key", "enter"}}, json{{"cmd", "key"}}, json{{"cmd", "tap"}, {"x", 2}, {"y", 0}}})
+    EXPECT_EQ(send(bad)["ok"], false) << bad.dump();
+}
+
+TEST(ScriptSteps, EachShortSpellingIsCommandsOfTheProtocol) {
+  const vx::Vec2 screen{1080.f, 1920.f};
+  const json frame{{"cmd", "step"}, {"frames", 1}};
+  const struct {
+    const char* step;
+    json commands;
+  } cases[] = {
+      {"press=ShopButton", {{{"cmd", "press_widget"}, {"name", "ShopButton"}}}},
+      {"tap", {{{"cmd", "tap"}, {"x", 0.5}, {"y", 0.5}}}},
+      {"start", {{{"cmd", "tap"}, {"x", 0.5}, {"y", 200.f / 1920.f}}}},
+      {"key=space", {{{"cmd", "key"}, {"key", "space"}}}},
+      {"wait=0.7", {{{"cmd", "step"}, {"seconds", 0.7}}}},
+      {"advance=301", {{{"cmd", "advance_clock"}, {"seconds", 301.0}}, frame}},
+      {"pause", {{{"cmd", "pause"}}, frame}},
+      {"resume", {{{"cmd", "resume"}}, frame}},
+      {R"({"cmd":"move","x":0.6,"y":0.1})", {{{"cmd", "move"}, {"x", 0.6}, {"y", 0.1}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    std::string error;
+    const auto got = ScriptStepCommands(c.step, screen, error);
+    ASSERT_TRUE(got) << error;
+    EXPECT_EQ(json(*got), c.commands);
+  }
+  // On a taller phone the canvas sits in the middle: the road's press point moves up with it.
+  std::string error;
+  const auto tall = ScriptStepCommands("start", {1080.f, 2400.f}, error);
+  ASSERT_TRUE(tall);
+  EXPECT_FLOAT_EQ((*tall)[0]["y"].get<float>(), (240.f + 200.f) / 2400.f);
+  for (const char* bad : {"", "fly", "press", "press=", "tap=3", "key=enter", "wait", "wait=soon", "wait=1s",
+                          "advance=", "pause=1", "{\"cmd\":", "{}x"}) {
+    SCOPED_TRACE(bad);
+    std::string why;
+    EXPECT_FALSE(ScriptStepCommands(bad, screen, why));
+    EXPECT_FALSE(why.empty());
+  }
 }
 
 }  // namespace

@@ -270,6 +270,33 @@ TEST_F(Tools, PlayReportsEachLevel) {
 namespace vexa::test {
 namespace {
 
+TEST_F(Tools, ScriptLaysTheScreensOutAtTheSizeAsked) {
+  auto widgets = [](const std::string& args) {
+    const auto replies = Lines(Exec("script " + args, "{\"cmd\":\"widgets\"}\n").out);
+    return replies.size() == 1 ? replies[0] : json();
+  };
+  const json big = widgets(""), small = widgets("--screen 360x800");
+  ASSERT_TRUE(big.contains("texts") && small.contains("texts")) << big.dump() << small.dump();
+  // The same screen: each button's rect holds the centre a finger taps.
+  for (const json* w : {&big, &small})
+    for (const auto& [name, r] : w->at("rects").items()) {
+      const json& at = w->at("at").at(name);
+      EXPECT_TRUE(r[0] <= at[0] && at[0] <= r[2] && r[1] <= at[1] && at[1] <= r[3]) << name;
+    }
+  ASSERT_EQ(big["texts"].size(), small["texts"].size());
+  for (std::size_t i = 0; i < big["texts"].size(); ++i) {
+    const json &b = big["texts"][i], &s = small["texts"][i];
+    EXPECT_EQ(b["text"], s["text"]);
+    EXPECT_NEAR(s["height"].get<double>(), b["height"].get<double>() / 3.0, 0.01) << b["text"];
+  }
+  // A taller screen: the gear keeps its width and takes a smaller share of the height.
+  const json& gearBig = big["rects"]["SettingsButton"];
+  const json& gearSmall = small["rects"]["SettingsButton"];
+  EXPECT_NEAR(gearSmall[2].get<double>() - gearSmall[0].get<double>(), gearBig[2].get<double>() - gearBig[0].get<double>(), 1e-6);
+  EXPECT_NEAR((gearSmall[3].get<double>() - gearSmall[1].get<double>()) * 800.0,
+              (gearBig[3].get<double>() - gearBig[1].get<double>()) * 1920.0 / 3.0, 0.01);
+}
+
 TEST_F(Tools, ScriptDrivesTheAdNetworkAndTheAdsFlagIsChecked) {
   const std::string script =
       "{\"cmd\":\"ad_close\"}\n"

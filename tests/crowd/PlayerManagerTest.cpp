@@ -1,7 +1,10 @@
-// The crowd manager: formation, idle start, running, trapped runners, clearing.
+// The crowd manager: formation, idle start, running, trapped runners, clearing, the cap.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "CrowdFixture.h"
+#include "platform/storage/PrefStore.h"
 
 namespace vexa::test {
 namespace {
@@ -141,6 +144,32 @@ TEST_F(CrowdManager, BonusLevelRunnersShowTheAuraButPrisonersDoNot) {
   EXPECT_FALSE(aura(*pm().SpawnTrapped({0.f, 0.f, 20.f})));
   Reset(2, 2);
   for (Player* p : pm().controlledPlayersList) EXPECT_FALSE(aura(*p));
+}
+
+// The cap holds against any count a gate, a spawn or a stored health level asks for.
+TEST_F(CrowdManager, GatesAndSpawnsStopAtTheCrowdCap) {
+  pm().SpawnPlayers(kCrowdCap + 50);
+  EXPECT_EQ(pm().controlledPlayersList.size(), static_cast<std::size_t>(kCrowdCap));
+  pm().SpawnPlayers(INT_MAX);
+  EXPECT_EQ(pm().controlledPlayersList.size(), static_cast<std::size_t>(kCrowdCap));
+  // A huge stored health level builds the level with a capped crowd, at once.
+  app->prefs().SetInt("HealthLevel", INT_MAX);
+  gm().ResetScene();
+  EXPECT_EQ(pm().controlledPlayersList.size(), static_cast<std::size_t>(kCrowdCap));
+}
+
+TEST_F(CrowdManager, AFreedRunnerFindingTheCrowdFullStaysBehind) {
+  app->prefs().SetInt("HealthLevel", kCrowdCap);
+  gm().ResetScene();
+  gm().Play();
+  app->Frame();
+  Player* p = pm().SpawnTrapped({2.f, 0.f, 8.f});
+  ASSERT_NE(p, nullptr);
+  p->status = PlayerStatus::Falling;
+  for (int i = 0; i < 300 && (p->status == PlayerStatus::Falling || p->status == PlayerStatus::Joining); ++i) app->Frame();
+  EXPECT_EQ(p->status, PlayerStatus::Dancing);
+  EXPECT_EQ(pm().controlledPlayersList.size(), static_cast<std::size_t>(kCrowdCap));
+  EXPECT_EQ(std::count(pm().controlledPlayersList.begin(), pm().controlledPlayersList.end(), p), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// One runner: firing, the prisoner's drop and walk, hits and death.
+// One runner: firing, the prisoner's drop and walk, hits and death, and the costume it wears.
 #include <cmath>
 #include <string_view>
 
@@ -7,9 +7,18 @@
 #include "game/DataManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/components/Renderer.h"
+#include "platform/storage/PrefStore.h"
+#include "screens/CostumeManager.h"
 
 namespace vexa::test {
 namespace {
+
+// The character object of a costume inside a runner, as the costume table places it.
+vx::Transform* Character(Player& p, int id) {
+  const auto path = CostumeManager::CharacterOf(id);
+  vx::Transform* root = path.extra ? p.transform().Find("ExtraChars") : &p.transform();
+  return root ? root->Find(path.name) : nullptr;
+}
 
 class RunnerTest : public CrowdFixture {
  protected:
@@ -229,6 +238,33 @@ TEST_F(RunnerTest, DamageToADeadRunnerIsIgnoredAndSmallHitsOnlyFlash) {
   EXPECT_EQ(p.health, -3.f);
   EXPECT_STREQ(p.lastHitBy, "trap");  // the dead are not hit again
   EXPECT_EQ(pm().controlledPlayersList.size(), 1u);
+}
+
+// Every costume, on crowd runners and prisoners alike: exactly its character shows and is the one
+// the damage flash paints; a costume outside the table shows none.
+TEST_F(RunnerTest, EveryCostumeDressesCrowdRunnersAndPrisoners) {
+  CostumeManager& costumes = *gm().costumeManager;
+  for (int id = 0; id <= 23; ++id) {
+    SCOPED_TRACE(id);
+    if (id >= 2 && id <= 22) app->prefs().SetString(CostumeManager::StatusKey(id), "True");
+    costumes.SetCostumeID(id);
+    Reset(2);
+    Player* prisoner = pm().SpawnTrapped({0.f, 0.f, 30.f});
+    ASSERT_NE(prisoner, nullptr);
+    for (Player* p : {&runner(0), prisoner}) {
+      int shown = 0;
+      for (int other = 1; other <= 22; ++other) {
+        vx::Transform* c = Character(*p, other);
+        ASSERT_NE(c, nullptr) << CostumeManager::CharacterOf(other).name;
+        ASSERT_NE(c->gameObject().GetComponent<vx::CharacterRenderer>(), nullptr);
+        shown += c->gameObject().activeSelf();
+      }
+      EXPECT_EQ(shown, 1) << "every runner wears something";
+      const int worn = id >= 1 && id <= 22 ? id : 1;  // no such costume: the police uniform
+      EXPECT_EQ(p->renderer, Character(*p, worn)->gameObject().GetComponent<vx::CharacterRenderer>());
+      EXPECT_TRUE(Character(*p, worn)->gameObject().activeSelf());
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "assets/GameApp.h"
 #include "automation/TuningReport.h"
@@ -159,6 +160,50 @@ TEST(Difficulty, ToolRejectsAMalformedConfiguration) {
   }
   std::string error;
   EXPECT_FALSE(tools::ComputeTuning({1, 1, 0, "/nonexistent/remote.json"}, &error));
+}
+
+TEST(Difficulty, ToolListsTheTrapScheduleAsTheLevelsBuildIt) {
+  // level -> trap segments, traps: the first trap at rc_ftl, a second segment 4 levels on, two
+  // traps a segment 8 levels on; bonus levels have none.
+  struct Row {
+    int level, segments, traps;
+  };
+  const Row shipped[] = {{7, 0, 0}, {8, 1, 1}, {11, 0, 0}, {12, 2, 2}, {15, 0, 0}, {16, 2, 4}, {40, 2, 4}};
+  const auto rows = ToolRows({1, 40, 0, std::nullopt});
+  for (const Row& r : shipped) {
+    EXPECT_EQ(rows[r.level - 1]["TrapRows"], r.segments) << r.level;
+    EXPECT_EQ(rows[r.level - 1]["Traps"], r.traps) << r.level;
+  }
+  ConfigFile cfg(R"({"rc_ftl": "4"})");
+  const auto early = ToolRows({4, 4, 0, cfg.path});
+  EXPECT_EQ(early[0]["Traps"], 1);
+}
+
+TEST(Difficulty, TheTableLinesUpAndShowsTheDesignsNumbers) {
+  std::string error;
+  const std::string table = tools::FormatTable(*tools::ComputeTuning({29, 32, 0, std::nullopt}, &error));
+  std::vector<std::string> lines;
+  std::istringstream in(table);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 5u);
+  // Each number column ends where its header ends.
+  const std::string& head = lines[0];
+  for (const char* h : {"level", "stacks", "speed", "interval", "traps"}) {
+    const std::size_t end = head.find(h) + std::string(h).size();
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      ASSERT_LE(end, lines[i].size()) << h;
+      EXPECT_NE(lines[i][end - 1], ' ') << h << " in: " << lines[i];
+      if (end < lines[i].size()) {
+        EXPECT_EQ(lines[i][end], ' ') << h << " in: " << lines[i];
+      }
+    }
+  }
+  // Level 31's interval is 0.475 computed in floats (0.47499996); level 32's speed 6.28.
+  EXPECT_NE(lines[3].find(" 0.475 "), std::string::npos) << lines[3];
+  EXPECT_NE(lines[4].find(" 6.28 "), std::string::npos) << lines[4];
+  EXPECT_EQ(table.find("9999"), std::string::npos);
+  for (float v : {0.1f, 1.f / 3.f, 12.5f, 6.2799997f, 1e-7f, 123456.7f})
+    EXPECT_NEAR(std::stof(tools::DesignText(v)), v, 3e-7f * std::max(1.f, v)) << v;
 }
 
 TEST(Difficulty, LevelRangeText) {

@@ -166,37 +166,6 @@ TEST(HostileStored, CountersAtTheTopOfTheirRangeStayThere) {
   EXPECT_EQ(LevelManager::RoundedPrice(lm.PowerLevelCost()), INT_MAX);
 }
 
-TEST(CrowdCap, GatesAndSpawnsStopAtTheCap) {
-  GameApp app;
-  GameManager& gm = app.game();
-  PlayerManager& pm = *gm.playerManager;
-  pm.SpawnPlayers(kCrowdCap + 50);
-  EXPECT_EQ(pm.controlledPlayersList.size(), static_cast<std::size_t>(kCrowdCap));
-  pm.SpawnPlayers(INT_MAX);
-  EXPECT_EQ(pm.controlledPlayersList.size(), static_cast<std::size_t>(kCrowdCap));
-  // A huge stored health level builds the level with a capped crowd, at once.
-  app.prefs().SetInt("HealthLevel", INT_MAX);
-  gm.ResetScene();
-  EXPECT_EQ(pm.controlledPlayersList.size(), static_cast<std::size_t>(kCrowdCap));
-}
-
-TEST(CrowdCap, AFreedRunnerFindingTheCrowdFullStaysBehind) {
-  GameApp app;
-  GameManager& gm = app.game();
-  PlayerManager& pm = *gm.playerManager;
-  app.prefs().SetInt("HealthLevel", kCrowdCap);
-  gm.ResetScene();
-  gm.Play();
-  app.Frame();
-  Player* p = pm.SpawnTrapped({2.f, 0.f, 8.f});
-  ASSERT_NE(p, nullptr);
-  p->status = PlayerStatus::Falling;
-  for (int i = 0; i < 300 && (p->status == PlayerStatus::Falling || p->status == PlayerStatus::Joining); ++i) app.Frame();
-  EXPECT_EQ(p->status, PlayerStatus::Dancing);
-  EXPECT_EQ(pm.controlledPlayersList.size(), static_cast<std::size_t>(kCrowdCap));
-  EXPECT_EQ(std::count(pm.controlledPlayersList.begin(), pm.controlledPlayersList.end(), p), 0);
-}
-
 // Plays levels with the steering bot until one is won (a lost level eases the next try).
 bool BotWinsALevel(bot::Session& s, int tries = 3) {
   s.realTimeLimit = 60.0;  // a game whose clock stands still fails here instead of hanging

@@ -2,9 +2,9 @@
 // buzzes that follow the game.
 #include <gtest/gtest.h>
 
+#include "RecordingOutputs.h"
 #include "ScreensTestSupport.h"
 #include "assets/sound/SoundBank.h"
-#include "platform/core/Haptics.h"
 #include "platform/render/components/Label3D.h"
 #include "platform/ui/Canvas.h"
 #include "screens/Feedback.h"
@@ -15,25 +15,9 @@
 namespace vexa {
 namespace {
 
+using testing::RecordingAudio;
+using testing::RecordingHaptics;
 using testing::Shown;
-
-// Remembers what was played instead of playing it.
-class RecordingAudio : public vx::AudioOutput {
- public:
-  std::vector<const vx::SoundClip*> played;
-  void Play(const vx::SoundClip& clip, float) override { played.push_back(&clip); }
-  bool Audible() const override { return true; }
-  int Count(Cue cue) const {
-    int n = 0;
-    for (const auto* c : played) n += c == &assets::CueClip(cue);
-    return n;
-  }
-};
-class RecordingHaptics : public vx::Haptics {
- public:
-  int buzzes = 0;
-  void Vibrate(int) override { ++buzzes; }
-};
 
 class PauseAndSettings : public ::testing::Test, public testing::Game {
  protected:
@@ -122,6 +106,7 @@ TEST_F(PauseAndSettings, EscapeBacksOutOfEachScreenAndSpaceStarts) {
 
 TEST_F(PauseAndSettings, SettingsAreKeptInTheProfileAndReturnToThePauseScreen) {
   EXPECT_TRUE(settings.SoundOn());
+  EXPECT_TRUE(settings.MusicOn());
   EXPECT_TRUE(settings.VibrationOn());
   Start();
   pause.Pause();
@@ -129,8 +114,11 @@ TEST_F(PauseAndSettings, SettingsAreKeptInTheProfileAndReturnToThePauseScreen) {
   ASSERT_TRUE(settings.IsOpen());
   EXPECT_FALSE(Shown(pause.PausePanel));
   app.TapCanvas(app.scene().Find("SoundToggle")->GetComponent<vx::Button>()->rect().center());
+  app.TapCanvas(app.scene().Find("MusicToggle")->GetComponent<vx::Button>()->rect().center());
   app.TapCanvas(app.scene().Find("VibrationToggle")->GetComponent<vx::Button>()->rect().center());
   EXPECT_EQ(app.prefs().GetString(Settings::kSoundKey), "False");
+  EXPECT_EQ(app.prefs().GetString(Settings::kMusicKey), "False");
+  EXPECT_EQ(settings.musicText->text, "OFF");
   EXPECT_EQ(app.prefs().GetString(Settings::kVibrationKey), "False");
   EXPECT_EQ(settings.soundText->text, "OFF");
   EXPECT_EQ(settings.soundSwitch->color, Settings::kOff);
@@ -171,7 +159,7 @@ TEST_F(PauseAndSettings, FeedbackFollowsTheGameAndTheSettings) {
   LoseLevel();
   app.Frame();
   EXPECT_EQ(audio.Count(Cue::Lose), 1);
-  EXPECT_EQ(haptics.buzzes, 1);
+  EXPECT_EQ(haptics.buzzes.size(), 1u);
   settings.SetSoundOn(false);
   settings.SetVibrationOn(false);
   audio.played.clear();
@@ -181,7 +169,28 @@ TEST_F(PauseAndSettings, FeedbackFollowsTheGameAndTheSettings) {
   LoseLevel();
   app.Frame();
   EXPECT_TRUE(audio.played.empty()) << "sound off means silence";
-  EXPECT_EQ(haptics.buzzes, 1);
+  EXPECT_EQ(haptics.buzzes.size(), 1u);
+}
+
+// Clips are made when a sound can be heard: a silent output (the headless tools) never asks.
+int clipsAsked = 0;
+const vx::SoundClip& CountedClip(Cue cue) {
+  ++clipsAsked;
+  return assets::CueClip(cue);
+}
+
+TEST_F(PauseAndSettings, ClipsAreAskedForOnlyWhenASoundCanBeHeard) {
+  vx::SilentAudio silent;
+  feedback.clipOf = &CountedClip;
+  feedback.audio = &silent;
+  clipsAsked = 0;
+  Start();
+  app.RunFor(1.0);
+  EXPECT_EQ(clipsAsked, 0);
+  feedback.audio = &audio;
+  app.RunFor(1.0);
+  EXPECT_GT(clipsAsked, 0);
+  EXPECT_EQ(static_cast<std::size_t>(clipsAsked), audio.played.size());
 }
 
 TEST(SoundBank, EveryCueIsAShortAudibleClipThatEndsInSilence) {
@@ -195,15 +204,6 @@ TEST(SoundBank, EveryCueIsAShortAudibleClipThatEndsInSilence) {
     EXPECT_GT(peak, 3000) << "loud enough to hear";
     EXPECT_LT(std::abs(static_cast<int>(c.samples.back())), 200) << "a clip that stops mid-wave clicks";
   }
-}
-
-TEST(AudioOutput, TheDefaultDeviceOrSilencePlaysWithoutHarm) {
-  std::string why;
-  auto out = vx::OpenDefaultAudio(&why);
-  ASSERT_NE(out, nullptr);
-  EXPECT_TRUE(out->Audible() || !why.empty());
-  for (int i = 0; i < 40; ++i) out->Play(assets::CueClip(Cue::Tap), 0.f);  // silent: gain 0 plays nothing
-  out->Play(vx::SoundClip{}, 1.f);  // an empty clip is ignored
 }
 
 }  // namespace

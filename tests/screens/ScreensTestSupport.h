@@ -3,23 +3,15 @@
 #include "assets/GameApp.h"
 #include "crowd/PlayerManager.h"
 #include "game/GameManager.h"
-#include "platform/services/AdNetwork.h"
 #include "platform/storage/PrefStore.h"
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
 #include "services/AdManager.h"
+#include "support/LoadedAd.h"
 
 namespace vexa::testing {
 
-// Stands in for a loaded ad of the network; counts how often it was shown.
-class LoadedAd : public vx::Ad {
- public:
-  LoadedAd() : vx::Ad(nullptr, vx::AdKind::Rewarded, "") {}
-  bool loaded = true;
-  int shows = 0;
-  bool IsLoaded() const override { return loaded; }
-  void Show() override { ++shows; }
-};
+using vxtest::LoadedAd;
 
 struct Game {
   GameApp app;

@@ -16,18 +16,13 @@
 #include "screens/PanelManager.h"
 #include "services/AdManager.h"
 #include "services/RateManager.h"
+#include "support/LoadedAd.h"
+#include "support/LogCatcher.h"
 
 namespace vexa {
 namespace {
 
-class LoadedAd : public vx::Ad {
- public:
-  LoadedAd() : vx::Ad(nullptr, vx::AdKind::Rewarded, "") {}
-  bool loaded = true;
-  int shows = 0;
-  bool IsLoaded() const override { return loaded; }
-  void Show() override { ++shows; }
-};
+using vxtest::LoadedAd;
 
 class Ads : public ::testing::Test {
  protected:
@@ -218,12 +213,27 @@ TEST_F(Ads, ReviewLaunchOutcomesAreLogged) {
   }
 }
 
-TEST_F(Ads, TheCompletionActionReviewPathLogsEachStep) {
-  gm.rateManager->RequestReview();
-  EXPECT_TRUE(Logged("playReviewInfoAsyncOperation"));
-  EXPECT_TRUE(Logged("playReviewInfoAsyncOperation.Completed"));
-  EXPECT_TRUE(Logged("playReviewInfoAsyncError"));
-  EXPECT_FALSE(Logged("reviewManager.LaunchReviewFlow"));
+// Nothing in the game asks for the prompt this way; the path stays for callers outside its flow,
+// so what it does is held here: it launches the flow only when the store offers one.
+TEST(RequestReview, TheCompletionActionLaunchesTheFlowOnlyWhenTheStoreOffersOne) {
+  for (const auto answer : {vx::ReviewAnswer::Granted, vx::ReviewAnswer::NotAvailable}) {
+    const bool granted = answer == vx::ReviewAnswer::Granted;
+    SCOPED_TRACE(granted ? "granted" : "not available");
+    vxtest::LogCatcher log;
+    GameOptions options;
+    options.review = answer;
+    GameApp app(options);
+    app.game().rateManager->RequestReview();
+    app.RunFor(1.0);
+    const vx::ReviewService& store = *app.services().review;
+    EXPECT_EQ(store.requests(), 1);
+    EXPECT_EQ(store.launches(), granted ? 1 : 0);
+    EXPECT_EQ(log.CountExactly("playReviewInfoAsyncOperation"), 1);
+    EXPECT_EQ(log.CountExactly("playReviewInfoAsyncOperation.Completed"), 1);
+    EXPECT_EQ(log.CountExactly("playReviewInfoAsyncError"), granted ? 0 : 1);
+    EXPECT_EQ(log.CountExactly("reviewManager.LaunchReviewFlow"), granted ? 1 : 0);
+    EXPECT_FALSE(app.prefs().HasKey("isRateShowned")) << "only ShowReview marks the prompt as asked";
+  }
 }
 
 }  // namespace

@@ -71,29 +71,6 @@ test('without WebGL2 the page says so and downloads no game', {timeout: 120000},
   await bare.close();
 });
 
-test('the first touch unlocks sound', {timeout: 120000}, async () => {
-  // Its own page: the audio is opened by the page as the game would, and held suspended as a
-  // phone holds it until a gesture (headless Chromium lets audio start on its own).
-  const ctx = await browser.newContext({viewport: {width: 360, height: 640}, isMobile: true, hasTouch: true});
-  await ctx.addInitScript(() => {
-    window.addEventListener('DOMContentLoaded', () => {
-      window.testAudio = new AudioContext();
-      window.testAudio.suspend();
-    });
-  });
-  const p = await ctx.newPage();
-  await p.goto(`${base}/?seed=3`);
-  await p.waitForFunction(() => window.vexaFirstFrame !== undefined, null, {timeout: 60000});
-  assert.equal(await p.evaluate(() => window.testAudio.state), 'suspended');
-  const b = await p.evaluate(() => document.getElementById('canvas').getBoundingClientRect().toJSON());
-  const touches = await ctx.newCDPSession(p);
-  const at = {x: b.x + b.width / 2, y: b.y + b.height * 0.4};  // above the start band
-  await touches.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [at]});
-  await touches.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-  await p.waitForFunction(() => window.testAudio.state === 'running', null, {timeout: 5000});
-  await ctx.close();
-});
-
 test('touches start level 1, a drag steers the crowd, the gems are taken by tapping the button', {timeout: 120000}, async () => {
   await open();
   await tap(0.5, 0.2);  // the road, low on the screen, above the banner
@@ -239,8 +216,8 @@ test('a tuning.json next to the page is taken as the remote configuration', {tim
 test('with the network gone after the first visit, a reload still starts the game', {timeout: 120000}, async () => {
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   await until('the site in the offline cache', () => page.evaluate(async () => {
-    const c = await caches.open('vexa-site-v1');
-    return (await c.keys()).length >= 6;
+    const name = (await caches.keys()).find((n) => n.startsWith('vexa-site-'));
+    return name && (await (await caches.open(name)).keys()).length >= 6;
   }));
   await context.setOffline(true);
   server.closeAllConnections();

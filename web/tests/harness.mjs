@@ -21,11 +21,13 @@ export async function until(what, check, timeoutMs = 20000) {
   }
 }
 
-// The server and the browser for one test file.
-export async function startSite() {
+// The server and the browser for one test file; `extraArgs` go to Chromium's command line.
+export async function startSite(extraArgs = []) {
   const server = await startServer({dir: site});
   const base = `http://127.0.0.1:${server.address().port}`;
-  const browser = await chromium.launch(launchOptions());
+  const options = launchOptions();
+  options.args.push(...extraArgs);
+  const browser = await chromium.launch(options);
   const close = async () => {
     await browser.close();
     server.closeAllConnections();
@@ -46,8 +48,7 @@ export async function phonePage(browser, base, options = {}) {
 export async function attach(context, page, base) {
   const problems = [];
   page.on('console', (m) => {
-    // A site without tuning.json answers 404; the page skips it on purpose.
-    if (m.type() === 'error' && !/tuning\.json/.test(m.location().url || '')) problems.push(m.text());
+    if (m.type() === 'error') problems.push(m.text());
   });
   page.on('pageerror', (e) => problems.push(String(e)));
   const cdp = await context.newCDPSession(page);

@@ -17,9 +17,9 @@ void AddRunnerPhysics(vx::GameObject& runner) {
   body.angularDrag = 50.f;
   auto& c = runner.AddComponent<vx::CapsuleCollider>();
   // Thin enough that a runner lined up to shoot one box column does not brush the next one.
-  c.radius = 0.25f;
-  c.height = 1.8f;
-  c.center = {0.f, 0.9f, 0.f};
+  c.radius = kRunnerRadius;
+  c.height = kRunnerHeight;
+  c.center = {0.f, kRunnerHeight / 2.f, 0.f};
 }
 
 void AddShotPhysics(vx::GameObject& shot) {

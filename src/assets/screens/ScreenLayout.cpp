@@ -4,8 +4,10 @@
 #include <string>
 
 #include "assets/look/GiftLook.h"
+#include "assets/screens/FeedbackLayout.h"
 #include "assets/look/Pictures.h"
 #include "assets/look/Portraits.h"
+#include "assets/sound/MusicTrack.h"
 #include "assets/sound/SoundBank.h"
 #include "platform/render/components/Label3D.h"
 #include "game/GameManager.h"
@@ -16,11 +18,14 @@
 #include "screens/GiftManager.h"
 #include "screens/CrowdCounter.h"
 #include "screens/Feedback.h"
+#include "screens/Music.h"
 #include "screens/PanelManager.h"
 #include "screens/PauseMenu.h"
 #include "screens/Settings.h"
+#include "screens/StartHint.h"
 #include "screens/Tutorial.h"
 #include "screens/TutorialSlider.h"
+#include "shared/LabelRanks.h"
 
 namespace vexa::assets {
 
@@ -49,8 +54,17 @@ constexpr Vec4 kCard{0.99f, 0.99f, 1.f, 1.f};
 constexpr Vec4 kPill{0.06f, 0.08f, 0.2f, 0.5f};
 constexpr Vec4 kSlate{0.22f, 0.27f, 0.46f, 1.f};
 
-// A press low on the screen over the road starts the level: the bottom 2/7 of the canvas.
-constexpr float kStartBand = 1920.f / 3.5f;
+// The smallest target a finger hits surely: 48 CSS px on a 360 px wide phone, with a little to spare.
+constexpr float kMinTarget = 150.f;
+
+// Grows a button's target to at least kMinTarget each way around its centre; its own picture keeps
+// the size it had, so the look stays and only the reach grows.
+void Reach(vx::Button& b) {
+  const Vec2 grow = glm::max(Vec2(kMinTarget) - b.sizeDelta, Vec2(0.f));
+  b.anchoredPosition -= (Vec2(0.5f) - b.pivot) * grow;
+  b.sizeDelta += grow;
+  if (auto* img = b.gameObject().GetComponent<vx::Image>()) img->sizeDelta -= grow;
+}
 
 // Runs a press handler on the live game; the screens never outlive their GameManager.
 template <class F>
@@ -192,9 +206,9 @@ void BuildUpgradeButton(Builder& b, vx::GameObject& home, const char* name, Vec2
   button = &b.Button(home, name, corner, inset, {250.f, kUpgradeHeight}, std::move(onClick), kCard, 44.f);
   vx::GameObject& o = button->gameObject();
   b.Label(o, "Caption", kTop, {0.f, -40.f}, {240.f, 52.f}, caption, 36.f, kInk);
-  b.Image(o, "Icon", kCentre, {-50.f, 16.f}, {110.f, 110.f}, icon);
-  b.Label(o, "LevelCaption", kCentre, {52.f, 44.f}, {110.f, 44.f}, "LEVEL", 28.f, kInkSoft);
-  levelText = &b.Label(o, "LevelText", kCentre, {52.f, 2.f}, {110.f, 76.f}, "1", 66.f, kInk);
+  b.Image(o, "Icon", kCentre, {-56.f, 16.f}, {110.f, 110.f}, icon);
+  b.Label(o, "LevelCaption", kCentre, {50.f, 46.f}, {120.f, 44.f}, "LEVEL", 36.f, kInkSoft);
+  levelText = &b.Label(o, "LevelText", kCentre, {50.f, 2.f}, {110.f, 76.f}, "1", 66.f, kInk);
   // The cost sits on the image the game tints by whether the gems suffice.
   inner = &b.Image(o, "InnerImage", kBottom, {0.f, 18.f}, {218.f, 76.f}, "", PanelManager::kAffordable);
   inner->cornerRadius = 40.f;
@@ -213,21 +227,22 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   vx::GameObject& home = b.Panel(canvas, "HomePanel").gameObject();
   pm.HomePanel = &home;
 
-  // The hint sits where the press that starts the level has to land. It is a caption, not a
+  // The hint sits where the press that starts the level has to land, and shows that place: a
+  // faint band from the bottom up to where a press no longer starts. It is a caption, not a
   // button one can press: the press goes through to the road.
-  pm.continueButton = &b.Button(home, "ContinueButton", kBottom, {0.f, 30.f}, {900.f, kStartBand - 40.f}, nullptr,
-                                Vec4(0.f));
+  pm.continueButton = &b.Button(home, "ContinueButton", kBottom, {0.f, 0.f}, {1040.f, 400.f}, nullptr,
+                                Vec4(1.f, 1.f, 1.f, 0.1f), 48.f);
   pm.continueButton->interactable = false;
   vx::GameObject& hint = pm.continueButton->gameObject();
+  hint.AddComponent<StartHint>().area = pm.continueButton;
   // Narrow enough to stand between the upgrade buttons.
-  vx::Label& tap = b.Label(hint, "Text", kTop, {0.f, -30.f}, {500.f, 110.f}, "TAP TO PLAY", 72.f);
+  vx::Label& tap = b.Label(hint, "Text", kTop, {0.f, -14.f}, {500.f, 100.f}, "TAP TO PLAY", 72.f);
   auto& pulse = hint.AddComponent<Pulse>();
   pulse.label = &tap;
   pulse.size = tap.fontSize;
-  vx::Image& arrows = b.Image(hint, "Swipe", kBottom, {0.f, 230.f}, {420.f, 92.f}, "swipe", Vec4(1.f, 1.f, 1.f, 0.85f));
-  (void)arrows;
-  // The drag hint: the hand sweeps across the middle of the road.
-  b.Image(hint, "Image", kBottom, {0.f, 40.f}, {170.f, 170.f}, "hand");
+  b.Image(hint, "Swipe", kBottom, {0.f, 176.f}, {420.f, 92.f}, "swipe", Vec4(1.f, 1.f, 1.f, 0.85f));
+  // The drag hint: the hand sweeps across the middle of the road, its tip under the arrows.
+  b.Image(hint, "Image", kBottom, {0.f, 6.f}, {170.f, 170.f}, "hand");
   auto& slider = hint.AddComponent<TutorialSlider>();
   slider.oneSideRange = 150.f;
   slider.handTouchPointOffset = 0.f;
@@ -334,26 +349,27 @@ void BuildShop(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
     b.Image(tag.gameObject(), "PriceIcon", kRight, {-22.f, 0.f}, {38.f, 38.f}, "purple_box");
   }
   // Leaving the shop rebuilds the level, which brings the master panel back.
-  vx::Button& back = b.Button(shop, "ShopCloseButton", kBottom, {0.f, 60.f}, {420.f, 124.f},
+  vx::Button& back = b.Button(shop, "ShopCloseButton", kBottom, {0.f, 50.f}, {420.f, kMinTarget},
                               Bind([](GameManager& g) { g.ResetScene(); }), kGreen, 44.f);
-  b.Label(back.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, 124.f}, "BACK", 64.f);
+  b.Label(back.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, kMinTarget}, "BACK", 64.f);
 }
 
 void BuildGift(Builder& b, vx::GameObject& canvas, PanelManager& pm, GiftManager& gm) {
   vx::GameObject& panel = b.Panel(canvas, "GiftPanel").gameObject();
   pm.GiftPanel = &panel;
-  b.Label(panel, "Title", kTop, {0.f, -300.f}, {900.f, 120.f}, "FREE GIFT!", 100.f, kYellow);
-  vx::Image& glow = b.Image(panel, "Glow", kCentre, {0.f, 100.f}, {620.f, 620.f}, "", Vec4(1.f, 0.95f, 0.6f, 0.16f));
+  // Below the bonus level's ribbon, which stays up on the master panel.
+  b.Label(panel, "Title", kTop, {0.f, -420.f}, {900.f, 120.f}, "FREE GIFT!", 100.f, kYellow);
+  vx::Image& glow = b.Image(panel, "Glow", kCentre, {0.f, 30.f}, {620.f, 620.f}, "", Vec4(1.f, 0.95f, 0.6f, 0.16f));
   glow.cornerRadius = 310.f;
-  gm.openText = &b.Label(panel, "OpenText", kCentre, {0.f, -380.f}, {900.f, 100.f}, "TAP TO OPEN!", 76.f, kWhite);
+  gm.openText = &b.Label(panel, "OpenText", kCentre, {0.f, -440.f}, {900.f, 100.f}, "TAP TO OPEN!", 76.f, kWhite);
   gm.continueText =
-      &b.Label(panel, "ContinueText", kCentre, {0.f, -380.f}, {900.f, 100.f}, "TAP TO CONTINUE", 76.f, kWhite);
+      &b.Label(panel, "ContinueText", kCentre, {0.f, -440.f}, {900.f, 100.f}, "TAP TO CONTINUE", 76.f, kWhite);
   // The box itself is a 3D model on the screen.
   vx::GameObject& model = b.Object(panel, "GiftModel");
   auto& view = model.AddComponent<vx::ModelView>();
-  view.Place(kCentre, {0.f, 80.f}, {1000.f, 1000.f});
+  view.Place(kCentre, {0.f, 10.f}, {1000.f, 1000.f});
   look::BuildGiftStage(b.scene(), gm, view, panel);
-  gm.prizeText = &b.Label(panel, "PrizeText", kCentre, {-50.f, 400.f}, {420.f, 150.f}, "+250", 130.f, kYellow);
+  gm.prizeText = &b.Label(panel, "PrizeText", kCentre, {-50.f, 250.f}, {420.f, 150.f}, "+250", 130.f, kYellow);
   gm.prizeText->SetActive(false);
   b.Image(gm.prizeText->gameObject(), "PrizeIcon", kRight, {70.f, 0.f}, {120.f, 120.f}, "purple_box");
 }
@@ -383,6 +399,7 @@ void SettingRow(Builder& b, vx::GameObject& card, const char* name, const char* 
   vx::Button& toggle = b.Button(row.gameObject(), std::string(name) + "Toggle", kRight, {-30.f, 0.f}, {210.f, 96.f},
                                 std::move(onToggle), Settings::kOn, 48.f);
   toggle.pivot = {1.f, 0.5f};
+  Reach(toggle);
   knob = toggle.gameObject().GetComponent<vx::Image>();
   state = &b.Label(toggle.gameObject(), "State", kCentre, {0.f, 0.f}, {210.f, 96.f}, "ON", 50.f);
 }
@@ -395,10 +412,12 @@ void BuildPauseAndSettings(Builder& b, vx::GameObject& canvas, PanelManager& pm,
   pause.pauseButton = &IconButton(b, *pm.MasterPanel, "PauseButton", kTopLeft, {30.f, -30.f}, "pause",
                                   withPause(&PauseMenu::Pause), kSlate);
   pause.pauseButton->pivot = {0.f, 1.f};
+  Reach(*pause.pauseButton);
   pause.pauseButton->SetActive(false);
   vx::Button& gear = IconButton(b, *pm.HomePanel, "SettingsButton", kTopLeft, {30.f, -30.f}, "gear",
                                 withPause(&PauseMenu::OpenSettings), kSlate);
   gear.pivot = {0.f, 1.f};
+  Reach(gear);
 
   vx::GameObject& paused = b.Panel(canvas, "PausePanel", Vec4(0.04f, 0.06f, 0.18f, 0.72f)).gameObject();
   pause.PausePanel = &paused;
@@ -415,18 +434,20 @@ void BuildPauseAndSettings(Builder& b, vx::GameObject& canvas, PanelManager& pm,
   vx::GameObject& panel = b.Panel(canvas, "SettingsPanel", Vec4(0.04f, 0.06f, 0.18f, 0.72f)).gameObject();
   settings.SettingsPanel = &panel;
   Blocker(b, panel);
-  vx::Panel& card = b.Box(panel, "Card", kCentre, {0.f, 60.f}, {840.f, 760.f}, kCard, 48.f);
+  vx::Panel& card = b.Box(panel, "Card", kCentre, {0.f, 60.f}, {840.f, 920.f}, kCard, 48.f);
   vx::GameObject& c = card.gameObject();
   b.Label(c, "Title", kTop, {0.f, -80.f}, {800.f, 100.f}, "SETTINGS", 80.f, kInk);
   Settings* sets = &settings;
   auto withSettings = [sets](void (Settings::*f)()) { return [sets, f] { (sets->*f)(); }; };
   SettingRow(b, c, "Sound", "SOUND", -230.f, withSettings(&Settings::ToggleSound), settings.soundText,
              settings.soundSwitch);
-  SettingRow(b, c, "Vibration", "VIBRATION", -390.f, withSettings(&Settings::ToggleVibration),
+  SettingRow(b, c, "Music", "MUSIC", -390.f, withSettings(&Settings::ToggleMusic), settings.musicText,
+             settings.musicSwitch);
+  SettingRow(b, c, "Vibration", "VIBRATION", -550.f, withSettings(&Settings::ToggleVibration),
              settings.vibrationText, settings.vibrationSwitch);
-  vx::Button& done = b.Button(c, "SettingsCloseButton", kBottom, {0.f, 60.f}, {420.f, 130.f},
+  vx::Button& done = b.Button(c, "SettingsCloseButton", kBottom, {0.f, 50.f}, {420.f, kMinTarget},
                               withSettings(&Settings::Close), kGreen, 44.f);
-  b.Label(done.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, 130.f}, "DONE", 64.f);
+  b.Label(done.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, kMinTarget}, "DONE", 64.f);
   panel.SetActive(false);
 }
 
@@ -520,10 +541,15 @@ vx::Canvas& BuildScreens(vx::Scene& scene, PanelManager& pm, GiftManager& gift) 
   auto& pause = root.AddComponent<PauseMenu>();
   pause.settings = &settings;
   BuildPauseAndSettings(b, root, pm, pause, settings);
+  BuildFeedbackWidgets(scene, root, pm);
   auto& feedback = root.AddComponent<Feedback>();
   feedback.settings = &settings;
   feedback.canvas = &canvas;
   LoadSounds(feedback);
+  auto& music = root.AddComponent<Music>();
+  music.settings = &settings;
+  music.pause = &pause;
+  music.track = &MusicTrack;
 
   // The crowd's number, in the world over the runners' heads.
   vx::GameObject& counter = scene.CreateObject("CrowdCounter");
@@ -532,6 +558,12 @@ vx::Canvas& BuildScreens(vx::Scene& scene, PanelManager& pm, GiftManager& gift) 
   count.billboard = true;
   count.color = {1.f, 1.f, 1.f, 1.f};
   count.outline = {0.1f, 0.12f, 0.3f, 0.9f};
+  // A badge of the runners' own blue, drawn over the scene: beside a gate's "+3" it reads as a
+  // number of its own, never as more digits of the gate's; for the moment it would cover a gate's
+  // value, just before the crowd goes through, it steps aside.
+  count.plate = {0.14f, 0.32f, 0.86f, 0.95f};
+  count.onTop = true;
+  count.yieldRank = kRankCrowdCount;
   counter.AddComponent<CrowdCounter>().label = &count;
 
   for (vx::GameObject* p : {pm.UpgradePanel, pm.FadePanel, pm.ShopPanel, pm.GiftPanel, pm.GameOverPanel})

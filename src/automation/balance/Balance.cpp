@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "automation/balance/Progress.h"
 #include "automation/balance/Workers.h"
@@ -96,24 +97,107 @@ std::string RenderReport(const fs::path& dir) {
 }
 
 std::string WriteSweep(const fs::path& out, const SummarySettings& settings, std::vector<json> runs,
-                       const std::vector<Shard>& shards, bool report) {
+                       const std::vector<Shard>& shards, bool report, const json& failures) {
   // Summed up first: runs that do not read leave no folder behind.
   SortRuns(settings, runs);
   std::string lines;
   for (const json& r : runs) lines += r.dump() + "\n";
-  const json summary = Summarize(settings, runs);
+  json summary = Summarize(settings, runs);
+  summary["failures"] = failures;
   std::error_code ec;
   fs::create_directories(out, ec);
   if (ec) return "cannot create " + out.string() + ": " + ec.message();
-  const json sweep{{"settings", settings.ToJson()}, {"shards", ShardsJson(shards)}};
-  if (!WriteText(out / "runs.jsonl", lines) || !WriteText(out / "summary.json", summary.dump(1) + "\n") ||
-      !WriteText(out / "summary.csv", SummaryCsv(summary)) || !WriteText(out / "sweep.json", sweep.dump(1) + "\n"))
+  const json sweep{{"settings", settings.ToJson()}, {"shards", ShardsJson(shards)}, {"failures", failures}};
+  // The runs last and by a rename: until then the lines written as the careers went stay whole.
+  if (!WriteText(out / "summary.json", summary.dump(1) + "\n") || !WriteText(out / "summary.csv", SummaryCsv(summary)) ||
+      !WriteText(out / "sweep.json", sweep.dump(1) + "\n") || !WriteText(out / "runs.jsonl.new", lines))
     return "cannot write into " + out.string();
+  fs::rename(out / "runs.jsonl.new", out / "runs.jsonl", ec);
+  if (ec) return "cannot write " + (out / "runs.jsonl").string() + ": " + ec.message();
   return report ? RenderReport(out) : std::string();
 }
 
-std::string RunSweep(const SweepOptions& o) {
-  const SummarySettings& s = o.settings;
+namespace {
+
+// Where a career stands in the folder: its runs, and whether they reach the end of the range.
+struct CareerKey {
+  std::string tuning;
+  std::uint64_t seed;
+  // By hand: the web build's libc++ has no three-way comparison of strings.
+  bool operator<(const CareerKey& o) const { return std::tie(tuning, seed) < std::tie(o.tuning, o.seed); }
+};
+
+bool Complete(const SummarySettings& s, const std::vector<json>& career) {
+  if (career.empty()) return false;
+  const json& last = career.back();
+  return last.at("level").get<int>() == s.lastLevel &&
+         (last.at("won").get<bool>() || last.at("attempt").get<int>() >= s.attempts);
+}
+
+}  // namespace
+
+std::optional<SweepOptions> ResumeOptions(const fs::path& dir, std::string* why) {
+  const auto text = ReadText(dir / "sweep.json");
+  const json sweep = text ? json::parse(*text, nullptr, false) : json();
+  std::string reason;
+  const auto settings = sweep.is_object() && sweep.contains("settings")
+                            ? SummarySettings::FromJson(sweep.at("settings"), &reason)
+                            : std::nullopt;
+  if (!settings || !sweep.contains("shards") || sweep.at("shards").size() != 1) {
+    if (why) *why = (dir / "sweep.json").string() + " is not the start of a sweep" + (reason.empty() ? "" : ": " + reason);
+    return std::nullopt;
+  }
+  SweepOptions o;
+  o.settings = *settings;
+  o.skill.Read(settings->player.value("skill", json::object()));
+  o.policy.Read(settings->player.value("policy", json::object()));
+  o.maxSeconds = settings->player.value("maxSeconds", o.maxSeconds);
+  o.shard = {sweep.at("shards").at(0).at(0).get<int>(), sweep.at("shards").at(0).at(1).get<int>()};
+  o.tuningFiles.assign(settings->tunings.size(), std::nullopt);
+  o.out = dir;
+  o.resume = true;
+  return o;
+}
+
+std::string RunSweep(const SweepOptions& options, std::string* failed) {
+  SweepOptions o = options;
+  SummarySettings& s = o.settings;
+  s.player = {{"skill", o.skill.ToJson()}, {"policy", o.policy.ToJson()}, {"maxSeconds", o.maxSeconds}};
+  std::error_code ec;
+  fs::create_directories(o.out / "tunings", ec);
+  if (ec) return "cannot create " + o.out.string() + ": " + ec.message();
+
+  // What a broken sweep left: the careers that reached the end are kept, the rest play again.
+  std::map<CareerKey, std::vector<json>> kept;
+  if (o.resume) {
+    const auto lines = ReadText(o.out / "runs.jsonl");
+    std::istringstream in(lines ? *lines : std::string());
+    for (std::string line; std::getline(in, line);) {
+      json r = json::parse(line, nullptr, false);
+      if (r.is_object() && r.contains("tuning") && r.contains("seed") && r.contains("level"))
+        kept[{r.at("tuning").get<std::string>(), r.at("seed").get<std::uint64_t>()}].push_back(std::move(r));
+    }
+    std::erase_if(kept, [&](const auto& k) { return !Complete(s, k.second); });
+  }
+  // The folder holds everything a resume needs: the settings and each tuning file's values.
+  const json sweep{{"settings", s.ToJson()}, {"shards", ShardsJson({o.shard})}};
+  if (!WriteText(o.out / "sweep.json", sweep.dump(1) + "\n")) return "cannot write into " + o.out.string();
+  for (std::size_t t = 0; t < s.tunings.size(); ++t) {
+    const fs::path copy = o.out / "tunings" / (std::to_string(t + 1) + ".json");
+    if (!WriteText(copy, s.tunings[t].values.dump(1) + "\n")) return "cannot write " + copy.string();
+    if (o.tuningFiles[t] || o.resume) o.tuningFiles[t] = fs::absolute(copy);
+  }
+  std::vector<json> runs;
+  std::string keptLines;
+  for (auto& [key, list] : kept)
+    for (json& r : list) {
+      keptLines += r.dump() + "\n";
+      runs.push_back(std::move(r));
+    }
+  // Attempts go to runs.jsonl as they end, so a sweep that breaks keeps what it played.
+  if (!WriteText(o.out / "runs.jsonl", keptLines)) return "cannot write into " + o.out.string();
+  std::ofstream log(o.out / "runs.jsonl", std::ios::binary | std::ios::app);
+
   struct Unit {
     std::size_t tuning;
     std::uint64_t seed;
@@ -122,7 +206,8 @@ std::string RunSweep(const SweepOptions& o) {
   std::size_t index = 0;
   for (std::size_t t = 0; t < s.tunings.size(); ++t)
     for (std::uint64_t seed = s.firstSeed; seed <= s.lastSeed; ++seed, ++index)
-      if (static_cast<int>(index % static_cast<std::size_t>(o.shard.count)) == o.shard.index - 1)
+      if (static_cast<int>(index % static_cast<std::size_t>(o.shard.count)) == o.shard.index - 1 &&
+          !kept.count({s.tunings[t].name, seed}))
         units.push_back({t, seed});
 
   std::vector<std::vector<std::string>> commands;
@@ -131,15 +216,20 @@ std::string RunSweep(const SweepOptions& o) {
     std::vector<std::string> c{o.program.string(), "balance-career",
                                "--levels", std::to_string(s.firstLevel) + "-" + std::to_string(s.lastLevel),
                                "--seed", std::to_string(u.seed),
-                               "--policy", s.policy,
+                               "--policy", o.policy.name,
+                               "--watch-share", Text(o.policy.watchShare),
                                "--skill", s.skill,
                                "--bot", s.bot,
                                "--attempts", std::to_string(s.attempts),
                                "--max-seconds", seconds,
                                "--tuning-name", s.tunings[u.tuning].name,
-                               "--reaction", std::to_string(o.skill.reactionFrames),
-                               "--aim-noise", Text(o.skill.aimNoise),
-                               "--look-ahead", Text(o.skill.lookAhead)};
+                               "--reaction", Text(o.skill.reactionMs),
+                               "--steering-error", Text(o.skill.steeringErrorMm),
+                               "--misread", Text(o.skill.misreadChance),
+                               "--late-trap", Text(o.skill.lateTrapChance),
+                               "--look-ahead", Text(o.skill.lookAheadSeconds)};
+    if (!o.policy.shop) c.push_back("--no-shop");
+    if (!o.policy.videos) c.push_back("--no-videos");
     if (!s.ads.empty()) {
       c.push_back("--ads");
       c.push_back(s.ads);
@@ -153,9 +243,9 @@ std::string RunSweep(const SweepOptions& o) {
 
   const int levels = s.lastLevel - s.firstLevel + 1;
   Progress progress(static_cast<int>(units.size()) * levels);
-  std::vector<json> runs;
   std::vector<bool> done(units.size(), false);
-  std::string error;
+  std::vector<std::string> errors(units.size());
+  std::string fatal;
   auto where = [&](std::size_t task) {
     return "career of seed " + std::to_string(units[task].seed) + " with " + s.tunings[units[task].tuning].name;
   };
@@ -168,29 +258,45 @@ std::string RunSweep(const SweepOptions& o) {
       return true;
     }
     if (j.contains("error")) {
-      error = where(task) + ": " + j.at("error").get<std::string>();
-      return false;
+      // One career failing says nothing about the others: they play on.
+      errors[task] = j.at("error").is_string() ? j.at("error").get<std::string>() : j.at("error").dump();
+      return true;
     }
     if (j.value("done", false)) {
       done[task] = true;
       return true;
     }
     if (!j.contains("won") || !j.contains("attempt") || !j.contains("level")) {
-      error = where(task) + ": a line from the player is not an attempt";
-      return false;
+      errors[task] = "a line from the player is not an attempt";
+      return true;
     }
     if (j.value("won", false) || j.value("attempt", 0) >= s.attempts) progress.Advance();
+    log << line << "\n";
+    log.flush();
+    if (!log) {
+      fatal = "cannot write " + (o.out / "runs.jsonl").string();
+      return false;
+    }
     runs.push_back(std::move(j));
     return true;
   };
   events.onExit = [&](std::size_t task, int code) {
-    if (error.empty() && (code != 0 || !done[task]))
-      error = where(task) + " ended early (exit code " + std::to_string(code) + ")";
+    if (errors[task].empty() && (code != 0 || !done[task]))
+      errors[task] = "ended early (exit code " + std::to_string(code) + ")";
   };
   RunWorkers(commands, o.jobs, events);
   progress.Finish();
-  if (!error.empty()) return error;
-  return WriteSweep(o.out, s, std::move(runs), {o.shard}, o.report);
+  log.close();
+  if (!fatal.empty()) return fatal;
+  json failures = json::array();
+  std::string list;
+  for (std::size_t i = 0; i < units.size(); ++i)
+    if (!errors[i].empty()) {
+      failures.push_back({{"tuning", s.tunings[units[i].tuning].name}, {"seed", units[i].seed}, {"error", errors[i]}});
+      list += (list.empty() ? "" : "; ") + where(i) + ": " + errors[i];
+    }
+  if (failed) *failed = list;
+  return WriteSweep(o.out, s, std::move(runs), {o.shard}, o.report, failures);
 }
 
 std::string MergeSweeps(const std::vector<fs::path>& dirs, const fs::path& out, bool report) {
@@ -198,6 +304,7 @@ std::string MergeSweeps(const std::vector<fs::path>& dirs, const fs::path& out, 
   std::string settingsText;
   std::vector<json> runs;
   std::vector<Shard> shards;
+  json failures = json::array();
   std::set<std::pair<int, int>> seen;
   for (const fs::path& dir : dirs) {
     const auto sweepText = ReadText(dir / "sweep.json");
@@ -215,6 +322,7 @@ std::string MergeSweeps(const std::vector<fs::path>& dirs, const fs::path& out, 
     } else if (these->ToJson().dump() != settingsText) {
       return dir.string() + " is a different sweep (levels, seeds, tuning files, policy, skill or bands differ)";
     }
+    for (const json& f : sweep.value("failures", json::array())) failures.push_back(f);
     for (const json& sh : sweep.value("shards", json::array())) {
       const auto index = sh.is_array() && sh.size() == 2 ? vx::JsonToInt(sh[0]) : std::nullopt;
       const auto count = sh.is_array() && sh.size() == 2 ? vx::JsonToInt(sh[1]) : std::nullopt;
@@ -241,7 +349,7 @@ std::string MergeSweeps(const std::vector<fs::path>& dirs, const fs::path& out, 
   for (int k = 1; k <= count; ++k)
     if (!seen.count({k, count})) return "shard " + std::to_string(k) + "/" + std::to_string(count) + " is missing";
   try {
-    return WriteSweep(out, *settings, std::move(runs), {{1, 1}}, report);
+    return WriteSweep(out, *settings, std::move(runs), {{1, 1}}, report, failures);
   } catch (const std::exception& e) {
     // A run line of the wrong shape, from a shard written elsewhere.
     return "the runs of those folders do not read: " + std::string(e.what());

@@ -49,6 +49,19 @@ json Wallet(GameManager& gm) {
           {"costumes", costumes}};
 }
 
+// What showed since `from`: interstitials and rewarded videos by purpose.
+json AdsSince(const bot::Session::AdShows& now, const bot::Session::AdShows& from) {
+  json rewarded = json::object();
+  int videos = 0;
+  for (const auto& [purpose, n] : now.rewarded) {
+    const auto it = from.rewarded.find(purpose);
+    const int d = n - (it == from.rewarded.end() ? 0 : it->second);
+    if (d > 0) rewarded[purpose] = d;
+    videos += d;
+  }
+  return {{"interstitials", now.interstitials - from.interstitials}, {"videos", videos}, {"rewarded", rewarded}};
+}
+
 }  // namespace
 
 std::string PlayCareer(const CareerPlan& plan, const std::function<void(const json&)>& onAttempt) {
@@ -70,22 +83,29 @@ std::string PlayCareer(const CareerPlan& plan, const std::function<void(const js
     session.Frame();
   }
   bot::Pilot pilot(session, *steering, plan.skill, plan.seed);
-  // Only the player policy watches videos for the tripled tally.
-  pilot.takeOffers = plan.policy == bot::Policy::Player;
-  bot::Shopper shopper(session, plan.policy);
+  bot::Shopper shopper(session, plan.policy, plan.seed);
+  // The career's own clock: real seconds of play, menus and advertisements included.
+  const double clockZero = session.scene().time().realtimeSinceStartup;
+  const auto clock = [&] { return session.scene().time().realtimeSinceStartup - clockZero; };
 
   for (int level = plan.firstLevel; level <= plan.lastLevel; ++level) {
     bool won = false;
     for (int attempt = 1; attempt <= plan.attempts && !won; ++attempt) {
+      const bot::Session::AdShows adsBefore = session.adShows();
+      const double visitStart = clock();
       const bot::ShopVisit visit = shopper.Visit();
       if (!visit.error.empty()) return "level " + std::to_string(level) + ": " + visit.error;
       json line =
-          json{{"tuning", plan.tuningName}, {"seed", plan.seed},  {"policy", bot::ToString(plan.policy)},
+          json{{"tuning", plan.tuningName}, {"seed", plan.seed},  {"policy", plan.policy.Label()},
                {"skill", plan.skill.name},  {"attempt", attempt}, {"shop", visit.ToJson()},
-               {"before", Wallet(gm)}};
+               {"before", Wallet(gm)},      {"clockFrom", visitStart}};
+      pilot.takeOffers = shopper.WantsVideo();
       const bot::LevelReport r = pilot.PlayLevel(plan.maxSeconds);
       line.update(r.ToJson());
       line["after"] = Wallet(gm);
+      line["ads"] = AdsSince(session.adShows(), adsBefore);
+      line["clock"] = clock();
+      line["skipped"] = !r.won && attempt == plan.attempts;
       onAttempt(line);
       if (!r.error.empty()) return "level " + std::to_string(level) + ": " + r.error;
       won = r.won;

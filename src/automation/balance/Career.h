@@ -24,7 +24,7 @@ struct CareerPlan {
   std::string tuningName = "shipped";  // how the runs name it
   // The local ad network's settings as the tools take them (KEY=VALUE,...; "off": no network).
   std::string ads;
-  bot::Policy policy = bot::Policy::None;
+  bot::Policy policy;
   bot::Skill skill;
   std::string botName = "steer";
   int attempts = 3;  // a level lost this often is skipped, so the career covers the range

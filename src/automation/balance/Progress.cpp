@@ -7,13 +7,15 @@
 
 namespace vexa::balance {
 
-Progress::Progress(int total, std::FILE* out, bool force)
+Progress::Progress(int total, std::FILE* out, std::optional<bool> terminal, double lineSeconds)
     : total_(std::max(total, 1)),
       out_(out),
-      enabled_(force || (out && ::isatty(::fileno(out)) == 1)),
+      enabled_(out != nullptr),
+      terminal_(terminal ? *terminal : out && ::isatty(::fileno(out)) == 1),
+      lineSeconds_(lineSeconds),
       start_(std::chrono::steady_clock::now()),
       lastDraw_(start_) {
-  if (enabled_) Draw(true);
+  if (enabled_ && terminal_) Draw(true);
 }
 
 Progress::~Progress() { Finish(); }
@@ -25,14 +27,15 @@ void Progress::Advance(int n) {
 
 void Progress::Finish() {
   if (!enabled_) return;
-  std::fprintf(out_, "\r\033[K");
+  if (terminal_) std::fprintf(out_, "\r\033[K");
   std::fflush(out_);
   enabled_ = false;
 }
 
 void Progress::Draw(bool always) {
   const auto now = std::chrono::steady_clock::now();
-  if (!always && now - lastDraw_ < std::chrono::milliseconds(100)) return;
+  const double since = std::chrono::duration<double>(now - lastDraw_).count();
+  if (!always && since < (terminal_ ? 0.1 : lineSeconds_)) return;
   lastDraw_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const double rate = seconds > 0.0 ? done_ / seconds : 0.0;
@@ -45,7 +48,10 @@ void Progress::Draw(bool always) {
     const int s = static_cast<int>((total_ - done_) / rate + 0.5);
     std::snprintf(left, sizeof left, "%d:%02d", s / 60, s % 60);
   }
-  std::fprintf(out_, "\r\033[K[%s] %d/%d levels  %.1f levels/s  %s left", bar.c_str(), done_, total_, rate, left);
+  if (terminal_)
+    std::fprintf(out_, "\r\033[K[%s] %d/%d levels  %.1f levels/s  %s left", bar.c_str(), done_, total_, rate, left);
+  else
+    std::fprintf(out_, "balance: %d/%d levels, %.1f levels/s, %s left\n", done_, total_, rate, left);
   std::fflush(out_);
 }
 

@@ -1,6 +1,7 @@
 #include "automation/balance/Summary.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -9,8 +10,11 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "automation/balance/CareerStats.h"
+#include "automation/balance/Intervals.h"
 #include "platform/core/CheckedMath.h"
 #include "platform/storage/BoundedJson.h"
+#include "progression/TuningTable.h"
 
 namespace vexa::balance {
 
@@ -33,6 +37,8 @@ std::uint64_t Seed(const json& v) {
 
 const char* const kCauses[] = {"enemyShot", "trap", "box", "gate", "crash"};
 const char* const kUpgrades[] = {"power", "fireRate", "health"};
+// The per-career means of a level that the CSV carries.
+const char* const kPerCareer[] = {"minutes", "upgrades", "costumes", "gifts", "interstitials", "videos"};
 
 // Four decimals: enough to read, and the same text whatever order the sums ran in.
 double Round(double v) { return std::round(v * 1e4) / 1e4; }
@@ -67,9 +73,54 @@ const Band* BandOf(const std::vector<Band>& bands, int level) {
   return nullptr;
 }
 
+// Per career: the sum over its attempts at a level of what `of` reads from each.
+std::vector<double> PerCareer(const std::vector<const json*>& runs, const std::function<double(const json&)>& of) {
+  std::map<std::uint64_t, double> sums;
+  for (const json* r : runs) sums[Seed(r->at("seed"))] += of(*r);
+  std::vector<double> v;
+  for (const auto& [seed, x] : sums) v.push_back(x);
+  return v;
+}
+
+json EstimateJson(const std::vector<double>& v) {
+  const auto e = BootstrapMean(v);
+  if (!e) return nullptr;
+  return {{"mean", Round(e->mean)}, {"low", Round(e->low)}, {"high", Round(e->high)}};
+}
+
+// What a level's visits and attempts showed and paid, per career (means with intervals).
+json PerLevel(const std::vector<const json*>& runs) {
+  auto shop = [](const char* key) {
+    return [key](const json& r) {
+      const json v = r.value("shop", json::object()).value(key, json(0));
+      return v.is_boolean() ? (v.get<bool>() ? 1.0 : 0.0) : v.get<double>();
+    };
+  };
+  auto ads = [](const char* key) {
+    return [key](const json& r) { return r.contains("ads") ? r.at("ads").value(key, 0.0) : 0.0; };
+  };
+  json videos = json::object();
+  for (const char* purpose : {"tripledGems", "purpleBoxes", "upgradeHealth", "upgradePower"})
+    videos[purpose] = EstimateJson(PerCareer(runs, [purpose](const json& r) {
+      return r.contains("ads") ? r.at("ads").value("rewarded", json::object()).value(purpose, 0.0) : 0.0;
+    }));
+  return {{"minutes", EstimateJson(PerCareer(runs, [](const json& r) {
+             return (r.value("clock", 0.0) - r.value("clockFrom", 0.0)) / 60.0;
+           }))},
+          {"upgrades", EstimateJson(PerCareer(runs, [&](const json& r) {
+             return shop("upgradesBought")(r) + shop("freeUpgrades")(r);
+           }))},
+          {"costumes", EstimateJson(PerCareer(runs, shop("costumesUnlocked")))},
+          {"gifts", EstimateJson(PerCareer(runs, shop("giftOpened")))},
+          {"interstitials", EstimateJson(PerCareer(runs, ads("interstitials")))},
+          {"videos", EstimateJson(PerCareer(runs, ads("videos")))},
+          {"videosByPurpose", videos}};
+}
+
 json LevelStats(const SummarySettings& settings, int level, const std::vector<const json*>& runs) {
   std::set<std::uint64_t> careers, cleared;
-  std::vector<double> seconds, secondsWon, finish, maxCrowd, earned, banked;
+  std::vector<double> seconds, secondsWon, realWon, finish, maxCrowd, earned, banked;
+  int skipped = 0;
   std::map<std::string, int> deaths;
   for (const char* c : kCauses) deaths[c] = 0;
   // The wallet after each career's last attempt at the level.
@@ -86,10 +137,12 @@ json LevelStats(const SummarySettings& settings, int level, const std::vector<co
     earned.push_back(r->at("gems").get<double>());
     banked.push_back(r->at("gemsBanked").get<double>());
     for (const auto& [cause, n] : r->at("deaths").items()) deaths[cause] = vx::SaturatingAdd(deaths[cause], Int(n));
+    skipped += r->value("skipped", false) ? 1 : 0;
     if (won) {
       ++wins;
       cleared.insert(seed);
       secondsWon.push_back(r->at("seconds").get<double>());
+      if (r->contains("realSeconds")) realWon.push_back(r->at("realSeconds").get<double>());
       finish.push_back(r->at("runnersAtFinish").get<double>());
     }
     last[seed] = r;
@@ -111,15 +164,19 @@ json LevelStats(const SummarySettings& settings, int level, const std::vector<co
   for (const auto& [k, v] : after) wallet[k] = Round(Mean(v));
 
   const double winRate = wins / attempts;
+  const auto [low, high] = WilsonInterval(wins, static_cast<int>(runs.size()));
   json s{{"level", level},
          {"bonus", bonus},
          {"careers", careers.size()},
          {"attempts", runs.size()},
          {"wins", wins},
          {"winRate", Round(winRate)},
+         {"winRateInterval", {Round(low), Round(high)}},
+         {"skipped", skipped},
          {"cleared", Round(static_cast<double>(cleared.size()) / static_cast<double>(careers.size()))},
          {"seconds", Spread(seconds)},
          {"secondsWon", Spread(secondsWon)},
+         {"realSecondsWon", Spread(realWon)},
          {"crowdAtFinish", {{"median", Number(Percentile(finish, 0.5))},
                             {"mean", finish.empty() ? json(nullptr) : json(Round(Mean(finish)))}}},
          {"maxCrowd", Round(Mean(maxCrowd))},
@@ -128,6 +185,7 @@ json LevelStats(const SummarySettings& settings, int level, const std::vector<co
          {"gemsEarned", Round(Mean(earned))},
          {"gemsBanked", Round(Mean(banked))},
          {"after", wallet},
+         {"perCareer", PerLevel(runs)},
          {"band", nullptr},
          {"flag", nullptr}};
   // Bonus levels are meant to be a sure win: no band applies to them.
@@ -179,7 +237,8 @@ json SummarySettings::ToJson() const {
   json t = json::array();
   for (const Tuning& x : tunings) t.push_back({{"name", x.name}, {"values", x.values}});
   return {{"levels", {firstLevel, lastLevel}}, {"seeds", {firstSeed, lastSeed}}, {"policy", policy},
-          {"skill", skill}, {"bot", bot}, {"ads", ads}, {"attempts", attempts}, {"bands", b}, {"tunings", t}};
+          {"skill", skill}, {"bot", bot}, {"ads", ads}, {"attempts", attempts}, {"bands", b}, {"tunings", t},
+          {"player", player}, {"targets", targets}};
 }
 
 std::optional<SummarySettings> SummarySettings::FromJson(const json& j, std::string* why) {
@@ -194,6 +253,8 @@ std::optional<SummarySettings> SummarySettings::FromJson(const json& j, std::str
     s.bot = j.at("bot").get<std::string>();
     s.ads = j.value("ads", std::string());
     s.attempts = Int(j.at("attempts"));
+    s.player = j.value("player", json::object());
+    s.targets = j.value("targets", json::object());
     for (const json& b : j.at("bands"))
       s.bands.push_back({Int(b.at("levels").at(0)), b.at("levels").at(1).is_null() ? 0 : Int(b.at("levels").at(1)),
                          b.at("winRate").at(0).get<double>(), b.at("winRate").at(1).get<double>()});
@@ -240,7 +301,18 @@ json Summarize(const SummarySettings& settings, std::vector<json> runs) {
       rates[level][t.name] = s.at("winRate").get<double>();
       levels.push_back(std::move(s));
     }
-    tunings.push_back({{"name", t.name}, {"values", t.values}, {"levels", std::move(levels)}});
+    // Runs are sorted by seed, level and attempt: each career's in its order.
+    std::map<std::uint64_t, std::vector<const json*>> bySeed;
+    for (const json& r : runs)
+      if (r.at("tuning") == t.name) bySeed[Seed(r.at("seed"))].push_back(&r);
+    std::vector<json> careers;
+    for (const auto& [seed, list] : bySeed) careers.push_back(CareerFigures(list, settings.firstLevel));
+    json totals = CareerTotals(careers);
+    tunings.push_back({{"name", t.name},
+                       {"values", t.values},
+                       {"levels", std::move(levels)},
+                       {"careers", careers},
+                       {"totals", std::move(totals)}});
   }
 
   // Where the files disagree most on how often a level is won.
@@ -262,7 +334,15 @@ json Summarize(const SummarySettings& settings, std::vector<json> runs) {
     for (std::size_t i = 0; i < spread.size() && i < 10; ++i)
       differences.push_back({{"level", spread[i].second}, {"spread", spread[i].first}, {"winRate", rates[spread[i].second]}});
   }
-  return {{"settings", settings.ToJson()}, {"tunings", std::move(tunings)}, {"differences", std::move(differences)}};
+  // What each remote key means, so that a report names what a file changed.
+  json keys = json::object();
+  for (const auto& v : kTuningTable)
+    keys[v.remoteKey] = {{"meaning", v.meaning}, {"default", v.isFloat ? json(Round(v.defaultValue))
+                                                                         : json(static_cast<int>(v.defaultValue))}};
+  return {{"settings", settings.ToJson()},
+          {"tunings", std::move(tunings)},
+          {"differences", std::move(differences)},
+          {"keys", std::move(keys)}};
 }
 
 std::string SummaryCsv(const json& summary) {
@@ -275,7 +355,10 @@ std::string SummaryCsv(const json& summary) {
   out << "tuning,level,bonus,careers,attempts,wins,winRate,cleared,seconds_median,seconds_p10,seconds_p90,"
          "secondsWon_median,crowdAtFinish_median,crowdAtFinish_mean,maxCrowd";
   for (const char* c : kCauses) out << ",deaths_" << c;
-  out << ",gemsEarned,gemsBanked,gems,purpleBoxes,power,fireRate,health,costumes,nextPrice,flag\n";
+  out << ",gemsEarned,gemsBanked,gems,purpleBoxes,power,fireRate,health,costumes,nextPrice,winRate_low,winRate_high,"
+         "skipped,realSecondsWon_median";
+  for (const char* k : kPerCareer) out << ',' << k << "_mean";
+  out << ",flag\n";
   for (const json& t : summary.at("tunings"))
     for (const json& l : t.at("levels")) {
       std::string name = t.at("name").get<std::string>();
@@ -294,6 +377,11 @@ std::string SummaryCsv(const json& summary) {
       out << ',' << cell(l.at("gemsEarned")) << ',' << cell(l.at("gemsBanked"));
       for (const char* k : {"gems", "purpleBoxes", "power", "fireRate", "health", "costumes", "nextPrice"})
         out << ',' << cell(l.at("after").contains(k) ? l.at("after").at(k) : json(nullptr));
+      const json interval = l.value("winRateInterval", json::array({nullptr, nullptr}));
+      out << ',' << cell(interval.at(0)) << ',' << cell(interval.at(1)) << ',' << cell(l.value("skipped", json()))
+          << ',' << cell(l.value("realSecondsWon", json::object()).value("median", json()));
+      const json per = l.value("perCareer", json::object());
+      for (const char* k : kPerCareer) out << ',' << cell(per.value(k, json::object()).value("mean", json()));
       out << ',' << cell(l.at("flag")) << '\n';
     }
   return out.str();

@@ -30,6 +30,11 @@ struct SummarySettings {
   int firstLevel = 1, lastLevel = 1;
   std::uint64_t firstSeed = 1, lastSeed = 1;
   std::string policy = "none", skill = "expert", bot = "steer";
+  // What played, knob by knob ({"skill": {...}, "policy": {...}, "maxSeconds": ...}), so that a
+  // broken sweep can be resumed from its folder alone.
+  nlohmann::json player = nlohmann::json::object();
+  // The designer's targets as a --targets file gave them (the report has the genre's defaults).
+  nlohmann::json targets = nlohmann::json::object();
   std::string ads;  // the ad network's settings text ("off": none; empty: its defaults)
   int attempts = 3;
   std::vector<Band> bands;

@@ -14,7 +14,7 @@ class Bot {
  public:
   virtual ~Bot() = default;
   virtual const char* name() const = 0;
-  // The lateral position the crowd centre should take now, in [-3.8, 3.8].
+  // The lateral position the crowd centre should take now, within roadTile::kCentreLimit of the middle.
   virtual float TargetX(const BotView& view) = 0;
   // Whether TargetX reads the view; a bot that does not is spared the look at the road.
   virtual bool looks() const { return true; }

@@ -6,6 +6,7 @@
 
 #include "crowd/Player.h"
 #include "crowd/PlayerManager.h"
+#include "crowd/roadTile.h"
 #include "game/GameManager.h"
 #include "platform/services/AdOverlay.h"
 #include "platform/ui/Widget.h"
@@ -32,6 +33,7 @@ nlohmann::json LevelReport::ToJson() const {
                    {"won", won},
                    {"finished", finished},
                    {"seconds", seconds},
+                   {"realSeconds", realSeconds},
                    {"startCrowd", startCrowd},
                    {"maxCrowd", maxCrowd},
                    {"runnersAtFinish", runnersAtFinish},
@@ -45,7 +47,13 @@ nlohmann::json LevelReport::ToJson() const {
 }
 
 Pilot::Pilot(Session& session, Bot& bot, Skill skill, std::uint64_t seed)
-    : s_(session), bot_(bot), skill_(std::move(skill)), noise_(seed ^ 0x9e3779b97f4a7c15ull) {}
+    : s_(session),
+      bot_(bot),
+      skill_(std::move(skill)),
+      perception_(skill_, seed),
+      noise_(seed ^ 0x9e3779b97f4a7c15ull),
+      aimNoise_(skill_.SteeringErrorUnits()),
+      reactionFrames_(skill_.ReactionFrames()) {}
 
 Pilot::~Pilot() {
   if (GameManager::Current && GameManager::Current->playerManager)
@@ -97,25 +105,31 @@ void Pilot::SteerFrame() {
   const int now = frame_++;
   if (now % 3 == 0) {
     // The traces of a verbose run describe what stood near, so they always look.
-    BotView view = bot_.looks() || verbose ? observer_.Look(s_.scene(), skill_.lookAhead) : BotView{};
+    BotView view;
+    if (bot_.looks() || verbose) {
+      const float speed = gm.levelSpeed() > 0.f ? gm.levelSpeed() : gm.levelManager->GamePointSpeedByLevel();
+      const float scale = s_.scene().time().timeScale;
+      view = observer_.Look(s_.scene(), perception_.Horizon(speed, scale));
+      perception_.Apply(view, scale);
+    }
     const float choice = bot_.TargetX(view);
     float x = choice;
-    if (skill_.aimNoise > 0.f) {
+    if (aimNoise_ > 0.f) {
       // A hand misses each move by a little and holds that miss until the next move, rather
       // than trembling from frame to frame. Box-Muller: a normal spread.
       if (std::fabs(choice - lastChoice_) > 0.3f || !aimed_) {
         const float u1 = std::max(noise_.Value(), 1e-6f), u2 = noise_.Value();
-        aimError_ = skill_.aimNoise * std::sqrt(-2.f * std::log(u1)) * std::cos(6.2831853f * u2);
+        aimError_ = aimNoise_ * std::sqrt(-2.f * std::log(u1)) * std::cos(6.2831853f * u2);
         lastChoice_ = choice;
         aimed_ = true;
       }
-      x = std::clamp(choice + aimError_, -3.8f, 3.8f);
+      x = std::clamp(choice + aimError_, -roadTile::kCentreLimit, roadTile::kCentreLimit);
     }
     if (verbose && std::fabs(x - target_) > 0.25f)
       std::fprintf(stderr, "z %.1f crowd %d centre %.2f: target %.2f -> %.2f (score %.1f, here %.1f)\n",
                    view.centre.z, view.crowd, view.centre.x, target_, x, ScorePosition(view, x),
                    ScorePosition(view, view.centre.x));
-    pending_.push_back({now + skill_.reactionFrames, x});
+    pending_.push_back({now + reactionFrames_, x});
     if (verbose) lastView_ = std::move(view);
   }
   while (!pending_.empty() && pending_.front().due <= now) {
@@ -212,9 +226,11 @@ LevelReport Pilot::PlayLevel(double timeoutGameSeconds) {
     return r;
   }
   const double start = s_.scene().time().time;
+  const double realStart = s_.scene().time().realtimeSinceStartup;
   const double end = start + timeoutGameSeconds;
   frame_ = 0;
   observer_.Forget();
+  perception_.Forget();
   pending_.clear();
   aimed_ = false;
   target_ = pm.playersCenterPoint.x;
@@ -230,6 +246,7 @@ LevelReport Pilot::PlayLevel(double timeoutGameSeconds) {
     r.maxCrowd = std::max(r.maxCrowd, static_cast<int>(pm.controlledPlayersList.size()));
   }
   r.seconds = s_.scene().time().time - start;
+  r.realSeconds = s_.scene().time().realtimeSinceStartup - realStart;
   r.finished = gm.status == GameStatus::Win || gm.status == GameStatus::Lose;
   r.won = gm.status == GameStatus::Win;
   if (r.won) r.runnersAtFinish = static_cast<int>(pm.controlledPlayersList.size());

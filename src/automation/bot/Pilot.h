@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "automation/bot/Bot.h"
+#include "automation/bot/Perception.h"
 #include "automation/bot/Session.h"
 #include "automation/bot/Skill.h"
 #include "platform/core/Random.h"
@@ -25,6 +26,7 @@ struct LevelReport {
   bool won = false;
   bool finished = false;  // reached a win or a loss before the time-out
   double seconds = 0.0;   // game seconds from the start press to the end
+  double realSeconds = 0.0;  // the same in real seconds (the game runs faster than the clock)
   int startCrowd = 0;
   int runnersAtFinish = 0;
   int maxCrowd = 0;
@@ -40,7 +42,8 @@ struct LevelReport {
 
 class Pilot {
  public:
-  // `seed` drives the aim noise only; the game's own generator is never drawn from.
+  // `seed` drives the steering error and the misreadings only; the game's own generator is never
+  // drawn from.
   Pilot(Session& session, Bot& bot, Skill skill = {}, std::uint64_t seed = 1);
   ~Pilot();
   Pilot(const Pilot&) = delete;
@@ -69,7 +72,10 @@ class Pilot {
   Bot& bot_;
   Skill skill_;
   Observer observer_;
+  Perception perception_;
   vx::Random noise_;
+  float aimNoise_;  // world units
+  int reactionFrames_;
   struct Decision {
     int due;  // frame at which the finger acts on it
     float x;

@@ -74,6 +74,14 @@ class Session {
 
   // Whether a full-screen advertisement is on the screen.
   bool AdShowing();
+  // Full-screen advertisements that came on the screen since the session began: interstitials,
+  // and rewarded videos by what they were for ("tripledGems", "purpleBoxes", "upgradeHealth",
+  // "upgradePower"). Counted by the frames, so every path that shows one is seen.
+  struct AdShows {
+    int interstitials = 0;
+    std::map<std::string, int> rewarded;
+  };
+  const AdShows& adShows() const { return adShows_; }
   // Presses the close button of a full-screen advertisement when one is showing; true if it did.
   bool CloseAd();
 
@@ -102,7 +110,11 @@ class Session {
  private:
   void Collect(const vx::GameObject& obj, nlohmann::json& out) const;
 
+  void CountAds();
+
   GameApp app_;
+  AdShows adShows_;
+  const void* lastShown_ = nullptr;
   vx::Vec2 screen_;
   vx::Vec2 pointer_{0.f};
   bool down_ = false;

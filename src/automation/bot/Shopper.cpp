@@ -1,6 +1,7 @@
 #include "automation/bot/Shopper.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "game/GameManager.h"
 #include "progression/LevelManager.h"
@@ -16,21 +17,66 @@ namespace {
 bool Shown(const vx::GameObject* o) { return o && o->activeInHierarchy(); }
 }  // namespace
 
+namespace {
+const Policy kPolicies[] = {
+    {"player", true, true, 1.0, 1.0},
+    {"casual", true, true, 0.5, 0.5},
+    {"none", false, false, 1.0, 1.0},
+};
+}  // namespace
+
 std::optional<Policy> PolicyNamed(std::string_view name) {
-  if (name == "none") return Policy::None;
-  if (name == "player") return Policy::Player;
+  for (const Policy& p : kPolicies)
+    if (p.name == name) return p;
   return std::nullopt;
 }
 
-const char* ToString(Policy p) { return p == Policy::Player ? "player" : "none"; }
+std::vector<std::string> PolicyNames() {
+  std::vector<std::string> names;
+  for (const Policy& p : kPolicies) names.push_back(p.name);
+  return names;
+}
 
-std::vector<std::string> PolicyNames() { return {"none", "player"}; }
+std::string Policy::Label() const {
+  const auto preset = PolicyNamed(name);
+  std::string changed;
+  auto add = [&](const std::string& what) { changed += (changed.empty() ? "" : ",") + what; };
+  char buf[40];
+  if (preset && preset->shop && !shop) add("no-shop");
+  if (preset && preset->videos && !videos) add("no-videos");
+  if (preset && shop && preset->shopShare != shopShare) {
+    std::snprintf(buf, sizeof buf, "shop=%g", shopShare);
+    add(buf);
+  }
+  if (preset && videos && preset->watchShare != watchShare) {
+    std::snprintf(buf, sizeof buf, "watch=%g", watchShare);
+    add(buf);
+  }
+  return changed.empty() ? name : name + "(" + changed + ")";
+}
+
+nlohmann::json Policy::ToJson() const {
+  return {{"name", name}, {"shop", shop}, {"videos", videos}, {"shopShare", shopShare}, {"watchShare", watchShare}};
+}
+
+void Policy::Read(const nlohmann::json& j) {
+  name = j.value("name", name);
+  shop = j.value("shop", shop);
+  videos = j.value("videos", videos);
+  shopShare = j.value("shopShare", shopShare);
+  watchShare = j.value("watchShare", watchShare);
+}
+
+bool Shopper::Draw(double share) { return share >= 1.0 || (share > 0.0 && random_.Value() < share); }
+
+bool Shopper::WantsVideo() { return policy_.videos && Draw(policy_.watchShare); }
 
 nlohmann::json ShopVisit::ToJson() const {
   nlohmann::json j{{"upgradesBought", upgradesBought},
                    {"freeUpgrades", freeUpgrades},
                    {"costumesUnlocked", costumesUnlocked},
-                   {"giftOpened", giftOpened}};
+                   {"giftOpened", giftOpened},
+                   {"purpleBoxVideos", purpleBoxVideos}};
   if (!error.empty()) j["error"] = error;
   return j;
 }
@@ -66,12 +112,15 @@ bool Shopper::WatchVideo(const std::function<bool()>& paid) {
 
 ShopVisit Shopper::Visit() {
   ShopVisit visit;
-  if (policy_ == Policy::None) return visit;
-  // The gift pays purple boxes, so it comes before the shop; upgrades last, since a paid one
-  // builds the level again.
-  OpenGift(visit);
-  if (visit.error.empty()) UnlockCostumes(visit);
-  if (visit.error.empty()) BuyUpgrades(visit);
+  if (!policy_.shop && !policy_.videos) return visit;
+  const bool buy = policy_.shop && Draw(policy_.shopShare);
+  // The gift pays purple boxes, so it comes before the shop; then upgrades (a free one for a
+  // video when nothing is affordable), and the purple boxes' video last: the costumes they buy
+  // wait for the next visit, as for a player who sees the offer on the way out.
+  if (policy_.shop) OpenGift(visit);
+  if (visit.error.empty() && buy) UnlockCostumes(visit);
+  if (visit.error.empty()) BuyUpgrades(visit, buy);
+  if (visit.error.empty() && policy_.videos) EarnPurpleBoxes(visit);
   return visit;
 }
 
@@ -93,6 +142,22 @@ bool Shopper::OpenGift(ShopVisit& visit) {
   }
   visit.giftOpened = true;
   return true;
+}
+
+void Shopper::EarnPurpleBoxes(ShopVisit& visit) {
+  if (!s_.FindButton("EarnPurpleBoxButton") || !WantsVideo()) return;
+  LevelManager& lm = *s_.game().levelManager;
+  const int before = lm.PurpleBoxCount();
+  if (std::string err = s_.PressWidget("EarnPurpleBoxButton"); !err.empty()) {
+    visit.error = err;
+    return;
+  }
+  const auto paid = [&] { return lm.PurpleBoxCount() > before; };
+  if (!WatchVideo(paid)) {
+    visit.error = "the purple boxes' video never ended";
+    return;
+  }
+  if (paid()) ++visit.purpleBoxVideos;
 }
 
 void Shopper::UnlockCostumes(ShopVisit& visit) {
@@ -119,7 +184,7 @@ void Shopper::UnlockCostumes(ShopVisit& visit) {
     visit.error = "the shop did not close";
 }
 
-void Shopper::BuyUpgrades(ShopVisit& visit) {
+void Shopper::BuyUpgrades(ShopVisit& visit, bool buy) {
   GameManager& gm = s_.game();
   LevelManager& lm = *gm.levelManager;
   struct Offer {
@@ -150,8 +215,10 @@ void Shopper::BuyUpgrades(ShopVisit& visit) {
         cheapestPrice = price;
       }
     }
+    if (!buy) cheapest = nullptr;
     if (!cheapest && free && !triedFree && gm.adManager && gm.adManager->IsIncentivizedAdAvailable()) {
       triedFree = true;
+      if (!WantsVideo()) return;
       const int levels = lm.PowerLevel() + lm.HealthLevel() + lm.FireRateLevel();
       if (std::string err = s_.PressWidget(free->button); !err.empty()) {
         visit.error = err;

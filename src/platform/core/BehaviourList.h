@@ -41,7 +41,7 @@ class BehaviourList {
     if (it == entries_.end() || it->order != order || !it->behaviour) return;
     it->behaviour = nullptr;
     ++holes_;
-    // A level reset outside any frame removes thousands; close the holes before they dominate.
+    // A scene rebuilt outside any frame removes thousands; close the holes before they dominate.
     if (visiting_ == 0 && holes_ > 64 && holes_ * 2 > entries_.size()) Compact();
   }
 

@@ -21,7 +21,7 @@ class AsyncOperation {
   std::shared_ptr<State> state_;
 };
 
-// What a suspended routine waits for; armed by the runner when it first sees the wait.
+// What a suspended routine waits for; armed by the scene when it first sees the wait.
 struct RoutineWait {
   enum class Kind { NextFrame, GameSeconds, RealSeconds, Until, Operation };
   Kind kind = Kind::NextFrame;

@@ -14,8 +14,7 @@ Scene::~Scene() {
   // Tear down roots first so that OnDisable/OnDestroy see a consistent tree.
   inFrame_ = false;
   while (!roots_.empty()) DestroyNow(*roots_.back());
-  for (auto& r : routines_)
-    if (r.handle) r.handle.destroy();
+  routines_.Clear();
 }
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
@@ -121,8 +120,8 @@ void Scene::DestroyNow(GameObject& obj) {
     for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->UpdateLive();
   }
   obj.transform().SetParent(nullptr, true);
-  // A behaviour's entry is found through its slot (a search would make a level reset, which
-  // destroys thousands at once, quadratic); it is searched for only if the slot is stale.
+  // A behaviour's entry is found through its slot (a search would make rebuilding a scene,
+  // which destroys thousands at once, quadratic); it is searched for only if the slot is stale.
   auto clearSlot = [](std::vector<Behaviour*>& list, Behaviour* b, std::size_t& slot) {
     if (slot == Behaviour::kNoSlot) return;
     if (slot < list.size() && list[slot] == b)
@@ -136,7 +135,7 @@ void Scene::DestroyNow(GameObject& obj) {
     for (auto& c : o->components_) {
       c->OnDestroy();
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-        StopRoutines(*b);
+        routines_.Stop(*b);
         LeaveLoops(*b);
         if (b->inInvokers_) invokers_.Remove(b->order_);
         b->inInvokers_ = false;
@@ -146,7 +145,7 @@ void Scene::DestroyNow(GameObject& obj) {
       }
       if (mainCamera_ && c.get() == mainCamera_) mainCamera_ = nullptr;
     }
-    if (pressTarget_ == o) pressTarget_ = nullptr;
+    pointer_.Forget(o);
   }
   auto rit = std::find(roots_.begin(), roots_.end(), &obj);
   if (rit != roots_.end()) roots_.erase(rit);
@@ -230,86 +229,6 @@ void Scene::FixedStep() {
   time_.deltaTime = frameDelta;
 }
 
-void Scene::DispatchPointer() {
-  auto each = [](GameObject* o, auto fn) {
-    for (std::size_t i = 0; o && i < o->components_.size(); ++i)
-      if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()); b && b->isActiveAndEnabled()) fn(*b);
-  };
-  if (input_.pointerPressedThisFrame()) {
-    pressTarget_ = nullptr;
-    const Vec2 p = input_.pointerPosition();
-    const bool taken = hooks_.pointerTakenByUi && hooks_.pointerTakenByUi(p);
-    if (!taken && physics_ && mainCamera_ && mainCamera_->isActiveAndEnabled()) {
-      pressTarget_ = physics_->Raycast(mainCamera_->ScreenPointToRay(p, screen_), mainCamera_->farClip);
-      each(pressTarget_, [](Behaviour& b) { b.OnPointerDown(); });
-    }
-  } else if (input_.pointerHeld() && pressTarget_) {
-    each(pressTarget_, [](Behaviour& b) { b.OnPointerHeld(); });
-  }
-  if (!input_.pointerHeld()) pressTarget_ = nullptr;
-}
-
-void Scene::AddRoutine(Behaviour& owner, Routine::Handle h) {
-  routines_.push_back(RoutineEntry{&owner, h});
-  Resume(routines_.size() - 1);
-}
-
-void Scene::StopRoutines(const Behaviour& owner) {
-  for (auto& r : routines_) {
-    if (r.owner != &owner || r.dead) continue;
-    r.dead = true;
-    if (!r.running && r.handle) {
-      r.handle.destroy();
-      r.handle = {};
-    }
-  }
-}
-
-void Scene::Arm(RoutineWait& w) {
-  if (w.armed) return;
-  w.armed = true;
-  if (w.kind == RoutineWait::Kind::GameSeconds) w.deadline = time_.time + w.seconds;
-  if (w.kind == RoutineWait::Kind::RealSeconds) w.deadline = clock_->RealSeconds() + w.seconds;
-}
-
-bool Scene::Ready(RoutineWait& w) {
-  switch (w.kind) {
-    case RoutineWait::Kind::NextFrame: return true;
-    case RoutineWait::Kind::GameSeconds: return time_.time >= w.deadline;
-    case RoutineWait::Kind::RealSeconds: return clock_->RealSeconds() >= w.deadline;
-    case RoutineWait::Kind::Until: return !w.predicate || w.predicate();
-    case RoutineWait::Kind::Operation: return w.operation.done();
-  }
-  return true;
-}
-
-void Scene::Resume(std::size_t index) {
-  Routine::Handle h = routines_[index].handle;
-  routines_[index].running = true;
-  h.resume();
-  // The vector may have grown while the routine ran.
-  RoutineEntry& e = routines_[index];
-  e.running = false;
-  if (e.dead || h.done()) {
-    h.destroy();
-    e.handle = {};
-    e.dead = true;
-    return;
-  }
-  Arm(h.promise().wait);
-}
-
-void Scene::RunRoutines() {
-  const std::size_t n = routines_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (routines_[i].dead || !routines_[i].handle) continue;
-    if (Ready(routines_[i].handle.promise().wait)) Resume(i);
-  }
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                 [](const RoutineEntry& e) { return e.dead && !e.running; }),
-                  routines_.end());
-}
-
 void Scene::RunInvokes() {
   invokers_.ForEach(nextOrder_, [this](Behaviour* b) {
     const std::uint64_t order = b->order_;
@@ -384,7 +303,7 @@ void Scene::Frame(double realDt) {
     FixedStep();
     accumulator_ -= time_.fixedDeltaTime;
   }
-  DispatchPointer();
+  pointer_.Dispatch({input_, hooks_.pointerTakenByUi, physics_.get(), mainCamera_, screen_});
   RunPendingStarts();
   updates_.ForEach(nextOrder_, [this](Behaviour* b) {
     if (!b->started_ || !b->live_) return;
@@ -394,7 +313,7 @@ void Scene::Frame(double realDt) {
       b->inUpdates_ = false;
     }
   });
-  RunRoutines();
+  routines_.RunReady();
   RunInvokes();
   mainThread_.Drain();
   if (hooks_.render) hooks_.render();

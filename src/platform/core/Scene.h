@@ -12,8 +12,10 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/MainThreadQueue.h"
+#include "platform/core/PointerDispatch.h"
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"
+#include "platform/core/RoutineScheduler.h"
 #include "platform/core/Time.h"
 
 namespace vx {
@@ -108,33 +110,21 @@ class Scene {
     Scene& s_;
   };
 
-  // Internal: the routine and invoke runner.
-  void AddRoutine(Behaviour& owner, Routine::Handle h);
-  void StopRoutines(const Behaviour& owner);
+  // Internal: the behaviours' routines (Behaviour::StartCoroutine, StopAllCoroutines).
+  void AddRoutine(Behaviour& owner, Routine::Handle h) { routines_.Add(owner, h); }
+  void StopRoutines(const Behaviour& owner) { routines_.Stop(owner); }
 
  private:
   friend class GameObject;
   friend class Component;
   friend class Behaviour;
-  struct RoutineEntry {
-    Behaviour* owner;
-    Routine::Handle handle;
-    bool dead = false;
-    bool running = false;
-  };
-
   void Register(Component& c);
   void OnRootChanged(GameObject& obj);
   void WakeTree(GameObject& root);
   void WakeStrays(GameObject* root);
   void RunPendingStarts();
   void FixedStep();
-  void DispatchPointer();
-  void RunRoutines();
   void RunInvokes();
-  bool Ready(RoutineWait& w);
-  void Arm(RoutineWait& w);
-  void Resume(std::size_t index);
   void FlushDestroys();
   void DestroyNow(GameObject& obj);
   void SweepBehaviours();
@@ -163,9 +153,9 @@ class Scene {
   std::vector<Behaviour*> pendingStart_;
   std::vector<GameObject*> pendingDestroy_;
   std::vector<GameObject*> built_;  // objects created by the templates being built; null once destroyed
-  std::vector<RoutineEntry> routines_;
+  RoutineScheduler routines_{time_, *clock_};
   std::vector<std::function<void(bool, bool)>> lifecycle_;
-  GameObject* pressTarget_ = nullptr;
+  PointerDispatch pointer_;
   std::uint64_t nextId_ = 1;
   int constructing_ = 0;
   bool inFrame_ = false;

@@ -107,7 +107,7 @@ class Transform {
   mutable Vec3 worldScale_{1.f};
   mutable std::uint8_t stale_ = kAll;
   // Every transform below this one is stale and flagged changed, so a change here need not
-  // walk them again (a runner's two dozen costume objects, mostly hidden, on every step).
+  // walk them again (a character's two dozen outfit objects, mostly hidden, on every step).
   mutable bool belowMarked_ = false;
 };
 

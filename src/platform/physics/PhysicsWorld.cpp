@@ -12,40 +12,6 @@ namespace vx {
 // ---------------------------------------------------------------------------------------------
 // World setup
 
-namespace {
-
-// Bullet predicts the motion of every dynamic body, asleep or not; a sleeper has no velocity and
-// its prediction is never used (only awake bodies are integrated), so it is skipped.
-class VxDynamicsWorld : public btDiscreteDynamicsWorld {
- public:
-  VxDynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c,
-                  const float& sleepAfter)
-      : btDiscreteDynamicsWorld(d, b, s, c), sleepAfter_(sleepAfter) {}
-
- protected:
-  // Bullet keeps the time at rest before sleep in a global; this world uses its own.
-  void updateActivationState(btScalar timeStep) override {
-    const btScalar saved = gDeactivationTime;
-    gDeactivationTime = std::max(sleepAfter_, 1e-3f);
-    btDiscreteDynamicsWorld::updateActivationState(timeStep);
-    gDeactivationTime = saved;
-  }
-
-  void predictUnconstraintMotion(btScalar timeStep) override {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-      btRigidBody* body = m_nonStaticRigidBodies[i];
-      if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
-      body->applyDamping(timeStep);
-      body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
-    }
-  }
-
- private:
-  const float& sleepAfter_;
-};
-
-}  // namespace
-
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<VxDispatcher>(config.get(), *this);
@@ -54,8 +20,10 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
   // Pairs are found once per step for all moved proxies together, not per moved proxy.
   broadphase->m_deferedcollide = true;
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
+  pairIndex = std::make_unique<PairIndex>();
+  broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(pairIndex.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<VxDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get(),
+  world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get(),
                                             owner.sleepAfter);
   world->setGravity(btVector3(0.f, -9.81f, 0.f));
   // Sleeping and static objects keep their bounds; we refresh the ones we move.
@@ -151,20 +119,26 @@ void PhysicsWorld::Step(float dt) {
   if (w.stepping) return;
   w.stepping = true;
   w.SyncTransforms();
-  bool busy = false;  // something in Bullet's world is awake or was moved
+  bool dynamicAwake = false;  // a body Bullet integrates is awake (empty ones included)
+  w.movers.clear();           // what is awake in Bullet's world, or was moved
   for (Body* b : w.live) {
     b->lookedAt = b->inWorld && (b->query || b->object->isActive());
     b->awakeBefore = b->lookedAt && Impl::IsDynamic(*b);
-    busy |= b->lookedAt && !b->query;
+    if (!b->lookedAt || b->query) continue;
+    w.movers.push_back(b->object);
+    dynamicAwake |= b->isMain() && !b->rb->state_->kinematic;
   }
   // With every Bullet object asleep, a step would integrate nothing and compute no pair (two
   // sleepers are never tested), so it is skipped: most steps of a normal level, where only the
-  // query colliders move.
-  w.bulletStepped = dt > 0.f && busy;
-  if (w.bulletStepped) {
-    ++w.bulletEpoch;
+  // query colliders move. With only kinematic bodies, riders and moved statics awake (traps),
+  // only their bounds and pairs are brought up to date.
+  const bool bullet = dt > 0.f && !w.movers.empty();
+  const bool full = bullet && (dynamicAwake || btFuzzyZero(dt));
+  w.MarkDrifting(bullet);
+  if (full)
     w.world->stepSimulation(dt, 0, dt);
-  }
+  else if (bullet)
+    w.world->StepMovers(dt, w.movers);
   w.WriteBack();
   std::vector<Contact>& now = w.collected;
   w.CollectContacts(now);

@@ -24,11 +24,15 @@ constexpr btScalar kSameFraction = 1e-5f;
 // How many steps of its last move a survey looks ahead, and how far to every side (steering).
 constexpr btScalar kSurveySteps = 8.f;
 constexpr btScalar kSurveyMargin = 0.25f;
+// Up to how many bodies moving in Bullet the queries test one by one instead of surveying again.
+constexpr std::size_t kMaxDrifting = 48;
 
 struct Surveyor : btBroadphaseAabbCallback {
   explicit Surveyor(std::vector<Body*>& out) : out_(out) {}
   bool process(const btBroadphaseProxy* proxy) override {
-    if (Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject))) out_.push_back(b);
+    // Drifting bodies are tested where they are each step, never from a survey.
+    Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (b && !b->drifting) out_.push_back(b);
     return true;
   }
 
@@ -224,12 +228,17 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
   if (q.regionEpoch != bulletEpoch || !Inside(lo, hi, q.regionLo, q.regionHi)) Survey(q, lo, hi);
   // What the broadphase would answer for these bounds, in its order: the survey walked the same
   // tree over a larger region, and Bullet's leaves have not changed since.
+  // Drifting bodies (see MarkDrifting) move without ending a survey, so they are tested where
+  // they are now instead. The order of the candidates does not matter: what they give is sorted.
   candidates.clear();
   const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
-  for (Body* c : q.nearby) {
+  auto consider = [&](Body* c) {
     const auto* proxy = static_cast<const btDbvtProxy*>(c->object->getBroadphaseHandle());
     if (c->inWorld && !c->query && Intersect(proxy->leaf->volume, bounds) && Allows(q, *c)) candidates.push_back(c);
-  }
+  };
+  for (Body* c : q.nearby)
+    if (!c->drifting) consider(c);  // it may have started moving since the survey
+  for (Body* c : drifting) consider(c);
   if (candidates.empty()) return;
 
   std::vector<Found> staying, fresh;
@@ -271,10 +280,28 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
       out.push_back(MakeContact(self, f.other, FromBt(f.point)));
 }
 
+void PhysicsWorld::Impl::MarkDrifting(bool bulletSteps) {
+  // Only the movers' bounds change in a Bullet step. While they are few, the queries test them
+  // where they are and their surveys keep holding for everything else; a mover that stops
+  // (falls asleep, or a static placed) ends the surveys once, since they left it out. Many
+  // movers (a wall knocked down) would cost more one by one than walking the broadphase again.
+  const bool few = bulletSteps && movers.size() <= kMaxDrifting;
+  bool stopped = false;
+  drifting.clear();
+  for (Body* b : live) {
+    const bool now = few && b->lookedAt && !b->query;
+    stopped |= b->drifting && !now;
+    b->drifting = now;
+    if (now) drifting.push_back(b);
+  }
+  bulletStepped = bulletSteps && !few;
+  if (stopped || bulletStepped) ++bulletEpoch;
+}
+
 void PhysicsWorld::Impl::Survey(Body& q, const btVector3& lo, const btVector3& hi) {
   // Most steps a query finds nothing; one broadphase walk over where it is heading serves the
-  // next several, until Bullet's objects or bounds change. While Bullet is stepping they change
-  // every step, so the walk covers only the bounds themselves.
+  // next several, until Bullet's objects or bounds change. While all of Bullet is stepping they
+  // change every step, so the walk covers only the bounds themselves.
   btVector3 aheadLo = lo, aheadHi = hi;
   const bool still = !bulletStepped;
   if (still && q.hasFrom) {

@@ -26,7 +26,7 @@ const char* ToString(ReviewAnswer a);
 // "granted", "unavailable" or "fails"; nullopt for anything else.
 std::optional<ReviewAnswer> ParseReviewAnswer(const std::string& text);
 
-// One asynchronous review operation; the routine runner can wait for `operation`.
+// One asynchronous review operation; a routine can wait for `operation`.
 class ReviewOperation {
  public:
   ReviewOperation() : state_(std::make_shared<State>()) {}

@@ -48,6 +48,19 @@ CanvasRect Widget::rect() const {
   return {corner.x, corner.y, std::max(0.f, size.x), std::max(0.f, size.y)};
 }
 
+std::optional<CanvasRect> Label::InkRect(const Font& font) const {
+  const TextLayout layout = font.Layout(text, fontSize, color, align);
+  if (layout.quads.empty()) return std::nullopt;
+  const CanvasRect box = rect();
+  const Vec2 origin = font.Origin(layout, fontSize, align, valign, {box.x, box.y}, {box.w, box.h});
+  Vec2 lo = layout.quads.front().p0, hi = layout.quads.front().p1;
+  for (const GlyphQuad& q : layout.quads) {
+    lo = glm::min(lo, q.p0);
+    hi = glm::max(hi, q.p1);
+  }
+  return CanvasRect{origin.x + lo.x, origin.y + lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
 void Slider::SetValue(float v) { value_ = std::clamp(v, 0.f, 1.f); }
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 // Screen widgets: plain data on a 1080 x 1920 portrait canvas (origin bottom-left, y up, like the
 // pointer). Drawing reads them; the game only sets text, tints, values and flags.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -62,7 +63,7 @@ class Image : public Widget {
   float cornerRadius = 0.f;
 };
 
-// Text with rich-text tags ("<sprite=0>" is the gem icon).
+// Text with rich-text tags ("<sprite=N>" draws inline picture N, see InlinePictures.h).
 class Label : public Widget {
  public:
   std::string text;
@@ -71,6 +72,10 @@ class Label : public Widget {
   TextAlign align = TextAlign::Center;
   TextVAlign valign = TextVAlign::Middle;
   bool richText = true;
+
+  // What the glyphs (and inline pictures) cover on the canvas as the screens draw them, which may
+  // spill out of rect(); none for a text that draws nothing.
+  std::optional<CanvasRect> InkRect(const Font& font) const;
 };
 
 // A bar whose filled part is `value` of its width.
@@ -86,10 +91,13 @@ class Slider : public Widget {
 };
 
 // Takes presses when interactable and visible; onClick runs when the press is released over it.
+// A visible button that is not interactable takes them too when it has onRefused, which runs
+// instead, so the game can say why nothing happened; without it such a press goes through.
 class Button : public Widget {
  public:
   bool interactable = true;
   std::function<void()> onClick;
+  std::function<void()> onRefused;
 
   bool pressed() const { return pressed_; }
   // The press handler, as a release over the button would run it.
@@ -98,6 +106,8 @@ class Button : public Widget {
   }
   // Visible, enabled and interactable: able to take a press.
   bool Pressable() const { return interactable && isActiveAndEnabled(); }
+  // Visible and not interactable, with something to say about it.
+  bool Refuses() const { return !interactable && onRefused && isActiveAndEnabled(); }
 
  private:
   friend class Canvas;

@@ -1,6 +1,8 @@
 // Enter events: which pairs raise them, how often, and who hears them.
 #include "PhysicsFixture.h"
 
+#include <algorithm>
+
 namespace vxtest {
 namespace {
 
@@ -308,6 +310,93 @@ TEST_F(PhysicsTest, NewTablesAndLayersApplyToExistingObjects) {
   runner.layer = 2;
   Steps(2);
   EXPECT_EQ(P(gate).triggers.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vxtest
+
+namespace vxtest {
+namespace {
+
+// A kinematic body swinging past sleeping boxes and scenery (a trap) is stepped without the rest
+// of Bullet's world; it must meet, and wake, exactly what a full step would. The same scene is
+// played with and without a far body kept awake, which makes every step a full one.
+struct SweepLog {
+  std::vector<std::string> events;
+  std::vector<Vec3> boxes;
+  std::size_t awake = 0;
+};
+
+SweepLog SweepPastSleepers(bool fullSteps) {
+  constexpr int kRoad = 2, kWall = 3, kFar = 4;
+  Scene scene;
+  PhysicsWorld& world = PhysicsWorld::Install(scene);
+  world.layers().Set(kDefaultLayer, kWall, PairMode::Ignore);  // the trap passes the wall by
+  world.layers().SetRow(kFar, PairMode::Ignore);
+  auto make = [&](const std::string& name, Vec3 pos, Vec3 size, int layer, bool trigger) -> GameObject& {
+    GameObject& o = scene.CreateObject(name);
+    o.layer = layer;
+    o.transform().SetPosition(pos);
+    auto& c = o.AddComponent<BoxCollider>();
+    c.size = size;
+    c.isTrigger = trigger;
+    o.AddComponent<Probe>();
+    return o;
+  };
+  make("road", Vec3(0.f, -0.5f, 0.f), Vec3(40.f, 1.f, 40.f), kRoad, false);
+  make("post", Vec3(3.f, 1.f, 0.f), Vec3(1.f), kDefaultLayer, false);
+  make("gate", Vec3(-3.f, 1.f, 0.f), Vec3(1.f, 3.f, 1.f), kDefaultLayer, true);
+  std::vector<GameObject*> boxes;
+  // A wall the trap never meets by its layer, and a crate on its way that it does.
+  for (int i = 0; i < 4; ++i) boxes.push_back(&make("wallBox", Vec3(i - 1.5f, 0.5f, 4.f), Vec3(1.f), kWall, false));
+  boxes.push_back(&make("crate", Vec3(-6.f, 0.5f, -3.f), Vec3(1.f), kDefaultLayer, false));
+  for (GameObject* b : boxes) b->AddComponent<Rigidbody>();
+  GameObject& trap = make("trap", Vec3(-6.f, 1.f, 0.f), Vec3(1.f, 1.f, 3.f), kDefaultLayer, false);
+  trap.AddComponent<Rigidbody>().isKinematic = true;
+  if (fullSteps) {
+    GameObject& far = make("far", Vec3(500.f, 0.f, 0.f), Vec3(1.f), kFar, false);
+    auto& rb = far.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.startAsleep = false;
+    world.Sync();
+    rb.SetVelocity(Vec3(0.f, 0.f, 1.f));  // never slows, so never sleeps
+  }
+  for (int i = 0; i < 30; ++i) world.Step(0.02f);
+  // Four passes over the post and through the gate, then a push into the crate.
+  for (int pass = 0; pass < 4; ++pass)
+    for (int i = 0; i < 60; ++i) {
+      trap.transform().Translate(Vec3(pass % 2 ? -0.2f : 0.2f, 0.f, 0.f));
+      world.Step(0.02f);
+    }
+  for (int i = 0; i < 30; ++i) {
+    trap.transform().Translate(Vec3(0.f, 0.f, -0.1f));
+    world.Step(0.02f);
+  }
+  SweepLog log;
+  scene.ForEachObject([&](GameObject& o) {
+    if (Probe* p = o.GetComponent<Probe>(); p && o.name != "far") {
+      for (const std::string& t : p->triggers) log.events.push_back(o.name + " trigger " + t);
+      for (const std::string& c : p->collisions) log.events.push_back(o.name + " hit " + c);
+    }
+  });
+  for (GameObject* b : boxes) log.boxes.push_back(b->transform().position());
+  for (GameObject* b : boxes) log.awake += !b->GetComponent<Rigidbody>()->IsSleeping();
+  return log;
+}
+
+TEST(KinematicSweep, MeetsAndWakesWhatAFullStepWould) {
+  const SweepLog alone = SweepPastSleepers(false);
+  const SweepLog full = SweepPastSleepers(true);
+  EXPECT_EQ(alone.events, full.events);
+  EXPECT_EQ(alone.boxes, full.boxes);
+  EXPECT_EQ(alone.awake, full.awake);
+  auto count = [&](const std::string& e) { return std::count(alone.events.begin(), alone.events.end(), e); };
+  EXPECT_EQ(count("post hit trap"), 4) << "each pass over the post begins again";
+  EXPECT_EQ(count("trap hit post"), 4);
+  EXPECT_EQ(count("gate trigger trap"), 4);
+  EXPECT_EQ(count("crate hit trap"), 1);
+  EXPECT_LT(alone.boxes[4].z, -3.2f) << "the trap pushed the crate it woke";
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(alone.boxes[static_cast<std::size_t>(i)].z, 4.f) << "the wall slept on";
 }
 
 }  // namespace

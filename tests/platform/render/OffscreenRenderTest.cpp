@@ -11,6 +11,7 @@
 
 #include "platform/backends/offscreen/OffscreenContext.h"
 #include "platform/render/scene/CharacterRig.h"
+#include "platform/render/scene/InlinePictures.h"
 
 namespace vx {
 namespace {
@@ -378,11 +379,18 @@ TEST_F(OffscreenRender, UiPanelCoversItsScaledRectOnAnyScreenShape) {
   }
 }
 
-TEST_F(OffscreenRender, UiTextAndGemSpriteDrawInsideTheirRect) {
+// The picture is registered after the renderer started: it reaches the atlas at the next frame.
+TEST_F(OffscreenRender, UiTextAndInlinePictureDrawInsideTheirRect) {
   ctx_->Resize(216, 384);  // a fifth of the canvas: big enough for glyphs
+  RegisterInlinePicture(2, {[](int size) {
+                              std::vector<uint8_t> px(static_cast<size_t>(size) * size * 4, 255);
+                              for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = 40;  // blue
+                              return px;
+                            },
+                            InlineTint::OwnColours});
   RenderList l = Base();
   l.Panel({0, 0, 1080, 1920}, {1, 1, 1, 1});  // plain white backdrop
-  l.Text({100, 1500, 880, 200}, "<sprite=0>", 150.f, {1, 1, 1, 1});
+  l.Text({100, 1500, 880, 200}, "<sprite=2>", 150.f, {1, 1, 1, 1});
   l.Text({100, 300, 880, 200}, "SCORE", 120.f, {0, 0, 0, 1}, TextAlign::Left);
   PixelImage checker;  // white picture tinted green
   checker.width = checker.height = 4;
@@ -404,10 +412,10 @@ TEST_F(OffscreenRender, UiTextAndGemSpriteDrawInsideTheirRect) {
       for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x) n += pred(At(x, y));
     return n;
   };
-  auto gemBlue = [](Rgb c) { return c.b > 150 && c.r < 120; };
+  auto blue = [](Rgb c) { return c.b > 150 && c.r < 120; };
   auto ink = [](Rgb c) { return c.r + c.g + c.b < 200; };
-  EXPECT_GT(count({100, 1500, 880, 200}, gemBlue), 50);
-  EXPECT_EQ(count({100, 300, 880, 200}, gemBlue), 0);
+  EXPECT_GT(count({100, 1500, 880, 200}, blue), 50);
+  EXPECT_EQ(count({100, 300, 880, 200}, blue), 0);
   // Left-aligned: the ink sits in the left part of the rect, none at the far right.
   EXPECT_GT(count({100, 300, 440, 200}, ink), 100);
   EXPECT_EQ(count({700, 300, 280, 200}, ink), 0);

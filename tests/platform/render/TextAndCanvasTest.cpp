@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "platform/render/scene/Font.h"
+#include "platform/render/scene/InlinePictures.h"
 #include "platform/render/scene/RenderList.h"
+#include "support/LogCatcher.h"
 
 namespace vx {
 namespace {
@@ -57,42 +59,110 @@ TEST(FontLayout, LinesStackDownwardsAndEachIsAligned) {
   EXPECT_NEAR((x.p0.x + x.p1.x) * 0.5f, 0.f, 6.f);  // short line centred on its own
 }
 
-TEST(FontLayout, RichTextSpriteAndColourTags) {
+// Inline pictures of these tests: 0 keeps its colours, 1 takes the text's; 2 and up are free.
+void RegisterTestPictures() {
+  auto solid = [](int size) { return std::vector<uint8_t>(static_cast<size_t>(size) * size * 4, 255); };
+  RegisterInlinePicture(0, {solid, InlineTint::OwnColours});
+  RegisterInlinePicture(1, {solid, InlineTint::TextColour});
+}
+
+TEST(FontLayout, RichTextPicturesAndColourTags) {
+  RegisterTestPictures();
   const Font& f = SharedFont();
-  const glm::vec4 white(1.f);
-  const TextLayout gem = f.Layout("<sprite=0>", 64.f, white);
-  ASSERT_EQ(gem.quads.size(), 1u);
-  EXPECT_EQ(gem.quads[0].uv0, f.GemUv0());
-  EXPECT_EQ(gem.quads[0].uv1, f.GemUv1());
-  EXPECT_GT(gem.quads[0].p1.x - gem.quads[0].p0.x, 30.f);
+  const glm::vec4 white(1.f), red(1, 0, 0, 1);
+  const TextLayout one = f.Layout("<sprite=0>", 64.f, white);
+  ASSERT_EQ(one.quads.size(), 1u);
+  EXPECT_EQ(one.quads[0].uv0, Font::PictureRegion(0).uv0);
+  EXPECT_EQ(one.quads[0].uv1, Font::PictureRegion(0).uv1);
+  EXPECT_GT(one.quads[0].p1.x - one.quads[0].p0.x, 30.f);
 
-  const TextLayout mixed = f.Layout("a<color=#ff0000>b</color>c<sprite=0>", 32.f, white);
-  ASSERT_EQ(mixed.quads.size(), 4u);
+  const TextLayout mixed = f.Layout("a<color=#ff0000>b<sprite=0><sprite=1></color>c<sprite=0>", 32.f, white);
+  ASSERT_EQ(mixed.quads.size(), 6u);
   EXPECT_EQ(mixed.quads[0].color, white);
-  EXPECT_EQ(mixed.quads[1].color, glm::vec4(1, 0, 0, 1));
-  EXPECT_EQ(mixed.quads[2].color, white);
-  EXPECT_GT(mixed.quads[3].p0.x, mixed.quads[2].p0.x);  // gem follows the text inline
+  EXPECT_EQ(mixed.quads[1].color, red);
+  EXPECT_EQ(mixed.quads[2].color, white) << "in its own colours inside red text";
+  EXPECT_EQ(mixed.quads[3].color, red) << "a mask takes the text's colour";
+  EXPECT_EQ(mixed.quads[3].uv0, Font::PictureRegion(1).uv0);
+  EXPECT_EQ(mixed.quads[4].color, white);
+  EXPECT_GT(mixed.quads[5].p0.x, mixed.quads[4].p0.x);  // pictures follow the text inline
 
-  // Anything that is not one of our tags prints as it is.
+  // A picture nobody registered draws nothing and takes no room; other tags print as they are.
+  EXPECT_EQ(f.Layout("a<sprite=4>b", 32.f, white).quads.size(), 2u);
+  EXPECT_EQ(f.Layout("<sprite=x>", 32.f, white).quads.size(), 0u);
+  EXPECT_EQ(f.Layout("a<sprite=4>b", 32.f, white).max.x, f.Layout("ab", 32.f, white).max.x);
   EXPECT_EQ(f.Layout("<3", 32.f, white).quads.size(), 2u);
 }
 
-TEST(FontLayout, MissingFontStillDrawsTheGem) {
+// A character outside the atlas is drawn as '?' and named once, so a new text with one is noticed.
+TEST(FontLayout, ACharacterOutsideTheAtlasIsAQuestionMarkNamedOnce) {
+  const Font f;  // its own, so the once-only warning is not spent elsewhere
+  ASSERT_TRUE(f.Valid()) << f.Error();
+  const glm::vec4 white(1.f);
+  vxtest::LogCatcher log;
+  const TextLayout arrow = f.Layout("\xe2\x86\x92", 32.f, white);  // U+2192, a right arrow
+  const TextLayout question = f.Layout("?", 32.f, white);
+  ASSERT_EQ(arrow.quads.size(), 1u);
+  EXPECT_EQ(arrow.quads[0].uv0, question.quads[0].uv0);
+  f.Layout("a\xe2\x86\x92", 32.f, white);
+  EXPECT_EQ(log.Count("U+2192"), 1);
+  // Everything the atlas holds lays out without a word.
+  std::string all;
+  for (const uint32_t cp : Font::Codepoints()) {
+    if (cp < 0x80) {
+      all += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      all += static_cast<char>(0xC0 | (cp >> 6));
+      all += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      all += static_cast<char>(0xE0 | (cp >> 12));
+      all += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      all += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  f.Layout(all, 32.f, white);
+  EXPECT_EQ(log.Count("font:"), 1);
+}
+
+TEST(FontLayout, MissingFontStillDrawsPictures) {
+  RegisterTestPictures();
   const Font broken("/nonexistent/font.ttf");
   EXPECT_FALSE(broken.Valid());
   EXPECT_FALSE(broken.Error().empty());
   EXPECT_EQ(broken.Layout("ab<sprite=0>", 32.f, glm::vec4(1)).quads.size(), 1u);
 }
 
-TEST(GemIcon, IsOpaqueBlueCyanInTheMiddleAndClearAtTheCorners) {
-  const int n = 64;
-  const auto px = RasteriseGem(n);
-  ASSERT_EQ(px.size(), static_cast<size_t>(n * n * 4));
-  const uint8_t* mid = &px[(static_cast<size_t>(n / 2) * n + n / 2) * 4];
-  EXPECT_EQ(mid[3], 255);
-  EXPECT_GT(mid[2], mid[0] + 60);  // blue over red
-  EXPECT_EQ(px[3], 0);             // top-left corner transparent
-  EXPECT_EQ(px[(static_cast<size_t>(n - 1) * n + n - 1) * 4 + 3], 0);
+// Each registered picture lands in its own region of the atlas, also when it comes after the
+// font was made; the regions miss each other and the white block.
+TEST(FontAtlas, PicturesRegisteredLaterReachTheAtlasAtTheNextRefresh) {
+  Font f("/nonexistent/font.ttf");
+  EXPECT_FALSE(f.Refresh()) << "nothing new since it was made";
+  auto shade = [](uint8_t v) {
+    return [v](int size) { return std::vector<uint8_t>(static_cast<size_t>(size) * size * 4, v); };
+  };
+  for (int i = 0; i < kInlinePictureCount; ++i)
+    ASSERT_TRUE(RegisterInlinePicture(i, {shade(static_cast<uint8_t>(10 + i)), InlineTint::OwnColours}));
+  EXPECT_FALSE(RegisterInlinePicture(kInlinePictureCount, {shade(1), InlineTint::OwnColours}));
+  EXPECT_FALSE(RegisterInlinePicture(0, {}));
+  EXPECT_TRUE(f.Refresh());
+  EXPECT_FALSE(f.Refresh());
+  const auto& atlas = f.AtlasRgba();
+  auto at = [&](glm::vec2 uv) {
+    const auto x = static_cast<size_t>(uv.x * Font::kAtlasSize), y = static_cast<size_t>(uv.y * Font::kAtlasSize);
+    return atlas[(y * Font::kAtlasSize + x) * 4];
+  };
+  for (int i = 0; i < kInlinePictureCount; ++i) {
+    SCOPED_TRACE(i);
+    const Font::Region r = Font::PictureRegion(i);
+    const glm::vec2 c = (r.uv0 + r.uv1) * 0.5f;
+    EXPECT_EQ(at(c), 10 + i);
+    EXPECT_EQ(at({r.uv0.x + 0.5f / Font::kAtlasSize, r.uv0.y - 0.5f / Font::kAtlasSize}), 10 + i) << "a corner";
+    EXPECT_LE(r.uv1.x, 1.f);
+    if (i > 0) {
+      EXPECT_GE(r.uv0.x, Font::PictureRegion(i - 1).uv1.x);
+    }
+  }
+  EXPECT_EQ(at(f.WhiteUv()), 255);
+  RegisterTestPictures();
 }
 
 TEST(CanvasFit, ScalesByWidthAndCentresWhatIsLeft) {

@@ -44,15 +44,6 @@ struct Walker {
     CanvasRect r = img.rect();
     const Button* b = o.GetComponent<Button>();
     const bool pressed = b && b->pressed();
-    if (img.picture == "gem") {
-      UiItem it;
-      it.kind = UiItem::Kind::Gem;
-      it.rect = ToUi(r);
-      it.color = img.color;
-      out.ui.push_back(std::move(it));
-      ++n;
-      return;
-    }
     if (const PixelImage* pic = pictures && !img.picture.empty() ? pictures->Find(img.picture) : nullptr) {
       if (pressed) {  // pressed picture buttons shrink a little
         r.x += r.w * 0.03f;

@@ -1,5 +1,5 @@
 #pragma once
-// A text label in the world (points on bins and blocks, gate values). Rich text as on screen.
+// A text label in the world (numbers standing on things). Rich text as on screen.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -15,12 +15,15 @@ class Label3D : public Component {
   Vec4 outline{0.f, 0.f, 0.f, 0.6f};
   // A solid plate behind the text when alpha > 0 (the outline is then left out).
   Vec4 plate{0.f};
-  // Not drawn further than this from the camera (0: at any distance), so rows far down the road
+  // Not drawn further than this from the camera (0: at any distance), so rows far away
   // do not run together into one line of numbers.
   float maxDistance = 0.f;
-  // Left out wherever it would cover, on screen, a label that does not yield (points give way
-  // to the gate values the player steers by).
-  bool yields = false;
+  // Left out wherever it would cover, on screen, a label of a lower rank (0: never left out), so
+  // the numbers that matter most read first.
+  int yieldRank = 0;
+  // Drawn over the scene's meshes, never hidden by them; such labels are drawn far to near, so
+  // a nearer one lies over a farther one.
+  bool onTop = false;
 };
 
 }  // namespace vx

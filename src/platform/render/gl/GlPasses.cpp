@@ -190,27 +190,15 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
         use(ImageTexture(*it.image));
         quad(p0, p1, {0, 1}, {1, 0}, it.color, {}, {}, 0.f);
         break;
-      case UiItem::Kind::Gem: {
-        use(atlas);
-        const glm::vec2 c = (p0 + p1) * 0.5f;
-        const float h = std::min(p1.x - p0.x, p1.y - p0.y) * 0.5f;
-        quad(c - h, c + h, font.GemUv0(), font.GemUv1(), it.color, {}, {}, 0.f);
-        break;
-      }
       case UiItem::Kind::Text: {
         use(atlas);
         const TextLayout layout = font.Layout(it.text, it.fontSize, it.color, it.align);
-        const float capTop = font.Ascent(it.fontSize) * 0.78f;
-        const float lastBaseline = layout.min.y - font.Descent(it.fontSize);
         const UiRect& r = it.rect;
-        const float x = it.align == TextAlign::Left ? r.x : it.align == TextAlign::Center ? r.x + r.w * 0.5f : r.x + r.w;
-        const float y = it.valign == TextVAlign::Top      ? r.y + r.h - capTop
-                        : it.valign == TextVAlign::Bottom ? r.y - lastBaseline
-                                                          : r.y + r.h * 0.5f - (capTop + lastBaseline) * 0.5f;
+        const glm::vec2 origin = font.Origin(layout, it.fontSize, it.align, it.valign, {r.x, r.y}, {r.w, r.h});
         auto emit = [&](glm::vec2 offset, const glm::vec4* override) {
           for (const GlyphQuad& q : layout.quads) {
-            const glm::vec2 a = CanvasToPixel(fit, glm::vec2(x, y) + offset + q.p0);
-            const glm::vec2 b = CanvasToPixel(fit, glm::vec2(x, y) + offset + q.p1);
+            const glm::vec2 a = CanvasToPixel(fit, origin + offset + q.p0);
+            const glm::vec2 b = CanvasToPixel(fit, origin + offset + q.p1);
             glm::vec4 col = q.color;
             if (override) col = glm::vec4(glm::vec3(*override), override->w * q.color.w);
             quad(a, b, q.uv0, q.uv1, col, {}, {}, 0.f);

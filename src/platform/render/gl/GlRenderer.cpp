@@ -73,6 +73,14 @@ GlRenderer::~GlRenderer() = default;
 
 const Font& GlRenderer::TextFont() const { return impl_->font; }
 
+void GlRenderer::Impl::UploadAtlas() {
+  gl::BindTexture(GL_TEXTURE_2D, atlas);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 font.AtlasRgba().data());
+  gl::GenerateMipmap(GL_TEXTURE_2D);
+}
+
 bool GlRenderer::Init(gl::ProcLoader loader, std::string* error) {
   const char* missing = nullptr;
   if (!gl::Load(loader, &missing)) {
@@ -160,17 +168,13 @@ bool GlRenderer::Init(gl::ProcLoader loader, std::string* error) {
   gl::BindVertexArray(0);
 
   gl::GenTextures(1, &d.atlas);
-  gl::BindTexture(GL_TEXTURE_2D, d.atlas);
-  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 d.font.AtlasRgba().data());
-  gl::GenerateMipmap(GL_TEXTURE_2D);
+  d.UploadAtlas();
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   if (!d.font.Valid()) {
-    // A game without text cannot be played: no labels on the gates, no buttons to read.
+    // A game without text cannot be played: no labels or buttons to read.
     if (error) *error = "no usable font: " + d.font.Error();
     impl_.reset();
     return false;
@@ -198,6 +202,8 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
   stats_ = {};
   if (!impl_ || width <= 0 || height <= 0) return;
   Impl& d = *impl_;
+  // Inline pictures the game registered after the renderer started.
+  if (d.font.Refresh()) d.UploadAtlas();
   width_ = width;
   height_ = height;
   d.EnsureTargets(width, height, options_.msaaSamples);

@@ -190,6 +190,8 @@ struct GlRenderer::Impl {
   int flushes = 0;
 
   explicit Impl(const std::string& fontPath) : font(fontPath) {}
+  // The font's atlas into `atlas`, with its mipmaps.
+  void UploadAtlas();
   ~Impl() {
     if (!gl::Loaded()) return;
     for (auto& [k, m] : meshes) DeleteMesh(m);

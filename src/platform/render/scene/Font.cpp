@@ -1,10 +1,15 @@
 #include "platform/render/scene/Font.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
+
+#include "platform/core/Log.h"
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -15,6 +20,8 @@
 #include <stb/stb_truetype.h>
 #pragma GCC diagnostic pop
 
+#include "platform/render/scene/InlinePictures.h"
+
 namespace vx {
 
 struct Font::Glyph {
@@ -24,17 +31,28 @@ struct Font::Glyph {
 
 struct Font::Impl {
   std::vector<Glyph> glyphs;  // sorted by codepoint
+  std::string path;
+  mutable std::set<uint32_t> undrawable;  // asked for, not in the atlas: warned about once each
 };
 
 namespace {
 
-constexpr int kGlyphRows = 880;     // glyphs pack above this row
-constexpr int kGemPixels = 128;     // gem icon lives below it
+constexpr int kGlyphRows = 880;      // glyphs pack above this row
+constexpr int kPicturePixels = 128;  // inline pictures live below it
+constexpr int kWhiteX = 200;         // and a white block between the first and the second
 
 struct Range {
   int first, count;
 };
+// What the atlas holds: printable ASCII, Latin-1, the bullet and the cross. A face for the game
+// (the web build's subset of it) needs exactly these.
 constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2022, 1}, {0x2715, 1}};
+
+std::string CodepointName(uint32_t cp) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+  return buf;
+}
 
 // Decodes one UTF-8 code point; malformed bytes come back as themselves.
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
@@ -71,89 +89,38 @@ bool ParseHexColor(std::string_view hex, glm::vec4& out) {
   return true;
 }
 
-bool InTriangle(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c) {
-  auto side = [](glm::vec2 p0, glm::vec2 p1, glm::vec2 q) {
-    return (p1.x - p0.x) * (q.y - p0.y) - (p1.y - p0.y) * (q.x - p0.x);
-  };
-  const float d0 = side(a, b, p), d1 = side(b, c, p), d2 = side(c, a, p);
-  const bool neg = d0 < 0 || d1 < 0 || d2 < 0, pos = d0 > 0 || d1 > 0 || d2 > 0;
-  return !(neg && pos);
-}
-
 }  // namespace
 
-std::vector<uint8_t> RasteriseGem(int size) {
-  struct Facet {
-    glm::vec2 a, b, c;
-    glm::vec3 color;
-  };
-  // Unit square, y down: a cut gem with a table on top and a pavilion down to the tip.
-  const glm::vec2 G0{0.04f, 0.38f}, G1{0.27f, 0.38f}, G2{0.5f, 0.38f}, G3{0.73f, 0.38f}, G4{0.96f, 0.38f};
-  const glm::vec2 T0{0.25f, 0.1f}, T2{0.75f, 0.1f}, B{0.5f, 0.95f};
-  const glm::vec3 bright{0.85f, 1.f, 1.f}, light{0.45f, 0.92f, 1.f}, mid{0.15f, 0.7f, 0.98f},
-      dark{0.05f, 0.45f, 0.9f}, deep{0.03f, 0.3f, 0.75f};
-  const Facet facets[] = {
-      {G0, T0, G1, light}, {G1, T0, G2, mid},  {T0, T2, G2, bright}, {G2, T2, G3, light},
-      {G3, T2, G4, mid},   {G0, G1, B, dark},  {G1, G2, B, mid},     {G2, G3, B, light},
-      {G3, G4, B, deep},
-  };
-  const glm::vec3 outline{0.02f, 0.18f, 0.5f};
-  const glm::vec2 centre{0.5f, 0.45f};
-  std::vector<uint8_t> px(static_cast<size_t>(size) * size * 4, 0);
-  constexpr int kSub = 4;  // supersampling per axis for smooth edges
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      glm::vec3 sum(0.f);
-      float cover = 0.f;
-      for (int sy = 0; sy < kSub; ++sy) {
-        for (int sx = 0; sx < kSub; ++sx) {
-          const glm::vec2 p{(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSub) / static_cast<float>(size),
-                            (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSub) / static_cast<float>(size)};
-          // Inner facets shrunk towards the centre leave a dark rim as the outline.
-          const glm::vec2 inner = centre + (p - centre) * 1.09f;
-          bool hit = false;
-          for (const auto& f : facets) {
-            if (InTriangle(inner, f.a, f.b, f.c)) {
-              sum += f.color;
-              cover += 1.f;
-              hit = true;
-              break;
-            }
-          }
-          if (hit) continue;
-          for (const auto& f : facets) {
-            if (InTriangle(p, f.a, f.b, f.c)) {
-              sum += outline;
-              cover += 1.f;
-              break;
-            }
-          }
-        }
-      }
-      uint8_t* o = &px[(static_cast<size_t>(y) * size + x) * 4];
-      if (cover > 0.f) {
-        const glm::vec3 c = sum / cover;
-        o[0] = static_cast<uint8_t>(c.x * 255.f + 0.5f);
-        o[1] = static_cast<uint8_t>(c.y * 255.f + 0.5f);
-        o[2] = static_cast<uint8_t>(c.z * 255.f + 0.5f);
-      }
-      o[3] = static_cast<uint8_t>(cover / (kSub * kSub) * 255.f + 0.5f);
-    }
+Font::Region Font::PictureRegion(int index) {
+  // Square slots below the glyph rows, left of and right of the white block.
+  const int x = index == 0 ? 4 : kWhiteX + 16 + (index - 1) * (kPicturePixels + 8);
+  const float W = kAtlasSize;
+  return {{x / W, (kGlyphRows + 4.f + kPicturePixels) / W}, {(x + kPicturePixels) / W, (kGlyphRows + 4.f) / W}};
+}
+
+bool Font::Refresh() {
+  const uint64_t version = InlinePicturesVersion();
+  if (picturesBaked_ && version == picturesVersion_) return false;
+  picturesBaked_ = true;
+  picturesVersion_ = version;
+  const size_t W = kAtlasSize;
+  for (int i = 0; i < kInlinePictureCount; ++i) {
+    const InlinePicture* pic = FindInlinePicture(i);
+    std::vector<uint8_t> px = pic ? pic->draw(kPicturePixels) : std::vector<uint8_t>();
+    px.resize(static_cast<size_t>(kPicturePixels) * kPicturePixels * 4, 0);
+    const Region r = PictureRegion(i);
+    const auto x0 = static_cast<size_t>(r.uv0.x * W + 0.5f);
+    for (size_t y = 0; y < kPicturePixels; ++y)
+      std::memcpy(&atlas_[((kGlyphRows + 4 + y) * W + x0) * 4], &px[y * kPicturePixels * 4], kPicturePixels * 4);
   }
-  return px;
+  return true;
 }
 
 Font::Font(const std::string& pathIn) : impl_(std::make_unique<Impl>()) {
   const int W = kAtlasSize;
   atlas_.assign(static_cast<size_t>(W) * W * 4, 0);
-  const auto gem = RasteriseGem(kGemPixels);
-  for (int y = 0; y < kGemPixels; ++y)
-    std::memcpy(&atlas_[(static_cast<size_t>(kGlyphRows + 4 + y) * W + 4) * 4], &gem[static_cast<size_t>(y) * kGemPixels * 4],
-                kGemPixels * 4);
-  gemUv0_ = {4.f / W, (kGlyphRows + 4.f + kGemPixels) / W};  // bottom-left
-  gemUv1_ = {(4.f + kGemPixels) / W, (kGlyphRows + 4.f) / W};
+  Refresh();
   // A white block for solid shapes drawn with the text shader (the plates behind 3D labels).
-  constexpr int kWhiteX = 200;
   for (int y = kGlyphRows + 4; y < kGlyphRows + 12; ++y)
     for (int x = kWhiteX; x < kWhiteX + 8; ++x) std::memset(&atlas_[(static_cast<size_t>(y) * W + x) * 4], 255, 4);
   whiteUv_ = {(kWhiteX + 4.f) / W, (kGlyphRows + 8.f) / W};
@@ -174,6 +141,16 @@ Font::Font(const std::string& pathIn) : impl_(std::make_unique<Impl>()) {
     error_ = "not a TrueType font: " + path;
     return;
   }
+  impl_->path = path;
+  std::string lacking;
+  int lackingCount = 0;
+  for (const uint32_t cp : Codepoints()) {
+    if (stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) != 0) continue;
+    if (++lackingCount <= 8) lacking += " " + CodepointName(cp);
+  }
+  if (lackingCount > 0)
+    LogWarning("font: " + path + " has no glyph for " + std::to_string(lackingCount) +
+               " of the characters the game draws:" + lacking + (lackingCount > 8 ? " ..." : ""));
   int asc = 0, desc = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
   const float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels);
@@ -207,6 +184,13 @@ Font::Font(const std::string& pathIn) : impl_(std::make_unique<Impl>()) {
 }
 
 Font::~Font() = default;
+
+std::vector<uint32_t> Font::Codepoints() {
+  std::vector<uint32_t> out;
+  for (const Range& r : kRanges)
+    for (int k = 0; k < r.count; ++k) out.push_back(static_cast<uint32_t>(r.first + k));
+  return out;
+}
 
 const Font::Glyph* Font::Find(uint32_t cp) const {
   auto it = std::lower_bound(impl_->glyphs.begin(), impl_->glyphs.end(), cp,
@@ -250,11 +234,18 @@ TextLayout Font::Layout(std::string_view text, float size, const glm::vec4& colo
       if (close != std::string_view::npos) {
         const std::string_view tag = text.substr(i + 1, close - i - 1);
         if (tag.rfind("sprite=", 0) == 0) {
-          const float h = ascent_ * s * 1.05f;
-          const float y0 = baseline - 0.12f * size;
-          const float x0 = x + 0.04f * size;
-          out.quads.push_back({{x0, y0}, {x0 + h, y0 + h}, gemUv0_, gemUv1_, {1, 1, 1, current.w}});
-          x += h + 0.08f * size;
+          int index = -1;
+          const std::string_view n = tag.substr(7);
+          std::from_chars(n.data(), n.data() + n.size(), index);
+          if (const InlinePicture* pic = FindInlinePicture(index)) {
+            const float h = ascent_ * s * 1.05f;
+            const float y0 = baseline - 0.12f * size;
+            const float x0 = x + 0.04f * size;
+            const Region r = PictureRegion(index);
+            const glm::vec4 tint = pic->tint == InlineTint::TextColour ? current : glm::vec4(1, 1, 1, current.w);
+            out.quads.push_back({{x0, y0}, {x0 + h, y0 + h}, r.uv0, r.uv1, tint});
+            x += h + 0.08f * size;
+          }
           i = close + 1;
           continue;
         }
@@ -282,6 +273,8 @@ TextLayout Font::Layout(std::string_view text, float size, const glm::vec4& colo
       continue;
     }
     const Glyph* g = Find(cp);
+    if (g == nullptr && valid_ && impl_->undrawable.insert(cp).second)
+      LogWarning("font: no glyph for " + CodepointName(cp) + " in the atlas of " + impl_->path + "; drawn as ?");
     if (g == nullptr) g = Find('?');
     if (g == nullptr) continue;
     const stbtt_packedchar& pc = g->pc;
@@ -305,6 +298,19 @@ TextLayout Font::Layout(std::string_view text, float size, const glm::vec4& colo
 glm::vec2 Font::Measure(std::string_view text, float size) const {
   const TextLayout l = Layout(text, size, glm::vec4(1.f));
   return l.max - l.min;
+}
+
+glm::vec2 Font::Origin(const TextLayout& layout, float size, TextAlign align, TextVAlign valign, glm::vec2 corner,
+                       glm::vec2 extent) const {
+  const float capTop = Ascent(size) * 0.78f;
+  const float lastBaseline = layout.min.y - Descent(size);
+  const float x = align == TextAlign::Left     ? corner.x
+                  : align == TextAlign::Center ? corner.x + extent.x * 0.5f
+                                               : corner.x + extent.x;
+  const float y = valign == TextVAlign::Top      ? corner.y + extent.y - capTop
+                  : valign == TextVAlign::Bottom ? corner.y - lastBaseline
+                                                 : corner.y + extent.y * 0.5f - (capTop + lastBaseline) * 0.5f;
+  return {x, y};
 }
 
 }  // namespace vx

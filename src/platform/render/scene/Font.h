@@ -1,6 +1,7 @@
 #pragma once
 // CPU side of text: bakes one TrueType face into an RGBA atlas (white glyphs with coverage in
-// alpha, plus the coloured gem icon and a white block for solid shapes) and lays out rich text.
+// alpha, plus the registered inline pictures and a white block for solid shapes) and lays out
+// rich text.
 // Pure data so UI code can measure text without a GL context.
 #include <cstdint>
 #include <memory>
@@ -22,7 +23,7 @@ std::string DefaultFontPath();
 struct GlyphQuad {
   glm::vec2 p0, p1;    // bottom-left and top-right, y up, in pixels at the requested size
   glm::vec2 uv0, uv1;  // atlas coordinates matching p0 and p1 (v = 0 is the atlas' top row)
-  glm::vec4 color;     // white-tinted for the gem, the text colour for glyphs
+  glm::vec4 color;     // the text colour, or white with its alpha for a picture in its own colours
 };
 
 struct TextLayout {
@@ -44,20 +45,32 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
+  // Every character the atlas holds, in order: what a font for the game must cover. Text with
+  // any other character is drawn with '?' (and warned about once per character).
+  static std::vector<uint32_t> Codepoints();
+
   bool Valid() const { return valid_; }
   const std::string& Error() const { return error_; }
   const std::vector<uint8_t>& AtlasRgba() const { return atlas_; }  // kAtlasSize squared, top row first
-  // Gem icon corners in the atlas: bottom-left and top-right.
   // The centre of a solid white block, for plain shapes drawn with the text.
   glm::vec2 WhiteUv() const { return whiteUv_; }
-  glm::vec2 GemUv0() const { return gemUv0_; }
-  glm::vec2 GemUv1() const { return gemUv1_; }
+  // Where inline picture `index` lies in the atlas: bottom-left and top-right corners.
+  struct Region {
+    glm::vec2 uv0{0.f}, uv1{0.f};
+  };
+  static Region PictureRegion(int index);
+  // Bakes the inline pictures registered since the last bake; true when the atlas changed.
+  bool Refresh();
 
-  // Rich text: "<sprite=0>" draws the gem, "<color=#rrggbb[aa]>…</color>" recolours, "\n" breaks.
-  // `size` is the line height in pixels.
+  // Rich text: "<sprite=N>" draws inline picture N (nothing when none is registered),
+  // "<color=#rrggbb[aa]>…</color>" recolours, "\n" breaks. `size` is the line height in pixels.
   TextLayout Layout(std::string_view text, float size, const glm::vec4& color,
                     TextAlign align = TextAlign::Left, float lineSpacing = 1.f) const;
   glm::vec2 Measure(std::string_view text, float size) const;
+  // Where a laid-out text's first baseline starts when it is set in the box at `corner` (bottom-left,
+  // y up) of `extent`, aligned as the screens draw it: capitals centred in the box when Middle.
+  glm::vec2 Origin(const TextLayout& layout, float size, TextAlign align, TextVAlign valign, glm::vec2 corner,
+                   glm::vec2 extent) const;
   float Ascent(float size) const { return ascent_ * size / kBakePixels; }
   float Descent(float size) const { return descent_ * size / kBakePixels; }  // negative
 
@@ -68,14 +81,12 @@ class Font {
 
   std::unique_ptr<Impl> impl_;
   std::vector<uint8_t> atlas_;
-  glm::vec2 gemUv0_{0.f}, gemUv1_{0.f};
+  uint64_t picturesVersion_ = 0;
+  bool picturesBaked_ = false;
   glm::vec2 whiteUv_{0.f};
   float ascent_ = 48.f, descent_ = -16.f, lineGap_ = 0.f;
   bool valid_ = false;
   std::string error_;
 };
-
-// The gem icon drawn into an RGBA buffer of size x size (top row first); also used for UI images.
-std::vector<uint8_t> RasteriseGem(int size);
 
 }  // namespace vx

@@ -66,7 +66,7 @@ Mesh Torus(float majorRadius, float minorRadius, int majorSegments = 16, int min
 Mesh Ring(float innerRadius, float outerRadius, int segments = 24, const glm::vec4& color = kWhite);
 // Horizontal rectangle at y = 0 facing +y, width along x, depth along z.
 Mesh Plane(float width, float depth, const glm::vec4& color = kWhite);
-// Gate-like arch in the xy plane standing on y = 0: two posts joined by a half-circle.
+// An arch in the xy plane standing on y = 0: two posts joined by a half-circle.
 // `width` is the outer width, `height` the top of the arch, `thickness` the band, `depth` along z.
 Mesh Arch(float width, float height, float thickness, float depth, int segments = 12,
           const glm::vec4& color = kWhite);

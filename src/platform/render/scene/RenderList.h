@@ -68,6 +68,9 @@ struct TextLabel3D {
   bool billboard = true;
   glm::quat orientation{1.f, 0.f, 0.f, 0.f};
   bool depthTest = true;
+  // Distance from the camera of the label (its outline copies share it): labels drawn without
+  // the depth test are listed far to near by it.
+  float sortDepth = 0.f;
   // A solid plate behind the letters when alpha > 0, so the label reads as a tag of its own.
   glm::vec4 plate{0.f};
 };
@@ -81,7 +84,7 @@ struct UiRect {
 };
 
 struct UiItem {
-  enum class Kind { Panel, Image, Text, Gem };
+  enum class Kind { Panel, Image, Text };
   Kind kind = Kind::Panel;
   UiRect rect;
   glm::vec4 color{1.f};      // fill, image tint or text colour
@@ -120,7 +123,7 @@ inline glm::vec2 CanvasToPixel(const CanvasFit& f, glm::vec2 canvas) {
 }
 
 // A small 3D scene drawn inside a screen rectangle, between two UI items: models on screens
-// (a gift box, portraits). Its background is whatever the UI drew there before it.
+// (a box that opens, portraits). Its background is whatever the UI drew there before it.
 struct UiOverlay {
   std::size_t beforeUi = 0;  // drawn just before ui[beforeUi] (after all of it when that is the end)
   UiRect rect;               // canvas units

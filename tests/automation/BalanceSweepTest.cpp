@@ -1,0 +1,129 @@
+// A sweep that survives: attempts reach runs.jsonl as they end, a failed career is listed while
+// the others' figures are written, and --resume plays only the careers a broken sweep left open,
+// ending with the summary a whole run gives. The player here is a small script standing in for
+// balance-career, so that a career can fail on cue.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "automation/balance/Balance.h"
+#include "support/Files.h"
+#include "support/ScratchFolder.h"
+
+namespace vexa::test {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// Plays levels 1-2: wins each at once, and fails seed 2 after its first level while the file
+// `fail-now` exists. Every start is logged in `started`.
+constexpr const char* kPlayer = R"(#!/bin/sh
+dir=$(dirname "$0")
+seed=0
+tuning=x
+while [ $# -gt 0 ]; do
+  case "$1" in --seed) seed=$2; shift ;; --tuning-name) tuning=$2; shift ;; esac
+  shift
+done
+echo "$seed" >> "$dir/started"
+for level in 1 2; do
+  if [ "$seed" = 2 ] && [ "$level" = 2 ] && [ -e "$dir/fail-now" ]; then
+    echo '{"error": "level 2: the game stopped"}'
+    exit 1
+  fi
+  echo "{\"tuning\":\"$tuning\",\"seed\":$seed,\"level\":$level,\"attempt\":1,\"won\":true,\"bonus\":false,\"seconds\":$((seed * 10 + level)),\"realSeconds\":1,\"runnersAtFinish\":3,\"maxCrowd\":4,\"deaths\":{},\"gems\":10,\"gemsBanked\":10,\"clockFrom\":$((level * 60 - 60)),\"clock\":$((level * 60)),\"after\":{\"gems\":300,\"purpleBoxes\":0,\"costumes\":1,\"upgrades\":{\"power\":1,\"fireRate\":3,\"health\":1},\"prices\":{\"health\":100}}}"
+done
+echo '{"done": true}'
+)";
+
+class BalanceSweep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(dir_ / "player") << kPlayer;
+    fs::permissions(dir_ / "player", fs::perms::owner_all);
+  }
+  balance::SweepOptions Options(const std::string& out) {
+    balance::SweepOptions o;
+    o.settings.firstLevel = 1;
+    o.settings.lastLevel = 2;
+    o.settings.firstSeed = 1;
+    o.settings.lastSeed = 3;
+    o.settings.tunings.push_back({"shipped", json::object()});
+    o.tuningFiles.push_back(std::nullopt);
+    o.jobs = 2;
+    o.out = dir_ / out;
+    o.program = dir_ / "player";
+    o.report = false;
+    return o;
+  }
+  std::set<int> Started() {
+    std::set<int> seeds;
+    std::istringstream in(vxtest::ReadAll(dir_ / "started"));
+    for (int s; in >> s;) seeds.insert(s);
+    fs::remove(dir_ / "started");
+    return seeds;
+  }
+  vxtest::ScratchFolder scratch_{"vexa-sweep"};
+  const fs::path& dir_ = scratch_.path();
+};
+
+TEST_F(BalanceSweep, AFailedCareerIsListedAndResumePlaysOnlyWhatWasLeftOpen) {
+  std::string failed;
+  ASSERT_EQ(balance::RunSweep(Options("whole"), &failed), "");
+  EXPECT_EQ(failed, "");
+  const std::string whole = vxtest::ReadAll(dir_ / "whole" / "summary.json");
+  Started();
+
+  std::ofstream(dir_ / "fail-now") << "";
+  ASSERT_EQ(balance::RunSweep(Options("broken"), &failed), "");  // the folder is written all the same
+  EXPECT_NE(failed.find("seed 2"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("the game stopped"), std::string::npos) << failed;
+  const json summary = json::parse(vxtest::ReadAll(dir_ / "broken" / "summary.json"));
+  ASSERT_EQ(summary.at("failures").size(), 1u);
+  EXPECT_EQ(summary.at("failures")[0].at("seed"), 2);
+  // The other careers and the failed one's first level are kept.
+  EXPECT_EQ(summary.at("tunings")[0].at("levels")[0].at("careers"), 3);
+  EXPECT_EQ(summary.at("tunings")[0].at("levels")[1].at("careers"), 2);
+  Started();
+
+  fs::remove(dir_ / "fail-now");
+  std::string why;
+  auto resumed = balance::ResumeOptions(dir_ / "broken", &why);
+  ASSERT_TRUE(resumed) << why;
+  resumed->program = dir_ / "player";
+  resumed->report = false;
+  ASSERT_EQ(balance::RunSweep(*resumed, &failed), "");
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(Started(), std::set<int>{2});  // only the career left open played again
+  EXPECT_EQ(vxtest::ReadAll(dir_ / "broken" / "summary.json"), whole);
+  EXPECT_EQ(vxtest::ReadAll(dir_ / "broken" / "runs.jsonl"), vxtest::ReadAll(dir_ / "whole" / "runs.jsonl"));
+
+  EXPECT_FALSE(balance::ResumeOptions(dir_ / "nowhere", &why));
+  EXPECT_NE(why.find("sweep.json"), std::string::npos);
+}
+
+TEST_F(BalanceSweep, AttemptsReachRunsJsonlWhileTheSweepStillPlays) {
+  // A player that writes one attempt and then waits until the test has seen it in the folder.
+  std::ofstream(dir_ / "player") << R"(#!/bin/sh
+echo '{"tuning":"shipped","seed":1,"level":1,"attempt":1,"won":true,"seconds":1,"runnersAtFinish":1,"maxCrowd":1,"deaths":{},"gems":1,"gemsBanked":1,"after":{"gems":1,"purpleBoxes":0,"costumes":1,"upgrades":{"power":1,"fireRate":3,"health":1},"prices":{}}}'
+dir=$(dirname "$0")
+for i in $(seq 1 100); do grep -q '"level":1' "$dir/live/runs.jsonl" 2>/dev/null && break; sleep 0.05; done
+grep -q '"level":1' "$dir/live/runs.jsonl" && echo '{"done": true}'
+)";
+  balance::SweepOptions o = Options("live");
+  o.settings.lastLevel = 1;
+  o.settings.lastSeed = 1;
+  std::string failed;
+  ASSERT_EQ(balance::RunSweep(o, &failed), "");
+  EXPECT_EQ(failed, "");  // the player found its attempt on disk before it ended
+}
+
+}  // namespace
+}  // namespace vexa::test
