@@ -23,8 +23,8 @@ void Feedback::Play(Cue cue, float gain) {
   const double now = scene().clock().RealSeconds();
   if (lastPlayed_[i] > 0.0 && now - lastPlayed_[i] < kRepeatGap[i]) return;
   lastPlayed_[i] = now;
-  if (!audio || !clips[i] || (settings && !settings->SoundOn())) return;
-  audio->Play(*clips[i], gain);
+  if (!audio || !clipOf || !audio->Audible() || (settings && !settings->SoundOn())) return;
+  audio->Play(clipOf(cue), gain);
 }
 
 void Feedback::Buzz(int milliseconds) {

@@ -34,7 +34,9 @@ class Feedback : public vx::Behaviour {
   vx::Haptics* haptics = nullptr;
   const Settings* settings = nullptr;
   const vx::Canvas* canvas = nullptr;
-  std::array<const vx::SoundClip*, kCueCount> clips{};
+  // Where each cue's clip comes from. Asked only when a sound can be heard, so a silent run (the
+  // headless tools) never synthesises one.
+  const vx::SoundClip& (*clipOf)(Cue) = nullptr;
 
   // Plays a cue unless sound is off or the same cue played a moment ago (its repeat gap).
   void Play(Cue cue, float gain = 1.f);

@@ -172,6 +172,27 @@ TEST_F(PauseAndSettings, FeedbackFollowsTheGameAndTheSettings) {
   EXPECT_EQ(haptics.buzzes.size(), 1u);
 }
 
+// Clips are made when a sound can be heard: a silent output (the headless tools) never asks.
+int clipsAsked = 0;
+const vx::SoundClip& CountedClip(Cue cue) {
+  ++clipsAsked;
+  return assets::CueClip(cue);
+}
+
+TEST_F(PauseAndSettings, ClipsAreAskedForOnlyWhenASoundCanBeHeard) {
+  vx::SilentAudio silent;
+  feedback.clipOf = &CountedClip;
+  feedback.audio = &silent;
+  clipsAsked = 0;
+  Start();
+  app.RunFor(1.0);
+  EXPECT_EQ(clipsAsked, 0);
+  feedback.audio = &audio;
+  app.RunFor(1.0);
+  EXPECT_GT(clipsAsked, 0);
+  EXPECT_EQ(static_cast<std::size_t>(clipsAsked), audio.played.size());
+}
+
 TEST(SoundBank, EveryCueIsAShortAudibleClipThatEndsInSilence) {
   for (int i = 0; i < kCueCount; ++i) {
     SCOPED_TRACE(i);

@@ -54,7 +54,8 @@ vx::GameObject& AddScenery(vx::Scene& scene) {
   // The building rows on the left begin at z = 18.25; these fill the street before them.
   vx::GameObject& street = scene.CreateObject("StartStreet", &root.transform());
   street.transform().SetLocalPosition({-20.5f, 0.f, 18.25f - 30.f});
-  street.AddComponent<vx::MeshRenderer>(&StartBuildings(), &Plain());
+  // Made on its first draw, like the building rows: the headless tools never make it.
+  street.AddComponent<vx::MeshRenderer>(nullptr, &Plain()).makeMesh = &StartBuildings;
   return root;
 }
 

@@ -72,7 +72,7 @@ const vx::SoundClip& CueClip(Cue cue) {
 }
 
 void LoadSounds(Feedback& feedback) {
-  for (int i = 0; i < kCueCount; ++i) feedback.clips[i] = &CueClip(static_cast<Cue>(i));
+  feedback.clipOf = &CueClip;  // made on the first sound played
 }
 
 }  // namespace vexa::assets

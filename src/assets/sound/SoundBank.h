@@ -8,7 +8,7 @@ namespace vexa::assets {
 // The clip of each cue, made on first use and kept for the life of the process.
 const vx::SoundClip& CueClip(Cue cue);
 
-// Hands every clip to the feedback behaviour.
+// Hands the clips to the feedback behaviour, which makes them when it first plays one.
 void LoadSounds(Feedback& feedback);
 
 }  // namespace vexa::assets

@@ -42,6 +42,13 @@ vx::MeshRenderer& Draw(GameObject& obj, const vx::Mesh& mesh, const vx::Material
   return obj.AddComponent<vx::MeshRenderer>(&mesh, &mat, shadow);
 }
 
+// A large mesh made on its first draw: the headless tools never make it.
+vx::MeshRenderer& DrawLater(GameObject& obj, const vx::Mesh& (*make)(), const vx::Material& mat) {
+  auto& r = obj.AddComponent<vx::MeshRenderer>(nullptr, &mat);
+  r.makeMesh = make;
+  return r;
+}
+
 // The hidden break effect every target carries.
 void AddDestroyFX(GameObject& parent, const Vec3& at, std::vector<Vec4> colours, int count = 14) {
   GameObject& fx = Child(parent, "DestroyFX", at);
@@ -104,7 +111,7 @@ vx::Template StartGroundTemplate() {
 vx::Template BuildingBlockTemplate() {
   return [](vx::Scene& scene) {
     GameObject& root = scene.CreateObject("BuildingRow");
-    Draw(root, look::BuildingRow(), look::Plain());
+    DrawLater(root, &look::BuildingRow, look::Plain());
     root.AddComponent<BuildingBlock>();
     return &root;
   };
@@ -187,6 +194,8 @@ vx::Template CounterTemplate() {
       AddBoxShape(plane, {0.f, 1.5f, 0.f}, {4.5f, 3.f, 0.6f}, true);
       auto& label = AddLabel(plane, "PointText", {0.f, 1.6f, -0.1f}, 1.6f);
       label.color = Vec4(1.f);
+      // The value the player steers by shows over the bins and boxes in front of the gate.
+      label.onTop = true;
       plane.AddComponent<CounterPlane>();
     }
     return &root;

@@ -177,6 +177,7 @@ struct Plan {
   mutable std::vector<int> left_;
   mutable std::vector<Hit> hits_;
   mutable std::vector<std::size_t> skip_;
+  mutable std::vector<char> done_;
 
   // Fires shots[from...] at what stands in each runner's line; the dead (by out.death) hold fire.
   void Fire(std::size_t from) const {
@@ -187,10 +188,23 @@ struct Plan {
     // later shots pass too, so each runner's line is walked from the first that still counts.
     std::vector<std::size_t>& skip = skip_;
     skip.assign(runners.size(), 0);
+    // A runner is done once dead (its later shots come later still) or once its whole line is
+    // passed or gone; when every runner is done the rest of the shots change nothing.
+    std::vector<char>& done = done_;
+    done.assign(runners.size(), 0);
+    std::size_t doneCount = 0;
+    auto finish = [&](std::size_t r) {
+      done[r] = 1;
+      ++doneCount;
+    };
     const bool ordered = v.speed < 0.9f * kShotSpeed;
-    for (std::size_t j = from; j < shots.size(); ++j) {
+    for (std::size_t j = from; j < shots.size() && doneCount < runners.size(); ++j) {
       const Shot& s = shots[j];
-      if (s.t >= out.death[s.runner]) continue;
+      if (done[s.runner]) continue;
+      if (s.t >= out.death[s.runner]) {
+        finish(s.runner);
+        continue;
+      }
       const float muzzle = s.muzzle;
       const std::vector<std::size_t>& line = inLine_[s.runner];
       std::size_t q = skip[s.runner];
@@ -201,6 +215,10 @@ struct Plan {
         if (s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed < out.gone[line[q]]) break;
       }
       skip[s.runner] = q;
+      if (ordered && q == line.size()) {
+        finish(s.runner);
+        continue;
+      }
       for (; q < line.size(); ++q) {
         const std::size_t k = line[q];
         const Obstacle& o = obstacles[k];
@@ -224,8 +242,10 @@ struct Plan {
       out.death[i] = kNever;
       for (std::size_t k = 0; k < obstacles.size(); ++k) {
         const Obstacle& o = obstacles[k];
-        if (std::fabs(o.x - rx) >= o.halfWidth + kBody + kMargin) continue;
         const float contact = (o.zFront - kBody - rz) / speed;
+        // Nearest first: the contacts only come later from here on.
+        if (std::max(contact, 0.f) >= out.death[i]) break;
+        if (std::fabs(o.x - rx) >= o.halfWidth + kBody + kMargin) continue;
         if (o.zBack + kBody < rz) continue;  // behind it already
         if (out.gone[k] + kSafety > std::max(contact, 0.f) && std::max(contact, 0.f) < out.death[i]) {
           out.death[i] = std::max(contact, 0.f);

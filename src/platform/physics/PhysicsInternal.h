@@ -44,7 +44,7 @@ struct Body {
   bool lookedAt = false;       // awake when the step began, so its pairs were computed
   bool fresh = false;          // just built from the current transforms
   bool mainBody = false;       // a rigid body's own Bullet object; asked on every sync, so kept
-  bool drifting = false;       // kinematic or riding, in Bullet: its bounds may change every step
+  bool drifting = false;       // moving in Bullet this step, and tested by queries one by one
   // Query colliders (see QueryColliders.cpp): they stay out of Bullet's broadphase and find
   // what they touch by a sweep and a contact test each step.
   bool query = false;
@@ -160,7 +160,7 @@ struct PhysicsWorld::Impl {
   std::vector<Body*> live;           // every Body that exists, in world or not
   std::vector<Body*> queried;        // bodies in the world as query colliders
   std::vector<btCollisionObject*> movers;  // a step's awake objects in Bullet's world
-  std::vector<Body*> drifting;             // the step's drifting bodies (see Body::drifting)
+  std::vector<Body*> drifting;             // the step's drifting bodies (see MarkDrifting)
   // Solid (non-trigger) bodies in the world per layer, and the layers that can push nothing
   // because every layer they meet as Solid is empty right now.
   std::array<int, kLayerCount> solidCount{};
@@ -177,7 +177,7 @@ struct PhysicsWorld::Impl {
   // Bumped whenever an object joins or leaves Bullet's world or a Bullet step may move bounds,
   // so a query's survey of what lies around it holds until then.
   std::uint64_t bulletEpoch = 1;
-  bool bulletStepped = false;  // this step ran all of Bullet: its bounds will likely move again next step
+  bool bulletStepped = false;  // this step moved too many bounds to track: likely again next step
   bool stepping = false;
 
   // Registration, from the components.
@@ -202,6 +202,7 @@ struct PhysicsWorld::Impl {
   void RunQueries(std::vector<Contact>& out);
   void QueryOne(Body& q, std::vector<Contact>& out);
   void Survey(Body& q, const btVector3& lo, const btVector3& hi);
+  void MarkDrifting(bool bulletSteps);
   void QueryPairs(std::vector<Contact>& out);
   void RaycastQueried(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
   void WakeTouching(const btCollisionObject* obj);

@@ -120,33 +120,21 @@ void PhysicsWorld::Step(float dt) {
   w.stepping = true;
   w.SyncTransforms();
   bool dynamicAwake = false;  // a body Bullet integrates is awake (empty ones included)
-  bool staticMoved = false;
-  w.movers.clear();  // what is awake in Bullet's world, or was moved
-  w.drifting.clear();
+  w.movers.clear();           // what is awake in Bullet's world, or was moved
   for (Body* b : w.live) {
     b->lookedAt = b->inWorld && (b->query || b->object->isActive());
     b->awakeBefore = b->lookedAt && Impl::IsDynamic(*b);
-    b->drifting = false;
     if (!b->lookedAt || b->query) continue;
     w.movers.push_back(b->object);
-    if (!b->rb) {
-      staticMoved = true;
-    } else if (!b->isMain() || b->rb->state_->kinematic) {
-      b->drifting = true;  // kinematic bodies and riders never sleep
-      w.drifting.push_back(b);
-    } else {
-      dynamicAwake = true;
-    }
+    dynamicAwake |= b->isMain() && !b->rb->state_->kinematic;
   }
   // With every Bullet object asleep, a step would integrate nothing and compute no pair (two
   // sleepers are never tested), so it is skipped: most steps of a normal level, where only the
   // query colliders move. With only kinematic bodies, riders and moved statics awake (traps),
-  // only their bounds and pairs are brought up to date, and the queries' surveys still hold
-  // for everything else (they test the drifting bodies where they are each step).
+  // only their bounds and pairs are brought up to date.
   const bool bullet = dt > 0.f && !w.movers.empty();
   const bool full = bullet && (dynamicAwake || btFuzzyZero(dt));
-  w.bulletStepped = full;
-  if (full || (bullet && staticMoved)) ++w.bulletEpoch;
+  w.MarkDrifting(bullet);
   if (full)
     w.world->stepSimulation(dt, 0, dt);
   else if (bullet)

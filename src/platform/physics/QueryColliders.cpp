@@ -24,6 +24,8 @@ constexpr btScalar kSameFraction = 1e-5f;
 // How many steps of its last move a survey looks ahead, and how far to every side (steering).
 constexpr btScalar kSurveySteps = 8.f;
 constexpr btScalar kSurveyMargin = 0.25f;
+// Up to how many bodies moving in Bullet the queries test one by one instead of surveying again.
+constexpr std::size_t kMaxDrifting = 48;
 
 struct Surveyor : btBroadphaseAabbCallback {
   explicit Surveyor(std::vector<Body*>& out) : out_(out) {}
@@ -226,7 +228,7 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
   if (q.regionEpoch != bulletEpoch || !Inside(lo, hi, q.regionLo, q.regionHi)) Survey(q, lo, hi);
   // What the broadphase would answer for these bounds, in its order: the survey walked the same
   // tree over a larger region, and Bullet's leaves have not changed since.
-  // Drifting bodies (traps) move every step without ending a survey, so they are tested where
+  // Drifting bodies (see MarkDrifting) move without ending a survey, so they are tested where
   // they are now instead. The order of the candidates does not matter: what they give is sorted.
   candidates.clear();
   const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
@@ -234,7 +236,8 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
     const auto* proxy = static_cast<const btDbvtProxy*>(c->object->getBroadphaseHandle());
     if (c->inWorld && !c->query && Intersect(proxy->leaf->volume, bounds) && Allows(q, *c)) candidates.push_back(c);
   };
-  for (Body* c : q.nearby) consider(c);
+  for (Body* c : q.nearby)
+    if (!c->drifting) consider(c);  // it may have started moving since the survey
   for (Body* c : drifting) consider(c);
   if (candidates.empty()) return;
 
@@ -275,6 +278,24 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
   for (const Found& f : fresh)
     if (f.fraction <= first + kSameFraction && !holds(f.other))
       out.push_back(MakeContact(self, f.other, FromBt(f.point)));
+}
+
+void PhysicsWorld::Impl::MarkDrifting(bool bulletSteps) {
+  // Only the movers' bounds change in a Bullet step. While they are few, the queries test them
+  // where they are and their surveys keep holding for everything else; a mover that stops
+  // (falls asleep, or a static placed) ends the surveys once, since they left it out. Many
+  // movers (a wall knocked down) would cost more one by one than walking the broadphase again.
+  const bool few = bulletSteps && movers.size() <= kMaxDrifting;
+  bool stopped = false;
+  drifting.clear();
+  for (Body* b : live) {
+    const bool now = few && b->lookedAt && !b->query;
+    stopped |= b->drifting && !now;
+    b->drifting = now;
+    if (now) drifting.push_back(b);
+  }
+  bulletStepped = bulletSteps && !few;
+  if (stopped || bulletStepped) ++bulletEpoch;
 }
 
 void PhysicsWorld::Impl::Survey(Body& q, const btVector3& lo, const btVector3& hi) {

@@ -25,6 +25,17 @@ class MeshRenderer : public Renderer {
     castsShadow = shadow;
   }
   const Mesh* mesh = nullptr;
+  // Instead of `mesh`: a large mesh made the first time it is drawn, so headless runs never make it.
+  const Mesh& (*makeMesh)() = nullptr;
+
+  // What to draw: `mesh`, else the one `makeMesh` makes.
+  const Mesh* Drawn() const {
+    if (!mesh && !made_ && makeMesh) made_ = &makeMesh();
+    return mesh ? mesh : made_;
+  }
+
+ private:
+  mutable const Mesh* made_ = nullptr;
 };
 
 // Draws the procedural character in the pose its Animator asks for (the nearest one up the tree).
