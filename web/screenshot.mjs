@@ -1,5 +1,6 @@
 // A picture of the web build in headless Chromium, phone-sized:
-//   node web/screenshot.mjs OUT.png [--play SECONDS] [--no-webgl2] [--loading] [--site DIR]
+//   node web/screenshot.mjs OUT.png [--size WxH] [--play SECONDS] [--no-webgl2] [--loading] [--site DIR]
+// --size is the page's size in CSS pixels (default 360x720; 800x360 shows a phone held sideways).
 // With --play the level is started with a tap on the road and runs that many game seconds;
 // --no-webgl2 shows the page of a browser without WebGL2; --loading the loading screen (the wasm
 // held back for a while).
@@ -15,18 +16,20 @@ const opt = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
-const out = args.find((a, i) => !a.startsWith('--') && (i === 0 || !['--play', '--site'].includes(args[i - 1])));
-if (!out || args.includes('--help')) {
-  console.log('usage: node web/screenshot.mjs OUT.png [--play SECONDS] [--no-webgl2] [--loading] [--site DIR]');
-  process.exit(out ? 0 : 2);
+const out = args.find((a, i) => !a.startsWith('--') && (i === 0 || !['--play', '--site', '--size'].includes(args[i - 1])));
+const size = /^(\d+)x(\d+)$/.exec(opt('--size', '360x720'));
+if (!out || !size || args.includes('--help')) {
+  console.log('usage: node web/screenshot.mjs OUT.png [--size WxH] [--play SECONDS] [--no-webgl2] [--loading] [--site DIR]');
+  process.exit(out && size ? 0 : 2);
 }
+const viewport = {width: Number(size[1]), height: Number(size[2])};
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = opt('--site', path.join(here, '../build/web/site'));
 const play = Number(opt('--play', '0'));
 
 const server = await startServer({dir: site});
 const browser = await chromium.launch(launchOptions());
-const context = await browser.newContext({viewport: {width: 360, height: 720}, deviceScaleFactor: 1.5, isMobile: true, hasTouch: true});
+const context = await browser.newContext({viewport, deviceScaleFactor: 1.5, isMobile: true, hasTouch: true});
 const page = await context.newPage();
 const noWebgl2 = args.includes('--no-webgl2');
 if (noWebgl2) {
@@ -43,7 +46,7 @@ await page.goto(`http://127.0.0.1:${server.address().port}/?automation&seed=3`);
 if (loading) await page.waitForTimeout(1500);
 else if (!noWebgl2) await page.waitForFunction(() => window.vexaFirstFrame !== undefined, null, {timeout: 60000});
 if (play > 0 && !noWebgl2 && !loading) {
-  await page.touchscreen.tap(180, 720 * 0.8);  // low on the road, above the banner
+  await page.touchscreen.tap(viewport.width / 2, viewport.height * 0.8);  // low on the road, above the banner
   await page.evaluate((s) => window.vexa.command({cmd: 'step', seconds: s}), play);
 }
 await page.waitForTimeout(300);

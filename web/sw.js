@@ -1,11 +1,18 @@
 // Offline play: the site's files are kept in a cache at install; requests go to the network
-// first (so a new build is picked up) and fall back to the cache when there is none.
+// first (so a new build is picked up) and fall back to the cache when there is none. Each build
+// has a cache of its own (the game files' hashes are filled in by the build), and installing it
+// drops the older ones.
 'use strict';
-const CACHE = 'vexa-site-v1';
-const SITE = ['./', 'index.html', 'vexa.js', 'vexa.wasm', 'vexa.data', 'manifest.webmanifest', 'icon.svg'];
+const VERSIONS = {/*versions*/};
+const versioned = (name) => (VERSIONS[name] ? `${name}?v=${VERSIONS[name]}` : name);
+const CACHE = `vexa-site-${Object.values(VERSIONS).map((v) => v.slice(0, 4)).join('') || 'dev'}`;
+const SITE = ['./', 'index.html', versioned('vexa.js'), versioned('vexa.wasm'), versioned('vexa.data'),
+              'manifest.webmanifest', 'icon.svg'];
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(SITE)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE)
+    .then((c) => c.addAll(SITE).then(() => c.add('tuning.json').catch(() => {})))  // a site may have none
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
@@ -28,7 +35,8 @@ self.addEventListener('fetch', (event) => {
         return response;
       })
       .catch(() =>
-        caches.match(request, {ignoreSearch: true}).then((hit) => {
+        // A page's address may carry settings (?automation); a game file's version must match.
+        caches.match(request, {ignoreSearch: request.mode === 'navigate'}).then((hit) => {
           if (hit) return hit;
           if (request.mode === 'navigate') return caches.match('index.html');
           return new Response('', {status: 504, statusText: 'offline'});

@@ -143,7 +143,7 @@ void Start(bool /*storageOk*/) {
   vexa::GameApp& game = p.session->app();
   game.SetHaptics(std::make_unique<vx::WebHaptics>());
   game.SetAudio(std::make_unique<vx::WebAudio>());
-  if (PageHasAutomation()) p.automation = std::make_unique<vexa::ScriptRunner>(*p.session);
+  if (PageHasAutomation()) p.automation = std::make_unique<vexa::ScriptRunner>(*p.session, kFontPath);
 
   p.pointer = std::make_unique<vx::WebPointer>(kCanvas, p.canvas);
   p.lifecycle = std::make_unique<vx::WebLifecycle>();

@@ -1,6 +1,6 @@
-// Web build figures (a benchmark, not a test): the gzipped download of the whole site, and the
-// time from navigation to the first frame drawn in headless Chromium (median of cold loads, each
-// in a fresh browser context, so nothing is cached).
+// Web build figures (a benchmark, not a test): the gzipped download of the whole site (and what
+// web/serve.mjs sends), and the time from navigation to the first frame drawn in headless
+// Chromium (median of cold loads, each in a fresh browser context, so nothing is cached).
 //   node bench/web/web_bench.mjs [--site DIR] [--runs N]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -30,15 +30,23 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-let raw = 0, gz = 0;
+// Every file of the site, gzipped at level 9 (comparable with earlier figures), and what the
+// server sends a browser that takes brotli (the build's .br copy where it has one).
+let raw = 0, gz = 0, sent = 0;
 for (const name of fs.readdirSync(site).sort()) {
+  if (/\.(gz|br)$/.test(name)) continue;
   const data = fs.readFileSync(path.join(site, name));
   const packed = zlib.gzipSync(data, {level: 9}).length;
+  const br = path.join(site, `${name}.br`);
+  const wire = fs.existsSync(br) ? fs.statSync(br).size : data.length;
   raw += data.length;
   gz += packed;
-  console.log(`${name.padEnd(22)} ${(data.length / 1024).toFixed(1).padStart(8)} KiB  gzipped ${(packed / 1024).toFixed(1).padStart(7)} KiB`);
+  sent += wire;
+  console.log(`${name.padEnd(22)} ${(data.length / 1024).toFixed(1).padStart(8)} KiB  gzipped ${(packed / 1024).toFixed(1).padStart(7)} KiB` +
+              `  sent ${(wire / 1024).toFixed(1).padStart(7)} KiB`);
 }
-console.log(`download: ${(raw / 1048576).toFixed(2)} MiB, gzipped ${(gz / 1048576).toFixed(2)} MiB (target <= 2 MB)`);
+console.log(`download: ${(raw / 1048576).toFixed(2)} MiB, gzipped ${(gz / 1048576).toFixed(2)} MiB (target <= 0.65 MiB), ` +
+            `sent with brotli ${(sent / 1048576).toFixed(2)} MiB`);
 
 const server = await startServer({dir: site});
 const url = `http://127.0.0.1:${server.address().port}/`;

@@ -34,6 +34,17 @@ namespace {
 // Looking down the road from behind the crowd, for a portrait screen; z follows the world clock.
 constexpr vx::Vec3 kCameraPosition{0.f, 9.5f, -GameManager::kCameraTrail};
 constexpr float kCameraPitch = 30.f;
+// Narrower phones than the 9:16 the game is drawn for see more than its width of the road: the
+// crowd's outermost runners (x = +-4.75) stay in view down to a metre behind the crowd's centre,
+// where the road is nearest and widest on the screen.
+constexpr float kNarrowAspect = 9.f / 16.f;
+constexpr float kOutermostRunner = 4.75f;
+float RoadHoldingFieldOfView() {
+  const float pitch = glm::radians(kCameraPitch);
+  const vx::Vec3 toRunner{kOutermostRunner, -kCameraPosition.y, GameManager::kCameraTrail - 1.f};
+  const float depth = -toRunner.y * std::sin(pitch) + toRunner.z * std::cos(pitch);
+  return glm::degrees(2.f * std::atan(toRunner.x / depth));
+}
 }  // namespace
 
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
@@ -89,7 +100,10 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   cam.tag = "MainCamera";
   cam.transform().SetPosition(kCameraPosition);
   cam.transform().SetEulerAngles({kCameraPitch, 0.f, 0.f});
-  s.SetMainCamera(&cam.AddComponent<vx::SceneCamera>());
+  auto& camera = cam.AddComponent<vx::SceneCamera>();
+  camera.narrowAspect = kNarrowAspect;
+  camera.narrowHorizontalFieldOfView = RoadHoldingFieldOfView();
+  s.SetMainCamera(&camera);
 
   // Everything is built and wired before any manager wakes: the managers' root stays inactive
   // until then, so templates and widgets are in place when Awake runs.

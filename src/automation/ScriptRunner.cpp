@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "automation/WidgetReport.h"
 #include "automation/bot/Bot.h"
@@ -83,7 +84,8 @@ class RealLimit {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(bot::Session& session) : s_(session) {}
+ScriptRunner::ScriptRunner(bot::Session& session, std::string fontPath)
+    : s_(session), fontPath_(std::move(fontPath)) {}
 ScriptRunner::~ScriptRunner() = default;
 
 json ScriptRunner::HandleLine(const std::string& line) {
@@ -166,7 +168,7 @@ json ScriptRunner::Handle(const json& cmd) {
     if (!err.empty()) throw Bad{err};
   } else if (name == "widgets") {
     // The face is baked once, the first time texts are asked for.
-    if (!font_) font_ = std::make_unique<vx::Font>();
+    if (!font_) font_ = std::make_unique<vx::Font>(fontPath_);
     r.update(WidgetReport(s_, *font_));
   } else if (name == "ads") {
     r["ads"] = s_.Ads();

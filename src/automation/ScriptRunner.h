@@ -17,7 +17,9 @@ namespace vexa {
 
 class ScriptRunner {
  public:
-  explicit ScriptRunner(bot::Session& session);
+  // `fontPath`: the face the screens draw with, which `widgets` measures texts by (empty: the
+  // system's, as the desktop and headless builds find it).
+  explicit ScriptRunner(bot::Session& session, std::string fontPath = {});
   ~ScriptRunner();
 
   // One line of JSON; every failure becomes {"ok": false, "error": ...}.
@@ -35,6 +37,7 @@ class ScriptRunner {
 
   bot::Session& s_;
   bool quit_ = false;
+  std::string fontPath_;
   std::unique_ptr<vx::Font> font_;  // measures the texts of `widgets`
 };
 

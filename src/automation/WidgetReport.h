@@ -14,8 +14,8 @@ class Session;
 namespace vexa {
 
 // "widgets" (the pressable buttons' names), "at" (each one's centre), "rects" (each one's
-// [x0, y0, x1, y1]) as screen fractions with the origin bottom-left, and "texts": every label
-// drawn on the screen with its "name", "text", "rect" (what its glyphs cover, as fractions) and
+// [x0, y0, x1, y1]) as screen fractions with the origin bottom-left, and "texts": every label a
+// player can see, with its "name", "text", "rect" (what its glyphs cover, as fractions) and
 // "height" (its line height in screen pixels).
 nlohmann::json WidgetReport(bot::Session& session, const vx::Font& font);
 

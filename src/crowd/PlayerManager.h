@@ -2,6 +2,7 @@
 // The crowd: the ordered list of runners under control and the centre they follow.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Scene.h"
@@ -51,6 +52,13 @@ class PlayerManager : public vx::Behaviour {
   std::uint64_t shotsFired = 0;
   // Shots that struck a bin, a box or an enemy block.
   std::uint64_t shotsLanded = 0;
+  // The last gate plane the crowd went through, for the screens: what it showed, in its colour.
+  struct GateCrossing {
+    std::uint64_t count = 0;  // gates crossed so far
+    std::string text;
+    vx::Vec4 color{1.f};
+  };
+  GateCrossing lastGate;
 
   // Steering keeps going after the tile under the first press is switched off: the tile hands
   // the drag to the manager, which carries it until the finger lifts or presses again.

@@ -8,11 +8,6 @@
 
 namespace vexa {
 
-namespace {
-// A start needs a press in the bottom 2/7 of the screen.
-constexpr float kStartBandDivisor = 3.5f;
-}  // namespace
-
 void roadTile::Awake() {
   const float width = scene().screenSize().x;
   if (width > 0.f) xSensitivity = widthSensRatio / width;

@@ -9,6 +9,8 @@ class PlayerManager;
 class roadTile : public vx::Behaviour {
  public:
   static constexpr float kCentreLimit = 3.8f;
+  // A start needs a press in the bottom 2/7 of the screen: below its height over this.
+  static constexpr float kStartBandDivisor = 3.5f;
 
   float widthSensRatio = 9.6f;
   float xSensitivity = 0.02f;

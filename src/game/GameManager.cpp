@@ -61,6 +61,7 @@ void GameManager::SendProgression(int s) {
 void GameManager::Play() {
   panelManager->CloseAllPanels();
   status = GameStatus::Playing;
+  ++playsStarted;
   playerManager->RunPlayer();
   SendProgression(static_cast<int>(vx::ProgressionStatus::Start));
 }

@@ -41,6 +41,8 @@ class GameManager : public vx::Behaviour {
 
   float gameZPosition = 0.f;
   GameStatus status = GameStatus::Waiting;
+  // Levels started since the game was launched (the hints change once the player has started one).
+  int playsStarted = 0;
   bool isFirstOpen = false;
   std::string debug = "-";
 

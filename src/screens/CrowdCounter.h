@@ -11,7 +11,7 @@ namespace vexa {
 class CrowdCounter : public vx::Behaviour {
  public:
   vx::Label3D* label = nullptr;
-  vx::Vec3 offset{0.f, 2.6f, 0.f};  // above the heads
+  vx::Vec3 offset{0.f, 3.1f, 0.f};  // above the heads, the badge clear of them
   void Update() override;
 };
 

@@ -20,7 +20,7 @@ class Music : public vx::Behaviour {
   // The looping track. Asked for only once something can be heard, so a silent run never makes it.
   std::function<const vx::SoundClip&()> track;
 
-  static constexpr float kLoud = 0.32f;
+  static constexpr float kLoud = 0.3f;
   static constexpr float kSoft = 0.12f;
   // Real seconds to glide from silence to kLoud.
   static constexpr float kGlideSeconds = 0.6f;

@@ -1,7 +1,8 @@
 #pragma once
 // The blinking pointer that leads a new player to the first upgrades: at the power upgrade while
 // its level is 1, then at fire rate while that level is 1. It points only at a button the
-// player can see and afford, and never hides the start hint.
+// player can see and afford, never hides the start hint, and waits until the player has started
+// a level, so the start hint's hand and this one never show together.
 #include <string>
 
 #include "platform/core/Scene.h"

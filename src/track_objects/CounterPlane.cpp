@@ -9,6 +9,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/components/Label3D.h"
 #include "platform/render/components/Renderer.h"
+#include "platform/render/scene/Material.h"
+#include "shared/LabelRanks.h"
 #include "track_objects/Counter.h"
 
 namespace vexa {
@@ -48,6 +50,14 @@ void CounterPlane::OnTriggerEnter(vx::Collider& other) {
   myCounter->isActive = false;
   GameManager* gm = GameManager::Current;
   PlayerManager& crowd = *gm->playerManager;
+  // A spent gate's values have been read: they give way to the crowd's number from now on.
+  for (CounterPlane* plane : {myCounter->leftPlane, myCounter->rightPlane})
+    if (plane && plane->valueText) plane->valueText->yieldRank = kRankBackground;
+  PlayerManager::GateCrossing& crossing = crowd.lastGate;
+  ++crossing.count;
+  crossing.text = valueText ? valueText->text : std::string();
+  const auto* board = gameObject().GetComponent<vx::Renderer>();
+  crossing.color = board && board->material ? vx::Vec4(vx::Vec3(board->material->baseColor), 1.f) : vx::Vec4(1.f);
   auto& list = crowd.controlledPlayersList;
   const int d = TargetCount(static_cast<int>(list.size())) - static_cast<int>(list.size());
   if (d >= 1) {

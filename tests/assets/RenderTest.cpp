@@ -23,6 +23,8 @@ class Render : public RenderFixture {
   // The world alone: the screens would only get in the way of what is checked.
   void HideScreens() {
     for (vx::GameObject* p : {game().panelManager->MasterPanel, game().panelManager->HomePanel}) p->SetActive(false);
+    // The crowd's number is drawn over the scene, the back runners' heads included.
+    if (vx::GameObject* counter = scene().Find("CrowdCounter")) counter->SetActive(false);
   }
   // Before play the game puts the camera back every step; a test moves it just before drawing.
   void CameraTo(float z) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "automation/balance/CareerStats.h"
+#include "automation/balance/Intervals.h"
 #include "automation/balance/Summary.h"
 
 namespace vexa::test {
@@ -99,6 +101,70 @@ TEST(BalanceSummary, FiguresOfEachLevelMatchTheHandWorkedOnes) {
   EXPECT_DOUBLE_EQ(s.at("differences")[0].at("spread").get<double>(), 0.6667);
 }
 
+TEST(BalanceSummary, IntervalsForWinRatesAndMeans) {
+  // Wilson's 95% interval, worked out by hand for 5 of 10 and 10 of 10.
+  const auto [lo, hi] = WilsonInterval(5, 10);
+  EXPECT_NEAR(lo, 0.2366, 1e-4);
+  EXPECT_NEAR(hi, 0.7634, 1e-4);
+  EXPECT_NEAR(WilsonInterval(10, 10).first, 0.7225, 1e-4);
+  EXPECT_DOUBLE_EQ(WilsonInterval(10, 10).second, 1.0);
+  EXPECT_EQ(WilsonInterval(0, 0), (std::pair{0.0, 1.0}));
+  // The bootstrap: careers all alike settle it; five different ones leave a wide interval around
+  // their mean, the same every time.
+  const auto same = *BootstrapMean({3, 3, 3});
+  EXPECT_EQ(same.low, 3.0);
+  EXPECT_EQ(same.high, 3.0);
+  const auto spread = *BootstrapMean({1, 2, 3, 4, 10});
+  EXPECT_DOUBLE_EQ(spread.mean, 4.0);
+  EXPECT_LT(spread.low, 3.0);
+  EXPECT_GT(spread.high, 5.5);
+  EXPECT_LE(spread.high, 10.0);
+  EXPECT_EQ(BootstrapMean({1, 2, 3, 4, 10})->low, spread.low);
+  EXPECT_FALSE(BootstrapMean({}));
+}
+
+// An attempt on the career's clock (real seconds): the home visit before it began at `from`.
+json Attempt(int level, int attempt, bool won, double from, double to, json shop = json::object()) {
+  return {{"seed", 1},      {"level", level},         {"attempt", attempt}, {"won", won},
+          {"clockFrom", from}, {"clock", to},          {"shop", std::move(shop)},
+          {"skipped", !won && attempt == 3},
+          {"ads", {{"interstitials", level == 2 ? 1 : 0}, {"videos", 1}, {"rewarded", {{"tripledGems", 1}}}}}};
+}
+
+TEST(BalanceSummary, ACareersFunnelStreaksAndFirsts) {
+  // Level 1 won at 4 min; level 2 lost three times (skipped) by 9 min; level 3 lost, then won at
+  // 12 min with the first costume bought before it; the career ends there.
+  const std::vector<json> runs = {
+      Attempt(1, 1, true, 0, 240, {{"upgradesBought", 1}}),
+      Attempt(2, 1, false, 240, 300, {{"giftOpened", true}}),
+      Attempt(2, 2, false, 300, 420),
+      Attempt(2, 3, false, 420, 540),
+      Attempt(3, 1, false, 540, 660, {{"costumesUnlocked", 1}}),
+      Attempt(3, 2, true, 660, 720),
+  };
+  std::vector<const json*> p;
+  for (const json& r : runs) p.push_back(&r);
+  const json c = CareerFigures(p, 1);
+  // After 5 minutes level 2 is being played; after 10 it has been skipped and 3 is on; after 30
+  // the career had ended on level 4.
+  EXPECT_EQ(c.at("funnel").at("5"), (json{{"level", 2}, {"ended", false}}));
+  EXPECT_EQ(c.at("funnel").at("10"), (json{{"level", 3}, {"ended", false}}));
+  EXPECT_EQ(c.at("funnel").at("30"), (json{{"level", 4}, {"ended", true}}));
+  EXPECT_EQ(c.at("longestLossStreak"), 4);  // 2, 2, 2 and 3 in a row
+  EXPECT_EQ(c.at("skipped"), (json{2}));
+  EXPECT_EQ(c.at("firstUpgradeMinute"), 0.0);
+  EXPECT_EQ(c.at("firstGiftMinute"), 4.0);
+  EXPECT_EQ(c.at("firstCostumeMinute"), 9.0);
+  EXPECT_TRUE(c.at("firstFreeUpgradeMinute").is_null());
+  EXPECT_EQ(c.at("interstitials"), 3);
+  EXPECT_EQ(c.at("videos"), (json{{"tripledGems", 6}}));
+  EXPECT_EQ(c.at("minutes"), 12.0);
+  const json totals = CareerTotals({c, c});
+  EXPECT_EQ(totals.at("funnel")[1].at("level").at("mean"), 3.0);
+  EXPECT_EQ(totals.at("funnel")[2].at("careersEnded"), 2);
+  EXPECT_EQ(totals.at("firstFreeUpgradeMinute").at("never"), 2);
+}
+
 TEST(BalanceSummary, TheSameRunsInAnyOrderGiveTheSameText) {
   std::vector<json> runs = Fixture();
   const std::string once = Summarize(Settings({"shipped", "traps.json"}), runs).dump();
@@ -127,6 +193,9 @@ TEST(BalanceSummary, CsvHasOneRowPerTuningAndLevel) {
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 3 + 1);
   EXPECT_NE(csv.find("\nshipped,1,0,2,3,2,0.6667,1.0,20.0,12.0,28.0,25.0,6.0,6.0,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",hard\n"), std::string::npos);
+  // Level 1 of shipped: 2 of 3 won (Wilson 0.2077-0.9385), nothing skipped.
+  EXPECT_NE(csv.find(",0.2077,0.9385,0,,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",winRate_low,winRate_high,skipped,realSecondsWon_median,minutes_mean,"), std::string::npos);
 }
 
 TEST(BalanceSummary, PercentilesInterpolateBetweenRanks) {

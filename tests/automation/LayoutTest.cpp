@@ -107,6 +107,13 @@ const Screen kScreens[] = {
        d.Tap(0.5, 0.5);
        d.Step(2.0);
      }},
+    // The local ad network's video, its close button up once the countdown ends.
+    {"video ad",
+     [](Driver& d) {
+       d.Home(3);
+       d.Press("EarnPurpleBoxButton");
+       d.Step(6.0);
+     }},
     // Level 3 is a bonus level the crowd wins running straight; with a video loaded the tripled offer shows.
     {"game over (win)", [](Driver& d) { d.Home(3), d.Start(), d.Finish("Win"); }},
     {"game over (loss)", [](Driver& d) { d.Home(5), d.Start(), d.Finish("Lose"); }},

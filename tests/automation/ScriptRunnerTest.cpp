@@ -42,6 +42,30 @@ TEST(ScriptRunner, WidgetsTellWhereAFingerPressesThem) {
   EXPECT_EQ(s["status"], "Waiting");
 }
 
+TEST(ScriptRunner, AGreyButtonIsPressedLikeAnyOtherAndItsNoticeRead) {
+  bot::Session session;
+  ScriptRunner run(session);
+  auto send = [&](const json& cmd) { return run.HandleLine(cmd.dump()); };
+  auto notice = [&] {
+    const json w = send({{"cmd", "widgets"}});
+    for (const json& t : w["texts"])
+      if (t["name"] == "PressNoticeText") return t["text"].get<std::string>();
+    return std::string();
+  };
+  send({{"cmd", "set_pref"}, {"key", "CurrentGameLevel"}, {"value", 2}});
+  send({{"cmd", "set_pref"}, {"key", "PurpleBoxCount"}, {"value", 120}});
+  send({{"cmd", "reset"}});
+  ASSERT_EQ(send({{"cmd", "press_widget"}, {"name", "ShopButton"}})["ok"], true);
+  const json w = send({{"cmd", "widgets"}});
+  EXPECT_FALSE(w["at"].contains("CharButton5")) << "a locked costume is not offered as a pressable widget";
+  EXPECT_EQ(notice(), "");
+  ASSERT_EQ(send({{"cmd", "press_widget"}, {"name", "CharButton5"}})["ok"], true);
+  EXPECT_EQ(notice(), "NEEDS 200 PURPLE BOXES\n80 MORE TO GO");
+  EXPECT_EQ(send({{"cmd", "get_pref"}, {"key", "PurpleBoxCount"}})["value"], 120);
+  send({{"cmd", "step"}, {"seconds", 3}});
+  EXPECT_EQ(notice(), "");
+}
+
 TEST(ScriptRunner, BadLinesAnswerWithAnErrorAndQuitStops) {
   bot::Session session;
   ScriptRunner run(session);

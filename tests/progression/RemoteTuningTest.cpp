@@ -12,6 +12,8 @@
 #include "platform/services/Analytics.h"
 #include "platform/storage/PrefStore.h"
 #include "progression/LevelManager.h"
+#include "progression/ShippedTuning.h"
+#include "progression/TuningTable.h"
 
 namespace vexa {
 namespace {
@@ -77,6 +79,19 @@ TEST_F(RemoteTuning, ValuesAreConvertedStoredAndTrailed) {
   lm.SetCurrentGameLevel(11);
   lm.CollectGems(EarnedType::Box);
   EXPECT_FLOAT_EQ(lm.CollectedGemCount, 1.8f);
+}
+
+TEST_F(RemoteTuning, TheShippedConfigurationIsEveryDefaultExactly) {
+  const auto shipped = ShippedTuning();
+  EXPECT_EQ(shipped.size(), kTuningCount);
+  Update(shipped);
+  EXPECT_EQ(gm.debug, "RemoteConfigs DONE!");
+  for (const TuningValue& v : kTuningTable) {
+    SCOPED_TRACE(v.remoteKey);
+    ASSERT_TRUE(store.HasKey(v.prefKey)) << "not taken over";
+    const float stored = v.isFloat ? store.GetFloat(v.prefKey) : static_cast<float>(store.GetInt(v.prefKey));
+    EXPECT_EQ(stored, v.defaultValue);
+  }
 }
 
 TEST_F(RemoteTuning, TheSharedBinKeyIsStoredUnderItsShortName) {

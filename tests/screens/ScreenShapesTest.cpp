@@ -53,12 +53,15 @@ TEST(ScreenShapes, HomeScreenFitsAndReachesTheEdgesOfEveryShape) {
       EXPECT_FALSE(Overlap(banner, b->rect())) << b->gameObject().name << " lies under the banner";
     }
 
-    // The first-upgrade pointer presses on the power button wherever the shape put it.
+    // The first-upgrade pointer (once a level has been started) presses on the power button
+    // wherever the shape put it, and lies wholly on the screen.
     auto* tutorial = app.scene().Find("TutorialPointer")->GetComponent<Tutorial>();
+    app.game().playsStarted = 1;
     app.Frame();
     ASSERT_EQ(tutorial->Target(), pm.powerButton);
     const vx::CanvasRect hand = tutorial->image->rect();
     EXPECT_TRUE(pm.powerButton->rect().Contains({hand.x + 0.16f * hand.w, hand.y + hand.h}));
+    EXPECT_TRUE(Inside(visible, hand)) << "the pointer is cut at the screen's edge";
   }
 }
 

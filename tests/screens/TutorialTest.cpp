@@ -21,9 +21,11 @@ TEST_F(Tutorials, PointsAtPowerThenFireRateOnlyWhileTheyCanBeBought) {
     const char* what;
     int power, fireRate, gems;
     const char* target;  // null: no pointer
+    int plays = 1;       // levels started this session
   };
   const Case cases[] = {
-      {"fresh profile: power", 1, 3, 300, "PowerButton"},
+      {"fresh profile, no level started yet: the start hint's hand alone", 1, 3, 300, nullptr, 0},
+      {"fresh profile once a level was started: power", 1, 3, 300, "PowerButton"},
       {"power level 1 without the gems: waits", 1, 3, 50, nullptr},
       {"power level 1 even with fire rate 1", 1, 1, 300, "PowerButton"},
       {"after power, fire rate 1: fire rate", 2, 1, 1000, "FireRateButton"},
@@ -35,6 +37,7 @@ TEST_F(Tutorials, PointsAtPowerThenFireRateOnlyWhileTheyCanBeBought) {
     lm.SetPowerLevel(c.power);
     lm.SetFireRateLevel(c.fireRate);
     lm.SetGemCount(c.gems);
+    gm.playsStarted = c.plays;
     app.Frame();
     app.Frame();
     if (c.target) {
@@ -49,6 +52,7 @@ TEST_F(Tutorials, PointsAtPowerThenFireRateOnlyWhileTheyCanBeBought) {
 }
 
 TEST_F(Tutorials, BuyingThePointedUpgradeMovesThePointerOn) {
+  gm.playsStarted = 1;
   lm.SetFireRateLevel(1);
   lm.SetGemCount(2000);
   app.Frame();

@@ -216,8 +216,8 @@ test('a tuning.json next to the page is taken as the remote configuration', {tim
 test('with the network gone after the first visit, a reload still starts the game', {timeout: 120000}, async () => {
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   await until('the site in the offline cache', () => page.evaluate(async () => {
-    const c = await caches.open('vexa-site-v1');
-    return (await c.keys()).length >= 6;
+    const name = (await caches.keys()).find((n) => n.startsWith('vexa-site-'));
+    return name && (await (await caches.open(name)).keys()).length >= 6;
   }));
   await context.setOffline(true);
   server.closeAllConnections();

@@ -48,8 +48,7 @@ export async function phonePage(browser, base, options = {}) {
 export async function attach(context, page, base) {
   const problems = [];
   page.on('console', (m) => {
-    // A site without tuning.json answers 404; the page skips it on purpose.
-    if (m.type() === 'error' && !/tuning\.json/.test(m.location().url || '')) problems.push(m.text());
+    if (m.type() === 'error') problems.push(m.text());
   });
   page.on('pageerror', (e) => problems.push(String(e)));
   const cdp = await context.newCDPSession(page);

@@ -5,6 +5,8 @@
 #include "platform/render/components/Label3D.h"
 #include "platform/render/components/ParticleEffect.h"
 #include "platform/render/components/Renderer.h"
+#include "screens/LevelBarClear.h"
+#include "shared/LabelRanks.h"
 
 namespace vexa::assets::look {
 
@@ -72,7 +74,7 @@ void FitPointsOf(vx::GameObject& owner) {
   label->color = kPointColor;
   label->plate = kPointPlate;
   label->maxDistance = kPointsShownWithin;
-  label->yields = true;
+  label->yieldRank = kRankBackground;
 }
 
 }  // namespace
@@ -87,7 +89,8 @@ void DressFinishArch(vx::GameObject& arch) {
   label.size = 1.15f;
   label.color = {0.85f, 0.15f, 0.2f, 1.f};
   label.outline = vx::Vec4(0.f);  // dark on a white board needs no ring
-  label.yields = true;  // the sign is scenery: what lies before it on the road reads first
+  label.yieldRank = kRankBackground;  // the sign is scenery: what lies before it on the road reads first
+  words.AddComponent<FinishSign>();  // the level bar turns faint while the sign is behind it
 }
 
 void DressBox(vx::GameObject& box, const vx::Material& purple) { box.AddComponent<BurstLikeBox>().purple = &purple; }

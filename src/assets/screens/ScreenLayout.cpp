@@ -4,6 +4,7 @@
 #include <string>
 
 #include "assets/look/GiftLook.h"
+#include "assets/screens/FeedbackLayout.h"
 #include "assets/look/Pictures.h"
 #include "assets/look/Portraits.h"
 #include "assets/sound/MusicTrack.h"
@@ -21,8 +22,10 @@
 #include "screens/PanelManager.h"
 #include "screens/PauseMenu.h"
 #include "screens/Settings.h"
+#include "screens/StartHint.h"
 #include "screens/Tutorial.h"
 #include "screens/TutorialSlider.h"
+#include "shared/LabelRanks.h"
 
 namespace vexa::assets {
 
@@ -50,9 +53,6 @@ constexpr Vec4 kRed{0.92f, 0.3f, 0.32f, 1.f};
 constexpr Vec4 kCard{0.99f, 0.99f, 1.f, 1.f};
 constexpr Vec4 kPill{0.06f, 0.08f, 0.2f, 0.5f};
 constexpr Vec4 kSlate{0.22f, 0.27f, 0.46f, 1.f};
-
-// A press low on the screen over the road starts the level: the bottom 2/7 of the canvas.
-constexpr float kStartBand = 1920.f / 3.5f;
 
 // The smallest target a finger hits surely: 48 CSS px on a 360 px wide phone, with a little to spare.
 constexpr float kMinTarget = 150.f;
@@ -206,9 +206,9 @@ void BuildUpgradeButton(Builder& b, vx::GameObject& home, const char* name, Vec2
   button = &b.Button(home, name, corner, inset, {250.f, kUpgradeHeight}, std::move(onClick), kCard, 44.f);
   vx::GameObject& o = button->gameObject();
   b.Label(o, "Caption", kTop, {0.f, -40.f}, {240.f, 52.f}, caption, 36.f, kInk);
-  b.Image(o, "Icon", kCentre, {-50.f, 16.f}, {110.f, 110.f}, icon);
-  b.Label(o, "LevelCaption", kCentre, {54.f, 46.f}, {120.f, 44.f}, "LEVEL", 36.f, kInkSoft);
-  levelText = &b.Label(o, "LevelText", kCentre, {52.f, 2.f}, {110.f, 76.f}, "1", 66.f, kInk);
+  b.Image(o, "Icon", kCentre, {-56.f, 16.f}, {110.f, 110.f}, icon);
+  b.Label(o, "LevelCaption", kCentre, {50.f, 46.f}, {120.f, 44.f}, "LEVEL", 36.f, kInkSoft);
+  levelText = &b.Label(o, "LevelText", kCentre, {50.f, 2.f}, {110.f, 76.f}, "1", 66.f, kInk);
   // The cost sits on the image the game tints by whether the gems suffice.
   inner = &b.Image(o, "InnerImage", kBottom, {0.f, 18.f}, {218.f, 76.f}, "", PanelManager::kAffordable);
   inner->cornerRadius = 40.f;
@@ -227,21 +227,22 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   vx::GameObject& home = b.Panel(canvas, "HomePanel").gameObject();
   pm.HomePanel = &home;
 
-  // The hint sits where the press that starts the level has to land. It is a caption, not a
+  // The hint sits where the press that starts the level has to land, and shows that place: a
+  // faint band from the bottom up to where a press no longer starts. It is a caption, not a
   // button one can press: the press goes through to the road.
-  pm.continueButton = &b.Button(home, "ContinueButton", kBottom, {0.f, 30.f}, {900.f, kStartBand - 40.f}, nullptr,
-                                Vec4(0.f));
+  pm.continueButton = &b.Button(home, "ContinueButton", kBottom, {0.f, 0.f}, {1040.f, 400.f}, nullptr,
+                                Vec4(1.f, 1.f, 1.f, 0.1f), 48.f);
   pm.continueButton->interactable = false;
   vx::GameObject& hint = pm.continueButton->gameObject();
+  hint.AddComponent<StartHint>().area = pm.continueButton;
   // Narrow enough to stand between the upgrade buttons.
-  vx::Label& tap = b.Label(hint, "Text", kTop, {0.f, -30.f}, {500.f, 110.f}, "TAP TO PLAY", 72.f);
+  vx::Label& tap = b.Label(hint, "Text", kTop, {0.f, -14.f}, {500.f, 100.f}, "TAP TO PLAY", 72.f);
   auto& pulse = hint.AddComponent<Pulse>();
   pulse.label = &tap;
   pulse.size = tap.fontSize;
-  vx::Image& arrows = b.Image(hint, "Swipe", kBottom, {0.f, 230.f}, {420.f, 92.f}, "swipe", Vec4(1.f, 1.f, 1.f, 0.85f));
-  (void)arrows;
-  // The drag hint: the hand sweeps across the middle of the road.
-  b.Image(hint, "Image", kBottom, {0.f, 40.f}, {170.f, 170.f}, "hand");
+  b.Image(hint, "Swipe", kBottom, {0.f, 176.f}, {420.f, 92.f}, "swipe", Vec4(1.f, 1.f, 1.f, 0.85f));
+  // The drag hint: the hand sweeps across the middle of the road, its tip under the arrows.
+  b.Image(hint, "Image", kBottom, {0.f, 6.f}, {170.f, 170.f}, "hand");
   auto& slider = hint.AddComponent<TutorialSlider>();
   slider.oneSideRange = 150.f;
   slider.handTouchPointOffset = 0.f;
@@ -540,6 +541,7 @@ vx::Canvas& BuildScreens(vx::Scene& scene, PanelManager& pm, GiftManager& gift) 
   auto& pause = root.AddComponent<PauseMenu>();
   pause.settings = &settings;
   BuildPauseAndSettings(b, root, pm, pause, settings);
+  BuildFeedbackWidgets(scene, root, pm);
   auto& feedback = root.AddComponent<Feedback>();
   feedback.settings = &settings;
   feedback.canvas = &canvas;
@@ -556,6 +558,12 @@ vx::Canvas& BuildScreens(vx::Scene& scene, PanelManager& pm, GiftManager& gift) 
   count.billboard = true;
   count.color = {1.f, 1.f, 1.f, 1.f};
   count.outline = {0.1f, 0.12f, 0.3f, 0.9f};
+  // A badge of the runners' own blue, drawn over the scene: beside a gate's "+3" it reads as a
+  // number of its own, never as more digits of the gate's; for the moment it would cover a gate's
+  // value, just before the crowd goes through, it steps aside.
+  count.plate = {0.14f, 0.32f, 0.86f, 0.95f};
+  count.onTop = true;
+  count.yieldRank = kRankCrowdCount;
   counter.AddComponent<CrowdCounter>().label = &count;
 
   for (vx::GameObject* p : {pm.UpgradePanel, pm.FadePanel, pm.ShopPanel, pm.GiftPanel, pm.GameOverPanel})

@@ -12,13 +12,13 @@ constexpr float kBeat = 0.5f;  // 120 beats a minute
 constexpr int kBars = 4;
 constexpr float kBar = 4 * kBeat;
 
-// C, G, A minor, F: a bar each. Roots for the bass, three chord tones an octave up for the lead.
+// C, G, A minor, F: a bar each. Roots for the bass, three of the chord's tones high up for the lead.
 struct Chord {
   float root;
   std::array<float, 3> tones;
 };
 constexpr std::array<Chord, kBars> kChords{{
-    {65.41f, {523.25f, 659.25f, 783.99f}},
+    {130.81f, {523.25f, 659.25f, 783.99f}},
     {98.00f, {493.88f, 587.33f, 783.99f}},
     {110.00f, {523.25f, 659.25f, 880.00f}},
     {87.31f, {523.25f, 698.46f, 880.00f}},
@@ -35,8 +35,9 @@ vx::SoundClip MakeMusicTrack() {
     const float at = bar * kBar;
     for (int beat = 0; beat < 4; ++beat) {
       const float t = at + beat * kBeat;
-      s.Tone(t, 0.18f, 150.f, 45.f, 0.5f, Synth::Sine, 5.f);  // kick
-      s.Noise(t + kBeat / 2, 0.04f, 0.1f, 0.9f, 10.f);        // hat on the off-beat
+      // A kick with a click on top, which a phone's small speaker can play.
+      s.Tone(t, 0.16f, 180.f, 55.f, 0.45f, Synth::Sine, 5.f).Noise(t, 0.012f, 0.15f, 0.5f);
+      s.Noise(t + kBeat / 2, 0.04f, 0.1f, 0.9f, 10.f);  // hat on the off-beat
     }
     for (int eighth = 0; eighth < 8; ++eighth) {
       const float t = at + eighth * kBeat / 2;
@@ -44,7 +45,7 @@ vx::SoundClip MakeMusicTrack() {
       s.Tone(t, 0.22f, bass, bass, 0.2f, Synth::Triangle, 3.f);
       const int i = kArpeggio[eighth];
       const float lead = i == 3 ? c.tones[0] * 2.f : c.tones[i];
-      s.Tone(t, 0.11f, lead, lead, 0.06f, Synth::Square, 4.f);
+      s.Tone(t, 0.11f, lead, lead, 0.1f, Synth::Square, 4.f);
     }
   }
   // Every note ends inside the loop, so the seam needs no crossfade.

@@ -194,6 +194,8 @@ vx::Template CounterTemplate() {
       AddBoxShape(plane, {0.f, 1.5f, 0.f}, {4.5f, 3.f, 0.6f}, true);
       auto& label = AddLabel(plane, "PointText", {0.f, 1.6f, -0.1f}, 1.6f);
       label.color = Vec4(1.f);
+      // The value the player steers by shows over the bins and boxes in front of the gate.
+      label.onTop = true;
       plane.AddComponent<CounterPlane>();
     }
     return &root;

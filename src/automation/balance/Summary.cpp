@@ -21,6 +21,8 @@ namespace {
 
 const char* const kCauses[] = {"enemyShot", "trap", "box", "gate", "crash"};
 const char* const kUpgrades[] = {"power", "fireRate", "health"};
+// The per-career means of a level that the CSV carries.
+const char* const kPerCareer[] = {"minutes", "upgrades", "costumes", "gifts", "interstitials", "videos"};
 
 // Four decimals: enough to read, and the same text whatever order the sums ran in.
 double Round(double v) { return std::round(v * 1e4) / 1e4; }
@@ -337,7 +339,10 @@ std::string SummaryCsv(const json& summary) {
   out << "tuning,level,bonus,careers,attempts,wins,winRate,cleared,seconds_median,seconds_p10,seconds_p90,"
          "secondsWon_median,crowdAtFinish_median,crowdAtFinish_mean,maxCrowd";
   for (const char* c : kCauses) out << ",deaths_" << c;
-  out << ",gemsEarned,gemsBanked,gems,purpleBoxes,power,fireRate,health,costumes,nextPrice,flag\n";
+  out << ",gemsEarned,gemsBanked,gems,purpleBoxes,power,fireRate,health,costumes,nextPrice,winRate_low,winRate_high,"
+         "skipped,realSecondsWon_median";
+  for (const char* k : kPerCareer) out << ',' << k << "_mean";
+  out << ",flag\n";
   for (const json& t : summary.at("tunings"))
     for (const json& l : t.at("levels")) {
       std::string name = t.at("name").get<std::string>();
@@ -356,6 +361,11 @@ std::string SummaryCsv(const json& summary) {
       out << ',' << cell(l.at("gemsEarned")) << ',' << cell(l.at("gemsBanked"));
       for (const char* k : {"gems", "purpleBoxes", "power", "fireRate", "health", "costumes", "nextPrice"})
         out << ',' << cell(l.at("after").contains(k) ? l.at("after").at(k) : json(nullptr));
+      const json interval = l.value("winRateInterval", json::array({nullptr, nullptr}));
+      out << ',' << cell(interval.at(0)) << ',' << cell(interval.at(1)) << ',' << cell(l.value("skipped", json()))
+          << ',' << cell(l.value("realSecondsWon", json::object()).value("median", json()));
+      const json per = l.value("perCareer", json::object());
+      for (const char* k : kPerCareer) out << ',' << cell(per.value(k, json::object()).value("mean", json()));
       out << ',' << cell(l.at("flag")) << '\n';
     }
   return out.str();

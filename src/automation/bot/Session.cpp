@@ -12,6 +12,7 @@
 #include "platform/render/components/Label3D.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Services.h"
+#include "platform/storage/PrefStore.h"
 #include "platform/ui/Canvas.h"
 #include "progression/LevelManager.h"
 #include "screens/GiftManager.h"
@@ -134,6 +135,12 @@ vx::Button* Session::FindButton(const std::string& name) {
 
 std::string Session::PressWidget(const std::string& name) {
   vx::Button* b = FindButton(name);
+  // A grey button that answers a press (with a notice) is pressed as a finger would press it.
+  if (!b)
+    scene().ForEachObject([&](vx::GameObject& o) {
+      if (b || o.name != name || !o.activeInHierarchy()) return;
+      if (auto* g = o.GetComponent<vx::Button>(); g && g->Refuses()) b = g;
+    });
   if (!b) return "no visible, interactable button named \"" + name + "\"";
   const vx::Vec2 at = vx::Canvas::CanvasToScreen(b->rect().center(), screen_);
   // Something drawn on top may take the press instead; that is what a finger would meet too.
@@ -202,6 +209,13 @@ json Session::State() {
                {"real", scene().clock().RealSeconds()},
                {"frames", scene().time().frameCount}};
   s["ads"] = Ads();
+  // What the player is told about saving: the notice strip shows after repeated failures.
+  const vx::GameObject* notice = nullptr;
+  scene().ForEachObject([&](vx::GameObject& o) {
+    if (!notice && o.name == "SaveNotice") notice = &o;
+  });
+  s["saves"] = {{"failedInARow", app_.prefs().failedSavesInARow()},
+                {"notice", notice != nullptr && notice->activeInHierarchy()}};
   return s;
 }
 

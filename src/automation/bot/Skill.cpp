@@ -10,10 +10,11 @@ namespace {
 // reaction about 250 ms for the median adult, 350 for a novice, 180 for a practised player;
 // touch and tracking error about 2.5 mm, 4 for a novice, 1.5 for an expert tapping (1 mm here: an
 // expert's drag is corrected under the eye). How often a gate is misread and a trap noticed late,
-// and how far ahead the eye reads, are our own estimates.
+// and how far ahead the eye reads, are our own estimates, set so that the three stand a tenth of
+// a win per attempt apart (docs/balancing.md has the check).
 const Skill kSkills[] = {
-    {"novice", 350.0, 4.0, 0.25, 0.40, 2.0},
-    {"median", 250.0, 2.5, 0.10, 0.20, 3.0},
+    {"novice", 350.0, 4.0, 0.30, 0.50, 1.5},
+    {"median", 250.0, 2.5, 0.20, 0.40, 2.0},
     {"expert", 180.0, 1.0, 0.0, 0.0, 6.0},
     {"perfect", 0.0, 0.0, 0.0, 0.0, 5.0},
 };

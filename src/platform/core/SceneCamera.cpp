@@ -1,5 +1,8 @@
 #include "platform/core/SceneCamera.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/GameObject.h"
 
 namespace vx {
@@ -12,14 +15,20 @@ Mat4 SceneCamera::View() const {
   return glm::scale(Mat4(1.f), Vec3(1.f, 1.f, -1.f)) * worldToCam;
 }
 
+float SceneCamera::VerticalFieldOfView(float aspect) const {
+  if (!(aspect > 0.f) || !(aspect < narrowAspect) || !(narrowHorizontalFieldOfView > 0.f)) return fieldOfView;
+  const float tanHalf = std::tan(glm::radians(narrowHorizontalFieldOfView) * 0.5f) / aspect;
+  return std::max(fieldOfView, glm::degrees(2.f * std::atan(tanHalf)));
+}
+
 Mat4 SceneCamera::Projection(float aspect) const {
-  return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
+  return glm::perspective(glm::radians(VerticalFieldOfView(aspect)), aspect, nearClip, farClip);
 }
 
 Ray SceneCamera::ScreenPointToRay(Vec2 pixel, Vec2 screen) const {
   const float aspect = screen.y > 0 ? screen.x / screen.y : 1.f;
   const Vec2 ndc{pixel.x / screen.x * 2.f - 1.f, pixel.y / screen.y * 2.f - 1.f};
-  const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+  const float tanHalf = std::tan(glm::radians(VerticalFieldOfView(aspect)) * 0.5f);
   const Vec3 local{ndc.x * tanHalf * aspect, ndc.y * tanHalf, 1.f};
   const Transform& t = transform();
   return Ray{t.position(), glm::normalize(t.rotation() * local)};

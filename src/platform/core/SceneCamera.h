@@ -13,10 +13,17 @@ struct Ray {
 class SceneCamera : public Component {
  public:
   float fieldOfView = 60.f;  // vertical, degrees
+  // On a screen narrower than narrowAspect (width / height) the view is at least
+  // narrowHorizontalFieldOfView degrees wide: the vertical field of view grows to give it. At
+  // narrowAspect and wider, fieldOfView holds. 0: fieldOfView holds on every screen.
+  float narrowAspect = 0.f;
+  float narrowHorizontalFieldOfView = 0.f;
   float nearClip = 0.3f;
   float farClip = 300.f;
   Vec4 clearColor{0.55f, 0.8f, 0.98f, 1.f};
 
+  // The vertical field of view, in degrees, on a screen of this aspect.
+  float VerticalFieldOfView(float aspect) const;
   Mat4 View() const;
   Mat4 Projection(float aspect) const;
   // Pixel with origin at the bottom-left to a world ray through it.

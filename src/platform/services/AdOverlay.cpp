@@ -120,13 +120,12 @@ void AdOverlay::Sync() {
   for (const GameObject* o : hideOver_)
     if (o->activeInHierarchy()) strip = false;
   banner->SetActive(strip);
-  if (strip == inset_) return;
-  inset_ = strip;
-  // Stretched panels lose the strip's height at the bottom, so nothing of the game hides under it.
-  for (Widget* w : keepClear_) {
-    w->sizeDelta.y = strip ? -kBannerHeight : 0.f;
-    w->anchoredPosition.y = strip ? kBannerHeight * 0.5f : 0.f;
-  }
+}
+
+void AdOverlay::KeepClear(Widget& w) {
+  // The panel loses the strip's height at the bottom, so nothing of the game hides under it.
+  w.sizeDelta.y = -kBannerHeight;
+  w.anchoredPosition.y = kBannerHeight * 0.5f;
 }
 
 }  // namespace vx

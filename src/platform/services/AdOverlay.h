@@ -22,8 +22,9 @@ class AdOverlay : public Behaviour {
   // Builds the overlay as the last child of `canvasRoot`, so it is drawn and hit on top.
   static AdOverlay& Build(Scene& scene, GameObject& canvasRoot, AdNetwork& network);
 
-  // Widgets moved up out of the banner's way while it is on screen (stretched panels).
-  void KeepClear(Widget& w) { keepClear_.push_back(&w); }
+  // Stretched panels that leave the strip's place free from the start, whether or not a banner
+  // shows yet, so nothing on them moves when one arrives.
+  void KeepClear(Widget& w);
   // While this object is shown, the banner strip is not (a screen that needs the whole height).
   void HideBannerOver(GameObject& o) { hideOver_.push_back(&o); }
 
@@ -38,9 +39,7 @@ class AdOverlay : public Behaviour {
 
  private:
   void Sync();
-  std::vector<Widget*> keepClear_;
   std::vector<GameObject*> hideOver_;
-  bool inset_ = false;
 };
 
 }  // namespace vx

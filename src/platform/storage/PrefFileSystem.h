@@ -2,6 +2,7 @@
 // The few file operations the preference store needs, one call per step of a save, so that tests
 // can fail or stop a save between any two steps and check what is left on disk.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +39,40 @@ class PrefFileSystem {
   // Where a symbolic link finally points (absolute, links followed); nullopt when `path` is none.
   virtual std::optional<std::filesystem::path> LinkTarget(const std::filesystem::path& path);
 
+  // Some file systems keep a save only once SyncFolder has long returned (the browser copies its
+  // folder into IndexedDB in the background). They answer true, and tell the one watcher (the
+  // profile's store) how each such copy ended, on the main thread: an empty text when it worked,
+  // else why not. A failed copy is a failed save.
+  using LateOutcome = std::function<void(std::string_view error)>;
+  virtual bool SavesLate() const { return false; }
+  virtual void WatchLateSaves(LateOutcome /*watcher*/) {}
+
   // The real file system (POSIX calls).
   static std::shared_ptr<PrefFileSystem> Posix();
+};
+
+// Passes every call on to another file system: the base of one that adds to a few of the calls.
+class ForwardingFileSystem : public PrefFileSystem {
+ public:
+  explicit ForwardingFileSystem(std::shared_ptr<PrefFileSystem> next = Posix()) : next_(std::move(next)) {}
+  std::error_code Read(const std::filesystem::path& f, std::string& out) override { return next_->Read(f, out); }
+  bool Exists(const std::filesystem::path& p) override { return next_->Exists(p); }
+  std::error_code CreateFolders(const std::filesystem::path& f) override { return next_->CreateFolders(f); }
+  std::error_code Create(const std::filesystem::path& f, Handle& out) override { return next_->Create(f, out); }
+  std::error_code Write(Handle h, std::string_view d) override { return next_->Write(h, d); }
+  std::error_code Sync(Handle h) override { return next_->Sync(h); }
+  std::error_code Close(Handle h) override { return next_->Close(h); }
+  std::error_code Rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
+    return next_->Rename(a, b);
+  }
+  std::error_code SyncFolder(const std::filesystem::path& f) override { return next_->SyncFolder(f); }
+  std::error_code Remove(const std::filesystem::path& f) override { return next_->Remove(f); }
+  std::optional<std::filesystem::path> LinkTarget(const std::filesystem::path& p) override {
+    return next_->LinkTarget(p);
+  }
+
+ private:
+  std::shared_ptr<PrefFileSystem> next_;
 };
 
 }  // namespace vx

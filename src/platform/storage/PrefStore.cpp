@@ -87,7 +87,15 @@ PrefStore::PrefStore(fs::path folder, PrefStoreOptions options)
       fs_(options.fileSystem ? std::move(options.fileSystem) : PrefFileSystem::Posix()),
       clock_(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>()),
       readOnly_(options.readOnly),
+      savesLate_(fs_->SavesLate() && !readOnly_),
       self_(std::make_shared<PrefStore*>(this)) {
+  if (savesLate_) {
+    std::weak_ptr<PrefStore*> weak = self_;
+    fs_->WatchLateSaves([weak](std::string_view error) {
+      const auto self = weak.lock();
+      if (self && *self) (*self)->LateSaveEnded(error);
+    });
+  }
   Load();
 }
 
@@ -352,9 +360,26 @@ bool PrefStore::Save() {
     anySaveFailed_ = true;
     return false;
   }
-  failedInARow_ = 0;
+  // Where the save is kept only later, that copy's outcome counts instead.
+  if (!savesLate_) failedInARow_ = 0;
   dirty_ = false;
   return true;
+}
+
+void PrefStore::LateSaveEnded(std::string_view error) {
+  if (error.empty()) {
+    failedInARow_ = 0;
+    retryDelay_ = 0.0;
+    return;
+  }
+  LogWarning(std::string("Prefs: the saved profile was not kept (") + std::string(error) +
+             "); keeping changes for a later try");
+  ++failedInARow_;
+  anySaveFailed_ = true;
+  // Written again after a growing pause, counted from the next tick.
+  dirty_ = true;
+  changedSinceTick_ = true;
+  retryDelay_ = std::min(kMaxRetryDelay, std::max(debounceSeconds, retryDelay_ * 2.0));
 }
 
 bool PrefStore::WriteFile(const std::string& text) {
@@ -382,7 +407,7 @@ void PrefStore::Tick(double realNow) {
   }
   if (!dirty_ || realNow - lastChange_ < debounceSeconds + retryDelay_) return;
   if (Save()) {
-    retryDelay_ = 0.0;
+    if (!savesLate_) retryDelay_ = 0.0;
     return;
   }
   retryDelay_ = std::min(kMaxRetryDelay, std::max(debounceSeconds, retryDelay_ * 2.0));

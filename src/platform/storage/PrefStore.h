@@ -91,6 +91,8 @@ class PrefStore {
   bool writable() const { return folder_ && !readOnly_ && !newerFormat_; }
 
  private:
+  // How a late copy of the last saves ended (file systems that save late, see PrefFileSystem).
+  void LateSaveEnded(std::string_view error);
   struct Entry {
     PrefKind kind = PrefKind::Int;
     std::int32_t i = 0;
@@ -112,6 +114,7 @@ class PrefStore {
   std::optional<std::filesystem::path> setAside_;
   bool dirty_ = false;
   bool readOnly_ = false;
+  bool savesLate_ = false;  // the file system reports each save's outcome later
   std::optional<std::int64_t> newerFormat_;
   // The damaged file could not be moved away; it must not be overwritten until it is.
   bool damagedInPlace_ = false;

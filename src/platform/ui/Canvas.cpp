@@ -46,7 +46,7 @@ Button* Canvas::ButtonAt(Vec2 p) const {
     const GameObject& o = t->gameObject();
     if (!o.activeInHierarchy()) continue;
     for (const auto& c : o.components())
-      if (auto* b = dynamic_cast<Button*>(c.get()); b && b->Pressable() && b->rect().Contains(p)) hit = b;
+      if (auto* b = dynamic_cast<Button*>(c.get()); b && (b->Pressable() || b->Refuses()) && b->rect().Contains(p)) hit = b;
     const auto& kids = t->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
   }
@@ -101,7 +101,11 @@ void Canvas::Update() {
   Release();
   if (!b) return;
   // A click needs the release over the same button, still pressable.
-  if (b->Pressable() && ButtonAt(ScreenToCanvas(in.pointerPosition(), scene().screenSize())) == b) b->Click();
+  if (ButtonAt(ScreenToCanvas(in.pointerPosition(), scene().screenSize())) != b) return;
+  if (b->Pressable())
+    b->Click();
+  else if (b->Refuses())
+    b->onRefused();
 }
 
 }  // namespace vx

@@ -17,8 +17,8 @@ class Canvas : public Behaviour {
   // widgets anchor to the screen's edges on a taller or wider phone, not to a centred box.
   static CanvasRect VisibleRect(Vec2 screenSize);
 
-  // The topmost pressable button under this canvas point, or null. Later siblings and children
-  // are drawn over earlier ones and their parents.
+  // The topmost button under this canvas point that takes a press (pressable, or refusing with
+  // a word), or null. Later siblings and children are drawn over earlier ones and their parents.
   Button* ButtonAt(Vec2 canvasPoint) const;
   Button* pressedButton() const { return pressed_; }
 

@@ -91,10 +91,13 @@ class Slider : public Widget {
 };
 
 // Takes presses when interactable and visible; onClick runs when the press is released over it.
+// A visible button that is not interactable takes them too when it has onRefused, which runs
+// instead, so the game can say why nothing happened; without it such a press goes through.
 class Button : public Widget {
  public:
   bool interactable = true;
   std::function<void()> onClick;
+  std::function<void()> onRefused;
 
   bool pressed() const { return pressed_; }
   // The press handler, as a release over the button would run it.
@@ -103,6 +106,8 @@ class Button : public Widget {
   }
   // Visible, enabled and interactable: able to take a press.
   bool Pressable() const { return interactable && isActiveAndEnabled(); }
+  // Visible and not interactable, with something to say about it.
+  bool Refuses() const { return !interactable && onRefused && isActiveAndEnabled(); }
 
  private:
   friend class Canvas;

@@ -38,8 +38,8 @@ class Collect : public testing::Test {
 
 TEST_F(Collect, ALabelThatYieldsGivesWayWhereItWouldCoverAnother) {
   LabelAt("+10", {0.f, 2.f, 10.f});                // the gate value, outlined
-  LabelAt("64", {0.2f, 2.1f, 12.f}).yields = true;  // points right behind it on screen
-  LabelAt("18", {-6.f, 2.f, 12.f}).yields = true;   // points well clear of it
+  LabelAt("64", {0.2f, 2.1f, 12.f}).yieldRank = 1;  // points right behind it on screen
+  LabelAt("18", {-6.f, 2.f, 12.f}).yieldRank = 1;   // points well clear of it
   const RenderList list = World();
   int gate = 0, covered = 0, clear = 0;
   for (const TextLabel3D& l : list.labels) {
@@ -51,6 +51,65 @@ TEST_F(Collect, ALabelThatYieldsGivesWayWhereItWouldCoverAnother) {
   EXPECT_EQ(gate, 9) << "the label and its eight outline copies";
   EXPECT_EQ(covered, 0);
   EXPECT_EQ(clear, 9);
+}
+
+TEST_F(Collect, LabelsGiveWayToLowerRanksOnly) {
+  struct Case {
+    const char* what;
+    int front, behind;  // ranks of a label and of one overlapping it on screen
+    bool frontKept, behindKept;
+  };
+  const Case cases[] = {
+      {"rank 1 gives way to rank 0", 0, 1, true, false},
+      {"rank 2 gives way to rank 1", 1, 2, true, false},
+      {"rank 1 stays over rank 2", 2, 1, false, true},
+      {"equal ranks both stay", 1, 1, true, true},
+      {"rank 0 never gives way", 1, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene local;
+    GameObject& cam = local.CreateObject("Camera");
+    cam.transform().SetPosition({0.f, 2.f, -10.f});
+    local.SetMainCamera(&cam.AddComponent<SceneCamera>());
+    auto add = [&](const char* text, Vec3 at, int rank) {
+      GameObject& o = local.CreateObject(text);
+      o.transform().SetPosition(at);
+      auto& l = o.AddComponent<Label3D>();
+      l.text = text;
+      l.yieldRank = rank;
+    };
+    add("A", {0.f, 2.f, 10.f}, c.front);
+    add("B", {0.1f, 2.1f, 11.f}, c.behind);
+    RenderList list;
+    SceneCollector().Collect(local, list);
+    int a = 0, b = 0;
+    for (const TextLabel3D& l : list.labels) a += l.text == "A", b += l.text == "B";
+    EXPECT_EQ(a, c.frontKept ? 9 : 0);
+    EXPECT_EQ(b, c.behindKept ? 9 : 0);
+  }
+}
+
+TEST_F(Collect, LabelsOverTheSceneComeLastFarToNearEachAfterItsOutline) {
+  LabelAt("mid", {0.f, 2.f, 20.f}).onTop = true;
+  LabelAt("plain", {0.f, 4.f, 5.f});
+  LabelAt("near", {3.f, 2.f, 8.f}).onTop = true;
+  LabelAt("far", {-3.f, 2.f, 40.f}).onTop = true;
+  const RenderList list = World();
+  ASSERT_EQ(list.labels.size(), 36u);
+  for (std::size_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(list.labels[i].text, "plain");
+    EXPECT_TRUE(list.labels[i].depthTest);
+  }
+  const char* order[] = {"far", "mid", "near"};
+  for (std::size_t g = 0; g < 3; ++g)
+    for (std::size_t i = 0; i < 9; ++i) {
+      const TextLabel3D& l = list.labels[9 + g * 9 + i];
+      EXPECT_EQ(l.text, order[g]) << g << " " << i;
+      EXPECT_FALSE(l.depthTest) << "drawn over the meshes";
+      // The outline copies come first and the label itself last, in its own colour.
+      EXPECT_EQ(l.color == Vec4(1.f), i == 8) << l.text << " " << i;
+    }
 }
 
 TEST_F(Collect, ALabelBeyondItsReachIsLeftOut) {

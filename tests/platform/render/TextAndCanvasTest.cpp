@@ -6,6 +6,7 @@
 #include "platform/render/scene/Font.h"
 #include "platform/render/scene/InlinePictures.h"
 #include "platform/render/scene/RenderList.h"
+#include "support/LogCatcher.h"
 
 namespace vx {
 namespace {
@@ -90,6 +91,36 @@ TEST(FontLayout, RichTextPicturesAndColourTags) {
   EXPECT_EQ(f.Layout("<sprite=x>", 32.f, white).quads.size(), 0u);
   EXPECT_EQ(f.Layout("a<sprite=4>b", 32.f, white).max.x, f.Layout("ab", 32.f, white).max.x);
   EXPECT_EQ(f.Layout("<3", 32.f, white).quads.size(), 2u);
+}
+
+// A character outside the atlas is drawn as '?' and named once, so a new text with one is noticed.
+TEST(FontLayout, ACharacterOutsideTheAtlasIsAQuestionMarkNamedOnce) {
+  const Font f;  // its own, so the once-only warning is not spent elsewhere
+  ASSERT_TRUE(f.Valid()) << f.Error();
+  const glm::vec4 white(1.f);
+  vxtest::LogCatcher log;
+  const TextLayout arrow = f.Layout("\xe2\x86\x92", 32.f, white);  // U+2192, a right arrow
+  const TextLayout question = f.Layout("?", 32.f, white);
+  ASSERT_EQ(arrow.quads.size(), 1u);
+  EXPECT_EQ(arrow.quads[0].uv0, question.quads[0].uv0);
+  f.Layout("a\xe2\x86\x92", 32.f, white);
+  EXPECT_EQ(log.Count("U+2192"), 1);
+  // Everything the atlas holds lays out without a word.
+  std::string all;
+  for (const uint32_t cp : Font::Codepoints()) {
+    if (cp < 0x80) {
+      all += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      all += static_cast<char>(0xC0 | (cp >> 6));
+      all += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      all += static_cast<char>(0xE0 | (cp >> 12));
+      all += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      all += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  f.Layout(all, 32.f, white);
+  EXPECT_EQ(log.Count("font:"), 1);
 }
 
 TEST(FontLayout, MissingFontStillDrawsPictures) {

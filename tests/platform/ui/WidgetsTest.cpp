@@ -181,6 +181,27 @@ TEST_F(Routing, DisabledHiddenAndEmptyPlacesDoNotTakePresses) {
   EXPECT_FALSE(TakenAt({540.f, 960.f})) << "a hidden canvas takes nothing";
 }
 
+TEST_F(Routing, AGreyButtonWithSomethingToSayTakesThePressAndSaysIt) {
+  int refused = 0;
+  over->interactable = false;
+  over->onRefused = [&] { ++refused; };
+  Press({540.f, 960.f});
+  EXPECT_EQ(canvas->pressedButton(), over) << "the press stops at the grey button";
+  Release({540.f, 960.f});
+  EXPECT_EQ(refused, 1);
+  EXPECT_TRUE(clicks.empty()) << "its own action does not run";
+  // Made interactable again it clicks as any other; hidden it takes nothing.
+  over->interactable = true;
+  Press({540.f, 960.f});
+  Release({540.f, 960.f});
+  EXPECT_EQ(clicks, std::vector<std::string>{"Over"});
+  EXPECT_EQ(refused, 1);
+  over->interactable = false;
+  over->gameObject().SetActive(false);
+  EXPECT_TRUE(TakenAt({540.f, 960.f}));
+  EXPECT_EQ(canvas->pressedButton(), under);
+}
+
 TEST_F(Routing, AButtonDestroyedWhilePressedIsForgotten) {
   Press({540.f, 960.f});
   scene.Destroy(&over->gameObject());

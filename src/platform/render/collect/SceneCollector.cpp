@@ -63,7 +63,7 @@ struct LabelBox {
 struct PlacedLabel {
   std::size_t first, end;  // its copies (outline, then the label) in the list
   LabelBox box;
-  bool yields;
+  int yieldRank;
 };
 
 LabelBox ScreenBox(const TextLabel3D& t, const Camera& camera, float aspect) {
@@ -88,14 +88,14 @@ LabelBox ScreenBox(const TextLabel3D& t, const Camera& camera, float aspect) {
   return b;
 }
 
-// Labels that yield leave the picture wherever they would cover one that does not.
+// Labels leave the picture wherever they would cover one of a lower rank.
 void GiveWay(const std::vector<PlacedLabel>& placed, std::vector<TextLabel3D>& labels, CollectStats& stats) {
   std::vector<char> drop(labels.size(), 0);
   bool any = false;
   for (const PlacedLabel& y : placed) {
-    if (!y.yields || !y.box.valid) continue;
+    if (y.yieldRank <= 0 || !y.box.valid) continue;
     for (const PlacedLabel& o : placed) {
-      if (o.yields || !o.box.valid) continue;
+      if (o.yieldRank >= y.yieldRank || !o.box.valid) continue;
       const bool overlap = y.box.lo.x < o.box.hi.x && o.box.lo.x < y.box.hi.x && y.box.lo.y < o.box.hi.y &&
                            o.box.lo.y < y.box.hi.y;
       if (!overlap) continue;
@@ -170,6 +170,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
   out.instances.clear();
   out.shadows.clear();
   out.labels.clear();
+  const float aspect = scene.screenSize().y > 0.f ? scene.screenSize().x / scene.screenSize().y : 0.5625f;
   float camZ = 0.f;
   Vec3 camRight{1.f, 0.f, 0.f}, camUp{0.f, 1.f, 0.f};
   if (const SceneCamera* cam = scene.mainCamera()) {
@@ -177,7 +178,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
     out.camera.position = t.position();
     out.camera.target = t.position() + t.forward();
     out.camera.up = t.up();
-    out.camera.fovYDegrees = cam->fieldOfView;
+    out.camera.fovYDegrees = cam->VerticalFieldOfView(aspect);
     out.camera.zNear = cam->nearClip;
     out.camera.zFar = cam->farClip;
     out.camera.useMatrices = false;
@@ -188,7 +189,6 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
   const float nearZ = camZ - viewBehind, farZ = camZ + viewAhead;
   const float screenHeight = scene.screenSize().y;
   lod_.BeginFrame(out.camera, screenHeight > 0.f ? screenHeight : fallbackScreenHeight);
-  const float aspect = scene.screenSize().y > 0.f ? scene.screenSize().x / scene.screenSize().y : 0.5625f;
   std::vector<PlacedLabel> placed;
   scene.ForEachObject([&](const GameObject& o) {
     if (!o.activeInHierarchy()) return;
@@ -239,6 +239,8 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
         t.billboard = l->billboard;
         t.orientation = o.transform().rotation();
         t.plate = l->plate;
+        t.depthTest = !l->onTop;
+        t.sortDepth = glm::distance(p, out.camera.position);
         const std::size_t first = out.labels.size();
         if (l->outline.w > 0.f && l->plate.w <= 0.f && labelOutline > 0.f) {
           // Drawn first, the copies ring the letters so they read over any background.
@@ -256,7 +258,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
             out.labels.push_back(ring);
           }
         }
-        placed.push_back({first, out.labels.size() + 1, ScreenBox(t, out.camera, aspect), l->yields});
+        placed.push_back({first, out.labels.size() + 1, ScreenBox(t, out.camera, aspect), l->yieldRank});
         out.labels.push_back(std::move(t));
         ++stats.labels;
       } else if (auto* fx = dynamic_cast<const ParticleEffect*>(c.get())) {
@@ -265,6 +267,11 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
     }
   });
   GiveWay(placed, out.labels, stats);
+  // Labels over the scene come last, far to near, each after its outline.
+  const auto onTop = std::stable_partition(out.labels.begin(), out.labels.end(),
+                                           [](const TextLabel3D& t) { return t.depthTest; });
+  std::stable_sort(onTop, out.labels.end(),
+                   [](const TextLabel3D& a, const TextLabel3D& b) { return a.sortDepth > b.sortDepth; });
   lod_.Prune();
   return stats;
 }

@@ -18,9 +18,12 @@ class Label3D : public Component {
   // Not drawn further than this from the camera (0: at any distance), so rows far away
   // do not run together into one line of numbers.
   float maxDistance = 0.f;
-  // Left out wherever it would cover, on screen, a label that does not yield (lesser numbers
-  // give way to the ones the player acts on).
-  bool yields = false;
+  // Left out wherever it would cover, on screen, a label of a lower rank (0: never left out), so
+  // the numbers that matter most read first.
+  int yieldRank = 0;
+  // Drawn over the scene's meshes, never hidden by them; such labels are drawn far to near, so
+  // a nearer one lies over a farther one.
+  bool onTop = false;
 };
 
 }  // namespace vx

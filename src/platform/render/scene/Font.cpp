@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
+
+#include "platform/core/Log.h"
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -27,6 +31,8 @@ struct Font::Glyph {
 
 struct Font::Impl {
   std::vector<Glyph> glyphs;  // sorted by codepoint
+  std::string path;
+  mutable std::set<uint32_t> undrawable;  // asked for, not in the atlas: warned about once each
 };
 
 namespace {
@@ -38,7 +44,15 @@ constexpr int kWhiteX = 200;         // and a white block between the first and 
 struct Range {
   int first, count;
 };
+// What the atlas holds: printable ASCII, Latin-1, the bullet and the cross. A face for the game
+// (the web build's subset of it) needs exactly these.
 constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2022, 1}, {0x2715, 1}};
+
+std::string CodepointName(uint32_t cp) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+  return buf;
+}
 
 // Decodes one UTF-8 code point; malformed bytes come back as themselves.
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
@@ -127,6 +141,16 @@ Font::Font(const std::string& pathIn) : impl_(std::make_unique<Impl>()) {
     error_ = "not a TrueType font: " + path;
     return;
   }
+  impl_->path = path;
+  std::string lacking;
+  int lackingCount = 0;
+  for (const uint32_t cp : Codepoints()) {
+    if (stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) != 0) continue;
+    if (++lackingCount <= 8) lacking += " " + CodepointName(cp);
+  }
+  if (lackingCount > 0)
+    LogWarning("font: " + path + " has no glyph for " + std::to_string(lackingCount) +
+               " of the characters the game draws:" + lacking + (lackingCount > 8 ? " ..." : ""));
   int asc = 0, desc = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
   const float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels);
@@ -160,6 +184,13 @@ Font::Font(const std::string& pathIn) : impl_(std::make_unique<Impl>()) {
 }
 
 Font::~Font() = default;
+
+std::vector<uint32_t> Font::Codepoints() {
+  std::vector<uint32_t> out;
+  for (const Range& r : kRanges)
+    for (int k = 0; k < r.count; ++k) out.push_back(static_cast<uint32_t>(r.first + k));
+  return out;
+}
 
 const Font::Glyph* Font::Find(uint32_t cp) const {
   auto it = std::lower_bound(impl_->glyphs.begin(), impl_->glyphs.end(), cp,
@@ -242,6 +273,8 @@ TextLayout Font::Layout(std::string_view text, float size, const glm::vec4& colo
       continue;
     }
     const Glyph* g = Find(cp);
+    if (g == nullptr && valid_ && impl_->undrawable.insert(cp).second)
+      LogWarning("font: no glyph for " + CodepointName(cp) + " in the atlas of " + impl_->path + "; drawn as ?");
     if (g == nullptr) g = Find('?');
     if (g == nullptr) continue;
     const stbtt_packedchar& pc = g->pc;

@@ -45,6 +45,10 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
+  // Every character the atlas holds, in order: what a font for the game must cover. Text with
+  // any other character is drawn with '?' (and warned about once per character).
+  static std::vector<uint32_t> Codepoints();
+
   bool Valid() const { return valid_; }
   const std::string& Error() const { return error_; }
   const std::vector<uint8_t>& AtlasRgba() const { return atlas_; }  // kAtlasSize squared, top row first

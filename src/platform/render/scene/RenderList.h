@@ -68,6 +68,9 @@ struct TextLabel3D {
   bool billboard = true;
   glm::quat orientation{1.f, 0.f, 0.f, 0.f};
   bool depthTest = true;
+  // Distance from the camera of the label (its outline copies share it): labels drawn without
+  // the depth test are listed far to near by it.
+  float sortDepth = 0.f;
   // A solid plate behind the letters when alpha > 0, so the label reads as a tag of its own.
   glm::vec4 plate{0.f};
 };

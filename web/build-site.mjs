@@ -1,0 +1,86 @@
+// The last step of the web build: the page files copied into the site with every game file's
+// content hash filled in (so the page asks for versioned URLs a browser may keep for good), then a
+// gzip and a brotli copy beside each file worth compressing, which web/serve.mjs sends as they are.
+//   node web/build-site.mjs --site DIR PAGE_FILE...
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+// The files the page loads by a versioned URL.
+export const VERSIONED = ['vexa.js', 'vexa.wasm', 'vexa.data'];
+// Where a page file takes the versions: this text is replaced by a JSON object (name -> hash).
+export const VERSIONS_MARK = '{/*versions*/}';
+export const COMPRESSIBLE = new Set(['.html', '.js', '.mjs', '.wasm', '.data', '.json', '.webmanifest', '.svg']);
+
+export function contentHash(file) {
+  return crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex').slice(0, 16);
+}
+
+function writeIfChanged(file, data) {
+  if (fs.existsSync(file) && fs.readFileSync(file).equals(data)) return;
+  fs.writeFileSync(file, data);
+}
+
+export function buildSite(site, pageFiles) {
+  const versions = {};
+  for (const name of VERSIONED) {
+    const file = path.join(site, name);
+    if (!fs.existsSync(file)) throw new Error(`${file} is missing: the game was not linked`);
+    versions[name] = contentHash(file);
+  }
+  for (const page of pageFiles) {
+    let data = fs.readFileSync(page);
+    const text = data.toString('utf8');
+    if (text.includes(VERSIONS_MARK)) data = Buffer.from(text.split(VERSIONS_MARK).join(JSON.stringify(versions)));
+    writeIfChanged(path.join(site, path.basename(page)), data);
+  }
+  const written = [];
+  for (const name of fs.readdirSync(site).sort()) {
+    const file = path.join(site, name);
+    if (/\.(gz|br)$/.test(name)) {
+      // A copy whose file is gone or no longer compressed.
+      const source = file.slice(0, -3);
+      if (!fs.existsSync(source) || !COMPRESSIBLE.has(path.extname(source))) fs.rmSync(file);
+      continue;
+    }
+    if (!fs.statSync(file).isFile() || !COMPRESSIBLE.has(path.extname(name))) continue;
+    const data = fs.readFileSync(file);
+    const copies = {
+      gz: () => zlib.gzipSync(data, {level: 9}),
+      br: () => zlib.brotliCompressSync(data, {params: {
+        [zlib.constants.BROTLI_PARAM_QUALITY]: 11,
+        [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length,
+      }}),
+    };
+    for (const [ext, make] of Object.entries(copies)) {
+      const copy = `${file}.${ext}`;
+      // Only redone when the file changed since its copy was made.
+      if (fs.existsSync(copy) && fs.statSync(copy).mtimeMs >= fs.statSync(file).mtimeMs) continue;
+      const packed = make();
+      if (packed.length < data.length) {
+        fs.writeFileSync(copy, packed);
+        written.push(path.basename(copy));
+      } else if (fs.existsSync(copy)) {
+        fs.rmSync(copy);
+      }
+    }
+  }
+  return {versions, written};
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === path.resolve(new URL(import.meta.url).pathname)) {
+  const args = process.argv.slice(2);
+  if (args.includes('--help') || args.includes('-h') || args[0] !== '--site' || args.length < 2) {
+    console.log('usage: node web/build-site.mjs --site DIR PAGE_FILE...\n' +
+                '  copies the page files into DIR with the game files\' hashes filled in, then writes a\n' +
+                '  .gz and a .br copy beside every compressible file of DIR');
+    process.exit(args.includes('--help') || args.includes('-h') ? 0 : 2);
+  }
+  try {
+    buildSite(args[1], args.slice(2));
+  } catch (e) {
+    console.error(`build-site: ${e.message}`);
+    process.exit(1);
+  }
+}
