@@ -1,6 +1,9 @@
 #include "Cli.h"
 
+#include <charconv>
+#include <csignal>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +49,9 @@ bool UnknownSubcommand(CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int RunCli(CLI::App& app, int argc, char** argv) {
+  // Past the file-size limit (ulimit -f) a write would kill the tool mid-save; ignored, the write
+  // fails with EFBIG and the save is reported as failed like any other.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (UnknownSubcommand(app, argc, argv)) return kBadArgument;
   try {
     app.parse(argc, argv);
@@ -86,6 +92,10 @@ const CLI::Validator& Unsigned() {
       [](std::string& s) -> std::string {
         if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
           return "\"" + s + "\" is not a whole number of 0 or more";
+        // CLI11 would hold a larger one at the top of the range without a word.
+        std::uint64_t v = 0;
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (r.ec != std::errc{}) return "\"" + s + "\" is above 18446744073709551615";
         return {};
       },
       "UINT");

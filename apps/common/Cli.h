@@ -37,7 +37,8 @@ int RunCli(CLI::App& app, int argc, char** argv);
 // Validators, for ->check(...).
 // A number of seconds from 0 (above 0 with zeroAllowed false) to kMaxSeconds; never NaN.
 const CLI::Validator& Seconds(bool zeroAllowed = true);
-// A whole number of zero or more (CLI11 alone wraps "-1" round into a huge unsigned seed).
+// A whole number from 0 to 2^64-1 (CLI11 alone wraps "-1" round into a huge unsigned seed and
+// holds a larger number at the top).
 const CLI::Validator& Unsigned();
 // A folder that exists (an empty text is refused rather than read as "the default folder").
 const CLI::Validator& ExistingFolder();

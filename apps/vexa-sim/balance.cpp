@@ -17,6 +17,8 @@
 #include "automation/bot/Bot.h"
 #include "common/Cli.h"
 #include "platform/services/AdSettings.h"
+#include "platform/storage/BoundedJson.h"
+#include "platform/storage/DataFile.h"
 
 namespace vexa::sim {
 
@@ -111,12 +113,13 @@ struct MergeArgs {
 
 using cli::Fail;
 
+constexpr std::size_t kSmallFileBytes = std::size_t{1} << 20;
+
+// Regular files only (a FIFO would hang the tool), at most 1 MiB.
 std::optional<std::string> ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (text.size() > (1u << 20)) return std::nullopt;
-  return text;
+  vx::DataFileRead r = vx::ReadDataFile(*vx::PrefFileSystem::Posix(), path, kSmallFileBytes);
+  if (!r.ok()) return std::nullopt;
+  return std::move(r.text);
 }
 
 // Seeds "S1-S2" or "S" into [first, last], whole numbers of 0 or more.
@@ -215,7 +218,8 @@ void RunBalance(const BalanceArgs& a) {
   }
   if (!a.targets.empty()) {
     const auto text = ReadSmallFile(a.targets);
-    const auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    const auto j = text ? vx::ParseBoundedJson(*text, kSmallFileBytes, nullptr).value_or(nlohmann::json())
+                        : nlohmann::json();
     if (!j.is_object()) Fail(cmd, "--targets " + a.targets + " is not a JSON object (docs/balancing.md shows one)");
     s.targets = j;
   }
@@ -318,7 +322,7 @@ void RegisterBalance(CLI::App& app) {
   CLI::App* c = app.add_subcommand("balance-career", "");
   c->group("");
   c->add_option("--levels", career->levels)->required();
-  c->add_option("--seed", career->seed);
+  c->add_option("--seed", career->seed)->check(cli::Unsigned());
   c->add_option("--tuning", career->tuning);
   c->add_option("--tuning-name", career->tuningName);
   c->add_option("--ads", career->ads);

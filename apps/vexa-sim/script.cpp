@@ -25,6 +25,19 @@ std::string ScriptSession::Answer(const std::string& line) { return impl_->runne
 
 namespace {
 
+// One line, keeping at most `most` bytes of it: the rest of a longer one is read and dropped, so
+// that a line with no end in sight cannot fill memory. False at the end of the input.
+bool ReadLine(std::istream& in, std::string& line, std::size_t most) {
+  line.clear();
+  bool any = false;
+  for (char c; in.get(c);) {
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() < most) line += c;
+  }
+  return any;
+}
+
 struct ScriptArgs {
   std::uint64_t seed = 1;
   std::string dataDir;
@@ -53,7 +66,8 @@ void Run(const ScriptArgs& a) {
   ApplyServiceArgs(a.services, "script", options);
   ScriptSession session(options);
   std::string line;
-  while (!session.quit() && std::getline(*in, line)) {
+  // One byte over the limit is enough for the runner to refuse it as too long.
+  while (!session.quit() && ReadLine(*in, line, ScriptRunner::kMaxLineBytes + 1)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     std::cout << session.Answer(line) << "\n" << std::flush;
   }

@@ -160,9 +160,10 @@ void Start(bool /*storageOk*/) {
 
 extern "C" {
 // One line of the automation protocol; the reply as JSON text. Only with ?automation.
-EMSCRIPTEN_KEEPALIVE const char* vexa_command(const char* line) {
+// `size` bytes at `line`: a NUL inside the line is part of it (and an error), not its end.
+EMSCRIPTEN_KEEPALIVE const char* vexa_command(const char* line, int size) {
   if (!page || !page->automation) return R"j({"ok":false,"error":"automation is off (add ?automation to the URL)"})j";
-  page->reply = page->automation->AnswerLine(line ? line : "");
+  page->reply = page->automation->AnswerLine(line && size > 0 ? std::string(line, static_cast<std::size_t>(size)) : "");
   return page->reply.c_str();
 }
 }

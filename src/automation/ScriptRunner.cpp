@@ -3,7 +3,9 @@
 #include "automation/ScriptRunner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -13,6 +15,7 @@
 #include "game/GameManager.h"
 #include "platform/core/Clock.h"
 #include "platform/render/scene/Font.h"
+#include "platform/storage/BoundedJson.h"
 #include "platform/storage/PrefStore.h"
 #include "progression/LevelManager.h"
 
@@ -90,7 +93,10 @@ ScriptRunner::~ScriptRunner() = default;
 
 json ScriptRunner::HandleLine(const std::string& line) {
   try {
-    return Handle(json::parse(line));
+    std::string why;
+    const auto cmd = vx::ParseBoundedJson(line, ScriptRunner::kMaxLineBytes, &why);
+    if (!cmd) return {{"ok", false}, {"error", "bad JSON: " + why}};
+    return Handle(*cmd);
   } catch (const json::exception& e) {
     return {{"ok", false}, {"error", std::string("bad JSON: ") + e.what()}};
   } catch (const Bad& b) {
@@ -134,15 +140,7 @@ json ScriptRunner::Handle(const json& cmd) {
     s_.scene().input().PressKey(key == "escape" ? vx::Key::Escape : vx::Key::Space);
     s_.Frame();
   } else if (name == "step") {
-    if (cmd.contains("frames")) {
-      const double n = Number(cmd, "frames");
-      if (n < 0 || n > kMaxSeconds * 60) throw Bad{"\"frames\" out of range"};
-      for (int i = 0; i < static_cast<int>(n); ++i) s_.Frame();
-    } else {
-      const double secs = Number(cmd, "seconds");
-      if (secs < 0 || secs > kMaxSeconds) throw Bad{"\"seconds\" out of range"};
-      s_.Step(secs);
-    }
+    Step(cmd);
     r["time"] = s_.scene().time().time;
   } else if (name == "run_until") {
     std::vector<GameStatus> want;
@@ -235,6 +233,39 @@ json ScriptRunner::Handle(const json& cmd) {
   return r;
 }
 
+void ScriptRunner::Step(const json& cmd) {
+  // Under the same caps as run_until: the game-time cap and the wall-clock limit.
+  RealLimit limit(s_, cmd);
+  const double start = s_.scene().time().time;
+  bool reached = false;
+  if (cmd.contains("frames")) {
+    const double n = Number(cmd, "frames");
+    if (n < 0 || n > kMaxSeconds * 60 || n != std::floor(n)) throw Bad{"\"frames\" is a whole number from 0 to 2160000"};
+    const auto frames = static_cast<long long>(n);
+    long long ran = 0;
+    reached = s_.RunUntil([&] { return ran++ >= frames; }, kMaxSeconds);
+  } else {
+    const double secs = Number(cmd, "seconds");
+    if (secs < 0 || secs > kMaxSeconds) throw Bad{"\"seconds\" out of range"};
+    double last = -1.0;
+    reached = s_.RunUntil(
+        [&] {
+          // Time scale 0: game time would never get there.
+          const double t = s_.scene().time().time;
+          if (t + 1e-9 >= start + secs || t == last) return true;
+          last = t;
+          return false;
+        },
+        kMaxSeconds);
+  }
+  const double played = s_.scene().time().time - start;
+  if (s_.stoppedOnRealTime())
+    throw Bad{"step stopped after " + json(s_.realTimeLimit).dump() + " s of real time with " + json(played).dump() +
+              " s of game time played"};
+  if (!reached)
+    throw Bad{"step stopped at the cap of " + json(kMaxSeconds).dump() + " s of game time"};
+}
+
 void ScriptRunner::SetPref(const json& cmd) {
   const std::string key = Text(cmd, "key");
   if (key.empty()) throw Bad{"\"key\" must not be empty"};
@@ -245,12 +276,14 @@ void ScriptRunner::SetPref(const json& cmd) {
   vx::PrefStore& p = s_.app().prefs();
   if (kind == "int") {
     if (!v.is_number_integer()) throw Bad{"an int preference takes a whole number"};
-    const auto i = v.get<long long>();
-    if (i < INT32_MIN || i > INT32_MAX) throw Bad{"the value does not fit a 32-bit int"};
-    p.SetInt(key, static_cast<std::int32_t>(i));
+    const auto i = vx::JsonToInt(v);
+    if (!i) throw Bad{"the value does not fit a 32-bit int"};
+    p.SetInt(key, *i);
   } else if (kind == "float") {
     if (!v.is_number()) throw Bad{"a float preference takes a number"};
-    p.SetFloat(key, v.get<float>());
+    const double d = v.get<double>();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max())) throw Bad{"the value does not fit a float"};
+    p.SetFloat(key, static_cast<float>(d));
   } else if (kind == "string") {
     if (!v.is_string()) throw Bad{"a string preference takes a string"};
     p.SetString(key, v.get<std::string>());

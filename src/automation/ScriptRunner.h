@@ -2,6 +2,7 @@
 // The automation protocol of `vexa-sim script` (docs/automation.md): one JSON command in, one
 // JSON reply out, played on a session's game. The headless tool and the web page's
 // window.vexa.command both answer through this.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@ namespace vexa {
 
 class ScriptRunner {
  public:
+  // A line holds one command; the longest real ones (remote_config) are a few KiB.
+  static constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+
   // `fontPath`: the face the screens draw with, which `widgets` measures texts by (empty: the
   // system's, as the desktop and headless builds find it).
   explicit ScriptRunner(bot::Session& session, std::string fontPath = {});
@@ -33,6 +37,7 @@ class ScriptRunner {
 
  private:
   nlohmann::json Handle(const nlohmann::json& cmd);
+  void Step(const nlohmann::json& cmd);
   void SetPref(const nlohmann::json& cmd);
 
   bot::Session& s_;

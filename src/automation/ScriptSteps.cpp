@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/storage/BoundedJson.h"
 #include "platform/ui/Canvas.h"
 
 namespace vexa {
@@ -27,8 +28,8 @@ std::optional<double> Seconds(const std::string& text) {
 std::optional<std::vector<json>> ScriptStepCommands(std::string_view stepText, vx::Vec2 screen, std::string& error) {
   const std::string step(stepText);
   if (!step.empty() && step.front() == '{') {
-    json cmd = json::parse(step, nullptr, false);
-    if (cmd.is_discarded() || !cmd.is_object()) {
+    json cmd = vx::ParseBoundedJson(step, std::size_t{1} << 20, nullptr).value_or(json());
+    if (!cmd.is_object()) {
       error = "not a JSON object";
       return std::nullopt;
     }

@@ -12,6 +12,7 @@
 #include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/services/Analytics.h"
+#include "platform/storage/DataFile.h"
 #include "progression/LevelManager.h"
 #include "track/GroundManager.h"
 #include "track_objects/Trap.h"
@@ -47,12 +48,13 @@ std::optional<std::vector<TuningRow>> ComputeTuning(const TuningRequest& req, st
     return std::nullopt;
   };
   if (req.remoteConfig) {
-    std::ifstream in(*req.remoteConfig);
-    if (!in) return fail("cannot read remote configuration " + req.remoteConfig->string());
-    std::stringstream ss;
-    ss << in.rdbuf();
+    const vx::DataFileRead read = vx::ReadDataFile(*vx::PrefFileSystem::Posix(), *req.remoteConfig,
+                                                   vx::kSettingsMaxBytes);
+    if (!read.ok())
+      return fail("cannot read remote configuration " + req.remoteConfig->string() +
+                  (read.problem.empty() ? "" : ": " + read.problem));
     std::string why;
-    if (!vx::Analytics::ParseRemoteConfig(ss.str(), &why))
+    if (!vx::Analytics::ParseRemoteConfig(read.text, &why))
       return fail("remote configuration " + req.remoteConfig->string() + ": " + why);
   }
 

@@ -51,6 +51,10 @@ bool LevelManager::FireRateLevelMaxed() const {
   return ShotInterval(fireRateSpeedUpgradeRatio, level + 1) >= ShotInterval(fireRateSpeedUpgradeRatio, level);
 }
 
+bool LevelManager::PowerLevelMaxed() const { return PowerLevel() >= stored::PowerLevel.highest; }
+
+bool LevelManager::HealthLevelMaxed() const { return HealthLevel() >= stored::HealthLevel.highest; }
+
 float LevelManager::UpgradePrice(float starting, float ratio, int level) {
   float price = starting;
   for (int i = 1; i < level; ++i) price *= ratio;
@@ -112,6 +116,8 @@ void LevelManager::TakeGems(int multiplier) {
 }
 
 void LevelManager::UpgradePowerLevel() {
+  // One more level would be stored past the cap and read back as the cap: gems for nothing.
+  if (PowerLevelMaxed()) return;
   GameManager& gm = *GameManager::Current;
   const int price = RoundedPrice(PowerLevelCost());
   if (GemCount() < price) {
@@ -125,6 +131,7 @@ void LevelManager::UpgradePowerLevel() {
 }
 
 void LevelManager::UpgradeHealthLevel() {
+  if (HealthLevelMaxed()) return;
   GameManager& gm = *GameManager::Current;
   const int price = RoundedPrice(HealthLevelCost());
   if (GemCount() < price) {

@@ -50,6 +50,10 @@ class LevelManager : public vx::Behaviour {
   float FireRateLevelInterval() const;
   // True once the shot interval sits at its floor: another fire-rate level would change nothing.
   bool FireRateLevelMaxed() const;
+  // True at the highest level the profile keeps (kMaxUpgradeLevel, the crowd cap for health):
+  // that upgrade is not for sale, and a free one from a video is not granted.
+  bool PowerLevelMaxed() const;
+  bool HealthLevelMaxed() const;
   float PowerLevelCost() const;
   float FireRateLevelCost() const;
   float HealthLevelCost() const;

@@ -230,13 +230,15 @@ void PanelManager::RefreshUpgradePanel(bool isRewardedWatched, bool isPowerUpgra
   for (const Group& g : groups) {
     const int cost = LevelManager::RoundedPrice(g.power ? level.PowerLevelCost() : level.HealthLevelCost());
     const int upgradeLevel = g.power ? level.PowerLevel() : level.HealthLevel();
+    // At the cap the upgrade is not for sale, for gems or for a video.
+    const bool maxed = g.power ? level.PowerLevelMaxed() : level.HealthLevelMaxed();
     SetFittedNumber(g.levelText, upgradeLevel, 2);
-    SetText(g.costText, ShortNumber(cost) + " <sprite=0>");
+    SetText(g.costText, maxed ? std::string(kMaxedText) : ShortNumber(cost) + " <sprite=0>");
     Show(g.freeBadge, false);
-    const bool affordable = level.GemCount() >= cost;
+    const bool affordable = !maxed && level.GemCount() >= cost;
     if (g.button) g.button->interactable = affordable;
     Tint(g.inner, affordable ? kAffordable : kUnaffordable);
-    if (affordable) continue;
+    if (affordable || maxed) continue;
     const int power = level.PowerLevel();
     const int health = level.HealthLevel();
     const bool holdsOffer = g.power ? (isPowerUpgraded || (power < health && !isHealthUpgraded))

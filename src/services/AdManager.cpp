@@ -294,12 +294,12 @@ void AdManager::GiveReward() {
       gm.ResetScene();
       break;
     case IncentivizedType::UpgradeHealth:
-      level.SetHealthLevel(level.HealthLevel() + 1);
+      if (!level.HealthLevelMaxed()) level.SetHealthLevel(level.HealthLevel() + 1);
       gm.panelManager->RefreshUpgradePanel(true, false, false);
       gm.ResetScene();
       break;
     case IncentivizedType::UpgradeDamage:
-      level.SetPowerLevel(level.PowerLevel() + 1);
+      if (!level.PowerLevelMaxed()) level.SetPowerLevel(level.PowerLevel() + 1);
       gm.panelManager->RefreshUpgradePanel(true, false, false);
       gm.ResetScene();
       break;

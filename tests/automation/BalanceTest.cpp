@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -259,6 +260,18 @@ TEST_F(BalanceTool, BadInputStopsBeforeAnyRunAndMergeWantsEveryShard) {
   EXPECT_EQ(Sim("balance-merge a a --out x"), 2);   // given twice
   EXPECT_EQ(Sim("balance-merge a b --out x"), 2);   // another sweep's shard
   EXPECT_FALSE(fs::exists(dir_ / "x"));
+
+  // A shard from elsewhere whose numbers do not fit: refused with a reason, never converted.
+  ASSERT_EQ(Sim(sweep + " --shard 2/2 --out b2"), 0);
+  fs::copy(dir_ / "a", dir_ / "odd");
+  const std::string runs = vxtest::ReadAll(dir_ / "a" / "runs.jsonl");
+  for (const char* bad : {"\"level\":1e30", "\"level\":1.5", "\"level\":\"one\""}) {
+    SCOPED_TRACE(bad);
+    File("odd/runs.jsonl", std::regex_replace(runs, std::regex("\"level\":1\\b"), bad));
+    EXPECT_EQ(Sim("balance-merge odd b2 --out x"), 2);
+    EXPECT_FALSE(fs::exists(dir_ / "x"));
+  }
+  EXPECT_EQ(Sim("balance-merge a b2 --out x"), 0);
 }
 
 TEST_F(BalanceTool, PlayOverSeedsPrintsWhatEachSeedAloneDoesWhateverTheJobs) {

@@ -48,11 +48,12 @@ class Driver {
     Send({{"cmd", "release"}});
     Send({{"cmd", "step"}, {"frames", 1}});
   }
-  void Home(int level) {
+  void Home(int level, int gems = 1000) {
     Send({{"cmd", "set_pref"}, {"key", "CurrentGameLevel"}, {"value", level}});
-    Send({{"cmd", "set_pref"}, {"key", "GemCount"}, {"value", 1000}});
+    Send({{"cmd", "set_pref"}, {"key", "GemCount"}, {"value", gems}});
+    Step(1.0);  // the banner and the rewarded video load, so the home screen offers what it can
     Send({{"cmd", "reset"}});
-    Step(2.0);  // the banner and the rewarded video load
+    Step(1.0);
   }
   void Start() {
     Tap(0.5, 0.15);
@@ -85,6 +86,9 @@ struct Screen {
 };
 const Screen kScreens[] = {
     {"home", [](Driver& d) { d.Home(3); }},
+    // A new player's first screen, and one with the free upgrades on offer.
+    {"first home", [](Driver& d) { d.Home(1); }},
+    {"home with offers", [](Driver& d) { d.Home(6, 0); }},
     {"run", [](Driver& d) { d.Home(3), d.Start(); }},
     {"pause", [](Driver& d) { d.Home(3), d.Start(), d.Press("PauseButton"); }},
     {"settings", [](Driver& d) { d.Home(3), d.Press("SettingsButton"); }},

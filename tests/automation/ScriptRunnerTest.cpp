@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "automation/ScriptSteps.h"
+#include "platform/storage/PrefStore.h"
 
 namespace vexa {
 namespace {
@@ -79,6 +80,70 @@ TEST(ScriptRunner, BadLinesAnswerWithAnErrorAndQuitStops) {
   EXPECT_FALSE(run.quit());
   EXPECT_EQ(run.HandleLine(R"({"cmd":"quit","id":7})")["id"], 7);
   EXPECT_TRUE(run.quit());
+}
+
+std::string Nested(int levels, const std::string& inside = "1") {
+  return std::string(static_cast<std::size_t>(levels), '[') + inside + std::string(static_cast<std::size_t>(levels), ']');
+}
+
+// Every line gets one reply, however it was made to hurt.
+TEST(ScriptRunner, HostileLinesGetAnErrorReplyEach) {
+  bot::Session session;
+  ScriptRunner run(session);
+  struct Case {
+    std::string line;
+    const char* says;
+  };
+  const Case cases[] = {
+      // Copying the echoed id, or the remote values, once overflowed the stack.
+      {R"({"cmd":"state","id":)" + Nested(100000) + "}", "nested deeper than 64 levels"},
+      {R"({"cmd":"remote_config","values":{"rc_msc":)" + Nested(100000) + "}}", "nested deeper than 64 levels"},
+      {R"({"cmd":"state","id":)" + Nested(64) + "}", "nested deeper than 64 levels"},
+      {std::string("{\"cmd\":\"state\"}\0junk", 20), "bytes after the JSON"},
+      {R"({"cmd":"state"} {"cmd":"state"})", "bad JSON"},
+      {R"({"cmd":"state","id":")" + std::string(std::size_t{1} << 20, 'x') + "\"}", "longer than"},
+      {R"({"cmd":"step","frames":1.5})", "whole number"},
+      {R"({"cmd":"set_pref","key":"GemCount","value":18446744073709551615})", "does not fit a 32-bit int"},
+      {R"({"cmd":"set_pref","key":"GemCount","value":2147483648})", "does not fit a 32-bit int"},
+      {R"({"cmd":"set_pref","key":"GemCount","value":-2147483649})", "does not fit a 32-bit int"},
+      {R"({"cmd":"set_pref","key":"GemCount","value":2.5,"kind":"int"})", "whole number"},
+      {R"({"cmd":"set_pref","key":"rc_ts","value":1e300})", "does not fit a float"},
+      {R"({"cmd":"set_pref","key":"rc_ts","value":18446744073709551615,"kind":"string"})", "takes a string"},
+  };
+  for (const Case& c : cases) {
+    const json r = run.HandleLine(c.line);
+    EXPECT_EQ(r["ok"], false) << c.line.substr(0, 80);
+    EXPECT_NE(r.value("error", "").find(c.says), std::string::npos) << r.dump().substr(0, 200);
+  }
+  vx::PrefStore& p = session.app().prefs();
+  EXPECT_FALSE(p.HasKey("rc_ts"));
+  EXPECT_EQ(p.GetInt("GemCount", 300), 300) << "nothing refused was stored";
+
+  // Within the limits, the same shapes work: 63 levels inside the line's object, the extremes of each kind.
+  const json echoed = run.HandleLine(R"({"cmd":"state","id":)" + Nested(63) + "}");
+  EXPECT_EQ(echoed["ok"], true);
+  EXPECT_EQ(echoed["id"].dump(), Nested(63));
+  EXPECT_EQ(run.HandleLine(R"({"cmd":"set_pref","key":"GemCount","value":2147483647})")["ok"], true);
+  EXPECT_EQ(p.GetInt("GemCount"), 2147483647);
+  EXPECT_EQ(run.HandleLine(R"({"cmd":"set_pref","key":"PurpleBoxCount","value":-2147483648})")["ok"], true);
+  EXPECT_EQ(p.GetInt("PurpleBoxCount"), -2147483647 - 1);
+  EXPECT_EQ(run.HandleLine(R"({"cmd":"set_pref","key":"rc_ts","value":3.4e38})")["ok"], true);
+}
+
+TEST(ScriptRunner, StepStopsOnTheWallClockLimitAsRunUntilDoes) {
+  bot::Session session;
+  ScriptRunner run(session);
+  // 2,160,000 frames are 43,200 game seconds at the default time scale, minutes of real time.
+  const json r = run.HandleLine(R"({"cmd":"step","frames":2160000,"real_timeout":0.2})");
+  EXPECT_EQ(r["ok"], false);
+  EXPECT_NE(r.value("error", "").find("step stopped after 0.2 s of real time"), std::string::npos) << r.dump();
+  EXPECT_EQ(run.HandleLine(R"({"cmd":"step","seconds":36000,"real_timeout":0.2})")["ok"], false);
+  // The limit lasts for that command only, and a short step still counts its frames exactly.
+  const double before = run.HandleLine(R"({"cmd":"step","frames":0})")["time"];
+  const json three = run.HandleLine(R"({"cmd":"step","frames":3})");
+  EXPECT_EQ(three["ok"], true);
+  EXPECT_NEAR(three["time"].get<double>() - before, 3 * 1.2 / 60, 1e-6);
+  EXPECT_EQ(session.realTimeLimit, 600.0);
 }
 
 TEST(ScriptRunner, TapAndKeyActLikeAFingerAndTheKeyboard) {

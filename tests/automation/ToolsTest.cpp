@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "automation/ToolRun.h"
+#include "support/Files.h"
 #include "support/ScratchFolder.h"
 
 namespace vexa::test {
@@ -121,6 +122,21 @@ TEST_F(Tools, WaitingStopsOnARealTimeLimitWithAClearError) {
   EXPECT_NE(j.at("runs")[0].at("error").get<std::string>().find("real time"), std::string::npos);
 }
 
+// A line of 3 MiB is refused as too long, without holding it all, and the next one is answered.
+TEST_F(Tools, AnOverlongLineIsAnErrorAndTheNextIsAnswered) {
+  const std::string input =
+      "{\"cmd\":\"state\",\"id\":\"" + std::string(std::size_t{3} << 20, 'x') + "\"}\n{\"cmd\":\"state\",\"id\":2}\n";
+  const Outcome r = Exec("script", input);
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::istringstream out(r.out);
+  std::string first, second;
+  std::getline(out, first);
+  std::getline(out, second);
+  EXPECT_NE(first.find("longer than 1048576 bytes"), std::string::npos) << first.substr(0, 200);
+  EXPECT_LT(first.size(), 200u);
+  EXPECT_EQ(json::parse(second)["id"], 2);
+}
+
 TEST_F(Tools, ToolsWhoseSavesFailedExitNonZero) {
   // A file where the data folder's parent should be: no save can work, not even as root.
   {
@@ -132,6 +148,19 @@ TEST_F(Tools, ToolsWhoseSavesFailedExitNonZero) {
               1);
   }
   EXPECT_EQ(Exec("script", "{\"cmd\":\"set_pref\",\"key\":\"GemCount\",\"value\":1}\n").code, 0);
+  // Past the file-size limit: a failed save with its message, not a tool killed by SIGXFSZ.
+  {
+    const vxtest::ScratchFolder dir("vexa-tools-ulimit");
+    const std::string big(4000, 'x');
+    const Outcome r = RunTool(Tool(), "script --data-dir '" + dir.path().string() + "'",
+                              "{\"cmd\":\"set_pref\",\"key\":\"Note\",\"value\":\"" + big + "\"}\n", "ulimit -f 2;");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    // What was saved before the big change stays whole.
+    const std::string kept = vxtest::ReadAll(dir.path() / "prefs.json");
+    EXPECT_TRUE(nlohmann::json::accept(kept)) << kept;
+    EXPECT_EQ(kept.find("Note"), std::string::npos);
+  }
 }
 
 TEST_F(Tools, ScriptMovesTheClockPausesAndDescribesTheGiftAndTraps) {

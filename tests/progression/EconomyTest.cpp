@@ -1,7 +1,12 @@
 // Gems, purple boxes, the reward tally and upgrade purchases.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "assets/GameApp.h"
+#include "automation/ScriptRunner.h"
+#include "platform/storage/PrefStore.h"
+#include "screens/PanelManager.h"
 #include "game/GameManager.h"
 #include "progression/LevelManager.h"
 #include "services/AdManager.h"
@@ -184,6 +189,57 @@ TEST_F(Economy, ResetSceneClearsTheTally) {
   EXPECT_FLOAT_EQ(lm.CollectedGemCount, 0.f);
   EXPECT_FLOAT_EQ(lm.CollectedPurpleBoxCount, 0.f);
   EXPECT_EQ(lm.binEarnedCount + lm.purpleBoxEarnedCount, 0);
+}
+
+// Played through the home screen as a finger would: the last level below the cap is bought, then
+// the button at the cap shows MAX and a press on it takes nothing, however many gems there are.
+TEST(CappedUpgrades, AtTheCapTheButtonShowsMaxAndAPressChargesNothing) {
+  using nlohmann::json;
+  struct Case {
+    const char* key;
+    int cap;
+    const char* button;
+  };
+  for (const Case& c : {Case{"HealthLevel", 300, "HealthButton"}, Case{"PowerLevel", 1000, "PowerButton"}}) {
+    SCOPED_TRACE(c.key);
+    bot::Session session;
+    ScriptRunner run(session);
+    auto send = [&](const json& cmd) { return run.HandleLine(cmd.dump()); };
+    send({{"cmd", "set_pref"}, {"key", c.key}, {"value", c.cap - 1}});
+    send({{"cmd", "set_pref"}, {"key", "GemCount"}, {"value", INT_MAX}});
+    send({{"cmd", "reset"}});
+    const json before = send({{"cmd", "widgets"}});
+    ASSERT_TRUE(before["at"].contains(c.button)) << before.dump();
+    const json at = before["at"][c.button];
+    ASSERT_EQ(send({{"cmd", "press_widget"}, {"name", c.button}})["ok"], true);
+    EXPECT_EQ(send({{"cmd", "get_pref"}, {"key", c.key}})["value"], c.cap);
+
+    send({{"cmd", "set_pref"}, {"key", "GemCount"}, {"value", INT_MAX}});
+    send({{"cmd", "reset"}});
+    EXPECT_FALSE(send({{"cmd", "widgets"}})["at"].contains(c.button));
+    PanelManager& pm = *session.game().panelManager;
+    const vx::Label* cost = c.cap == 300 ? pm.healthButtonUpgradeCostText : pm.powerButtonUpgradeCostText;
+    ASSERT_TRUE(cost);
+    EXPECT_EQ(cost->text, PanelManager::kMaxedText);
+    send({{"cmd", "press"}, {"x", at[0]}, {"y", at[1]}});
+    send({{"cmd", "step"}, {"frames", 1}});
+    send({{"cmd", "release"}});
+    send({{"cmd", "step"}, {"frames", 2}});
+    EXPECT_EQ(send({{"cmd", "get_pref"}, {"key", c.key}})["value"], c.cap);
+    EXPECT_EQ(send({{"cmd", "get_pref"}, {"key", "GemCount"}})["value"], INT_MAX);
+
+    // Nor does a video's reward raise it past the cap, or the level manager sell it when asked directly.
+    LevelManager& lm = *session.game().levelManager;
+    session.game().adManager->activeIncentivizedType =
+        c.cap == 300 ? IncentivizedType::UpgradeHealth : IncentivizedType::UpgradeDamage;
+    session.game().adManager->GiveReward();
+    if (c.cap == 300)
+      lm.UpgradeHealthLevel();
+    else
+      lm.UpgradePowerLevel();
+    EXPECT_EQ(session.app().prefs().GetInt(c.key), c.cap);
+    EXPECT_EQ(lm.GemCount(), INT_MAX);
+  }
 }
 
 }  // namespace

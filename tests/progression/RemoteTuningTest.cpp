@@ -62,6 +62,21 @@ TEST_F(RemoteTuning, DefaultsUntilTheFirstUpdate) {
   EXPECT_TRUE(lm.rcTestString.empty());
 }
 
+// Whole-number keys take a fraction towards zero, as the design says (2.7 is 2); the range is
+// checked on the whole number that is stored.
+TEST_F(RemoteTuning, WholeNumberKeysTruncateFractionsBeforeTheRangeCheck) {
+  struct Case {
+    const char* text;
+    int stored;  // rc_msc afterwards; its range is 1..30, default 10
+  };
+  for (const Case& c : {Case{"4.000001", 4}, Case{"30.999", 30}, Case{"0.999", 10}, Case{"-0.5", 10},
+                        Case{"1e1", 10}, Case{"1.5e1", 15}}) {
+    store.DeleteKey("rc_msc");
+    Update({{"rc_msc", c.text}});
+    EXPECT_EQ(lm.rc_msc(), c.stored) << c.text;
+  }
+}
+
 TEST_F(RemoteTuning, ValuesAreConvertedStoredAndTrailed) {
   Update({{"rc_msc", "2.7"}, {"rc_fel", "-1.5"}, {"rc_er", "0.08"}, {"rc_ts", "-"}, {"rc_sh", " 2 "}});
   EXPECT_EQ(lm.rc_msc(), 2);

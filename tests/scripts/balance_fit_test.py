@@ -56,7 +56,7 @@ def attempt(seed, n, won, bought=0):
 
 class Objective(unittest.TestCase):
     targets = {**fit.DEFAULT_TARGETS,
-               "winRate": [{"levels": "1-2", "band": [0.7, 0.9]}, {"levels": "3-", "band": [0.5, 0.8]}]}
+               "winRate": [{"levels": [1, 2], "range": [0.7, 0.9]}, {"levels": [3, None], "range": [0.5, 0.8]}]}
 
     def test_each_term_measures_its_own_target(self):
         summary = {"tunings": [{"levels": [level(1, 0.9), level(2, 1.0), level(3, 1.0, bonus=True),

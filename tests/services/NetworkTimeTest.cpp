@@ -48,14 +48,16 @@ int BoundUdpSocket(std::uint16_t& port) {
   return fd;
 }
 
-// Answers one request with whatever `reply` makes of it (nothing, when it gives nullopt).
+// Answers one request with whatever `reply` makes of it (nothing, when it gives nullopt), after
+// the datagrams `before` makes of it.
 class FakeTimeServer {
  public:
-  explicit FakeTimeServer(std::function<std::optional<Bytes>(const Bytes&)> reply) {
+  explicit FakeTimeServer(std::function<std::optional<Bytes>(const Bytes&)> reply,
+                          std::function<std::vector<Bytes>(const Bytes&)> before = nullptr) {
     fd_ = BoundUdpSocket(port_);
     timeval tv{2, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    thread_ = std::thread([this, reply = std::move(reply)] {
+    thread_ = std::thread([this, reply = std::move(reply), before = std::move(before)] {
       Bytes in(512);
       sockaddr_in from{};
       socklen_t len = sizeof from;
@@ -63,6 +65,8 @@ class FakeTimeServer {
       if (n < 0) return;
       in.resize(static_cast<std::size_t>(n));
       request_ = in;
+      if (before)
+        for (const Bytes& b : before(in)) ::sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
       if (auto out = reply(in))
         ::sendto(fd_, out->data(), out->size(), 0, reinterpret_cast<sockaddr*>(&from), len);
     });
@@ -179,6 +183,34 @@ INSTANTIATE_TEST_SUITE_P(Each, NetworkTimeFailure,
                                                      [](const Bytes&) { return std::optional<Bytes>(); },
                                                      "no reply within 300 ms"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One bad datagram (a stale answer, a spoofer's, a garbled one) once failed the whole query.
+TEST(NetworkTime, BadDatagramsBeforeTheAnswerAreSkipped) {
+  FakeTimeServer server([](const Bytes& q) { return Answer(q); },
+                        [](const Bytes& q) {
+                          Bytes spoofed = Answer(q), shortOne = Answer(q);
+                          std::fill(spoofed.begin() + 24, spoofed.begin() + 32, 0x11);
+                          shortOne.resize(20);
+                          return std::vector<Bytes>{spoofed, shortOne, Bytes{}};
+                        });
+  vxtest::LogCatcher log;
+  EXPECT_EQ(Helpers::GetNetworkTime(server.Settings(1000ms)), kTime) << log.All();
+}
+
+TEST(NetworkTime, OnlyBadDatagramsFailAtTheTimeOutWithTheLastOnesFault) {
+  FakeTimeServer server([](const Bytes&) { return std::optional<Bytes>(); },
+                        [](const Bytes& q) {
+                          Bytes r = Answer(q);
+                          r[1] = 16;
+                          return std::vector<Bytes>{r};
+                        });
+  vxtest::LogCatcher log;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Helpers::GetNetworkTime(server.Settings(300ms)), vx::MinDateTime());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 290ms) << "waited for a good one";
+  EXPECT_NE(log.All().find("no valid reply within 300 ms"), std::string::npos) << log.All();
+  EXPECT_NE(log.All().find("stratum 16"), std::string::npos) << log.All();
+}
 
 TEST(NetworkTime, AClosedPortOrNoServerSetFailsAtOnce) {
   std::uint16_t port = 0;

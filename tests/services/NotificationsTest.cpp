@@ -84,16 +84,20 @@ TEST(NotificationsStandIn, PendingRemindersAndChannelsOutliveTheProcessInTheData
 
 class DamagedFile : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(DamagedFile, IsLoggedAndReplacedAtTheNextWrite) {
+TEST_P(DamagedFile, IsSetAsideAndTheNextWriteStartsAfresh) {
   const vxtest::ScratchFolder dir("vexa-notifications");
   std::ofstream(dir.path() / Notifications::kFileName) << GetParam();
+  std::string error;
+  EXPECT_FALSE(Notifications::ReadFile(dir.path() / Notifications::kFileName, &error));
+  EXPECT_NE(error.find("damaged"), std::string::npos) << error;
   vxtest::LogCatcher log;
   Notifications n(In(dir.path()));
   EXPECT_TRUE(n.pending().empty());
-  EXPECT_TRUE(log.Has("damaged")) << GetParam();
-  std::string error;
-  EXPECT_FALSE(Notifications::ReadFile(dir.path() / Notifications::kFileName, &error));
-  EXPECT_NE(error.find("damaged"), std::string::npos);
+  EXPECT_TRUE(log.Has("set aside as notifications.json.damaged-")) << GetParam();
+  // Kept as it was for a look by hand.
+  const auto names = dir.Names();
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(vxtest::ReadAll(dir.path() / names[0]), GetParam());
   ASSERT_TRUE(n.RegisterChannel(kChannel));
   EXPECT_TRUE(Notifications::ReadFile(dir.path() / Notifications::kFileName, &error)) << error;
 }
@@ -104,7 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"format": 1, "channels": []})",
                       R"({"format": 1, "channels": [], "pending": [{"id": 1, "channel": "c", "title": "t",
                           "text": "x", "fireTimeUtc": "tomorrow"}]})",
-                      R"({"format": 1, "channels": [{"id": 5}], "pending": []})"));
+                      R"({"format": 1, "channels": [{"id": 5}], "pending": []})",
+                      // Numbers that do not fit an int, or are not whole, once converted with UB or read as 1.
+                      R"({"format": 1, "channels": [{"id": "c", "name": "n", "importance": 1e30, "description": ""}],
+                          "pending": []})",
+                      R"({"format": 1, "channels": [], "pending": [{"id": 1e30, "channel": "c", "title": "t",
+                          "text": "x", "fireTimeUtc": "2026-01-02 19:00:00"}]})",
+                      R"({"format": 1e300, "channels": [], "pending": []})",
+                      R"({"format": 1.5, "channels": [], "pending": []})",
+                      R"({"format": 1, "channels": [], "pending": [{"id": 4294967297, "channel": "c", "title": "t",
+                          "text": "x", "fireTimeUtc": "2026-01-02 19:00:00"}]})"));
 
 // Fails every rename, as a full or read-only disk might at the last step of a save.
 class RenameFails final : public PrefFileSystem {

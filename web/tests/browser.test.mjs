@@ -48,7 +48,7 @@ test('the page loads, draws its first frame and logs no error', {timeout: 120000
 test('without ?automation the page exposes nothing of it', {timeout: 120000}, async () => {
   await open('?seed=3');
   assert.equal(await page.evaluate(() => typeof window.vexa), 'undefined');
-  const reply = await page.evaluate(() => Module.ccall('vexa_command', 'string', ['string'], ['{"cmd":"state"}']));
+  const reply = await page.evaluate(() => Module.ccall('vexa_command', 'string', ['string', 'number'], ['{"cmd":"state"}', 15]));
   assert.equal(JSON.parse(reply).ok, false);
 });
 

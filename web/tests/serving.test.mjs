@@ -104,8 +104,15 @@ test('the site carries the shipped tuning, and a load asks for nothing it lacks'
 });
 
 // Runs web/serve.mjs; resolves with its exit code and output once it exits or prints its address.
+const children = new Set();
+after(() => {
+  for (const c of children) c.kill();  // a test that failed half-way leaves none running
+});
+
 function serve(args, env = {}) {
   const child = spawn(process.execPath, [serveScript, '--dir', site, ...args], {env: {...process.env, ...env}});
+  children.add(child);
+  child.on('exit', () => children.delete(child));
   let out = '', err = '';
   child.stdout.on('data', (d) => (out += d));
   child.stderr.on('data', (d) => (err += d));

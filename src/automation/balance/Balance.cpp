@@ -14,6 +14,8 @@
 #include "automation/balance/Progress.h"
 #include "automation/balance/Workers.h"
 #include "platform/services/Analytics.h"
+#include "platform/storage/BoundedJson.h"
+#include "platform/storage/DataFile.h"
 
 extern char** environ;
 
@@ -23,6 +25,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+// One attempt's line, or a sweep's settings: a few KiB; this bounds what a shard from elsewhere holds.
+constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
 
 bool WriteText(const fs::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -55,13 +60,13 @@ json ShardsJson(const std::vector<Shard>& shards) {
 }  // namespace
 
 std::optional<Tuning> ReadTuning(const fs::path& file, std::string* why) {
-  const auto text = ReadText(file);
-  if (!text) {
-    if (why) *why = "cannot read " + file.string();
+  const vx::DataFileRead read = vx::ReadDataFile(*vx::PrefFileSystem::Posix(), file, vx::kSettingsMaxBytes);
+  if (!read.ok()) {
+    if (why) *why = "cannot read " + file.string() + (read.problem.empty() ? "" : ": " + read.problem);
     return std::nullopt;
   }
   std::string reason;
-  const auto values = vx::Analytics::ParseRemoteConfig(*text, &reason);
+  const auto values = vx::Analytics::ParseRemoteConfig(read.text, &reason);
   if (!values) {
     if (why) *why = file.string() + ": " + reason;
     return std::nullopt;
@@ -93,14 +98,15 @@ std::string RenderReport(const fs::path& dir) {
 
 std::string WriteSweep(const fs::path& out, const SummarySettings& settings, std::vector<json> runs,
                        const std::vector<Shard>& shards, bool report, const json& failures) {
-  std::error_code ec;
-  fs::create_directories(out, ec);
-  if (ec) return "cannot create " + out.string() + ": " + ec.message();
+  // Summed up first: runs that do not read leave no folder behind.
   SortRuns(settings, runs);
   std::string lines;
   for (const json& r : runs) lines += r.dump() + "\n";
   json summary = Summarize(settings, runs);
   summary["failures"] = failures;
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  if (ec) return "cannot create " + out.string() + ": " + ec.message();
   const json sweep{{"settings", settings.ToJson()}, {"shards", ShardsJson(shards)}, {"failures", failures}};
   // The runs last and by a rename: until then the lines written as the careers went stay whole.
   if (!WriteText(out / "summary.json", summary.dump(1) + "\n") || !WriteText(out / "summary.csv", SummaryCsv(summary)) ||
@@ -245,8 +251,8 @@ std::string RunSweep(const SweepOptions& options, std::string* failed) {
   };
   WorkerEvents events;
   events.onLine = [&](std::size_t task, const std::string& line) {
-    json j = json::parse(line, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    json j = vx::ParseBoundedJson(line, kMaxLineBytes, nullptr).value_or(json());
+    if (!j.is_object()) {
       // Not ours: something in the game wrote to standard output. Pass it on rather than lose it.
       std::fprintf(stderr, "%s\n", line.c_str());
       return true;
@@ -304,7 +310,7 @@ std::string MergeSweeps(const std::vector<fs::path>& dirs, const fs::path& out, 
     const auto sweepText = ReadText(dir / "sweep.json");
     const auto runsText = ReadText(dir / "runs.jsonl");
     if (!sweepText || !runsText) return dir.string() + " holds no sweep (sweep.json and runs.jsonl)";
-    const json sweep = json::parse(*sweepText, nullptr, false);
+    const json sweep = vx::ParseBoundedJson(*sweepText, kMaxLineBytes, nullptr).value_or(json());
     std::string why;
     const auto these = sweep.is_object() && sweep.contains("settings")
                            ? SummarySettings::FromJson(sweep.at("settings"), &why)
@@ -318,7 +324,10 @@ std::string MergeSweeps(const std::vector<fs::path>& dirs, const fs::path& out, 
     }
     for (const json& f : sweep.value("failures", json::array())) failures.push_back(f);
     for (const json& sh : sweep.value("shards", json::array())) {
-      const Shard x{sh.at(0).get<int>(), sh.at(1).get<int>()};
+      const auto index = sh.is_array() && sh.size() == 2 ? vx::JsonToInt(sh[0]) : std::nullopt;
+      const auto count = sh.is_array() && sh.size() == 2 ? vx::JsonToInt(sh[1]) : std::nullopt;
+      if (!index || !count) return (dir / "sweep.json").string() + " has a shard that is not two whole numbers";
+      const Shard x{*index, *count};
       if (!seen.insert({x.index, x.count}).second)
         return "shard " + std::to_string(x.index) + "/" + std::to_string(x.count) + " is given twice";
       shards.push_back(x);
@@ -326,9 +335,9 @@ std::string MergeSweeps(const std::vector<fs::path>& dirs, const fs::path& out, 
     std::istringstream in(*runsText);
     for (std::string line; std::getline(in, line);) {
       if (line.empty()) continue;
-      json r = json::parse(line, nullptr, false);
-      if (r.is_discarded()) return (dir / "runs.jsonl").string() + " has a line that does not read";
-      runs.push_back(std::move(r));
+      auto r = vx::ParseBoundedJson(line, kMaxLineBytes, nullptr);
+      if (!r) return (dir / "runs.jsonl").string() + " has a line that does not read";
+      runs.push_back(std::move(*r));
     }
   }
   if (!settings) return "no folders to merge";
@@ -339,7 +348,12 @@ std::string MergeSweeps(const std::vector<fs::path>& dirs, const fs::path& out, 
                                  std::to_string(x.count) + ")";
   for (int k = 1; k <= count; ++k)
     if (!seen.count({k, count})) return "shard " + std::to_string(k) + "/" + std::to_string(count) + " is missing";
-  return WriteSweep(out, *settings, std::move(runs), {{1, 1}}, report, failures);
+  try {
+    return WriteSweep(out, *settings, std::move(runs), {{1, 1}}, report, failures);
+  } catch (const std::exception& e) {
+    // A run line of the wrong shape, from a shard written elsewhere.
+    return "the runs of those folders do not read: " + std::string(e.what());
+  }
 }
 
 }  // namespace vexa::balance

@@ -34,8 +34,10 @@ json Wallet(GameManager& gm) {
                 {"health", pm.healthButton, lm.HealthLevelCost()}};
   json prices = json::object(), all = json::object();
   for (const auto& o : offers) {
-    // A maxed fire rate is not for sale, so it has no next price.
+    // A maxed upgrade is not for sale, so it has no next price.
     if (o.button == pm.firerateButton && lm.FireRateLevelMaxed()) continue;
+    if (o.button == pm.powerButton && lm.PowerLevelMaxed()) continue;
+    if (o.button == pm.healthButton && lm.HealthLevelMaxed()) continue;
     all[o.name] = LevelManager::RoundedPrice(o.price);
     if (o.button && o.button->gameObject().activeInHierarchy()) prices[o.name] = all[o.name];
   }

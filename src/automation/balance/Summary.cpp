@@ -7,10 +7,13 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <tuple>
 
 #include "automation/balance/CareerStats.h"
 #include "automation/balance/Intervals.h"
+#include "platform/core/CheckedMath.h"
+#include "platform/storage/BoundedJson.h"
 #include "progression/TuningTable.h"
 
 namespace vexa::balance {
@@ -18,6 +21,19 @@ namespace vexa::balance {
 using nlohmann::json;
 
 namespace {
+
+// Runs and settings may come from another host's shard: whole numbers are read only when they
+// are whole and fit, never through a float-to-int conversion.
+int Int(const json& v) {
+  if (const auto i = vx::JsonToInt(v)) return *i;
+  throw std::runtime_error("a whole number was expected, not " + v.dump().substr(0, 40));
+}
+
+std::uint64_t Seed(const json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+  if (const auto i = vx::JsonToInt64(v); i && *i >= 0) return static_cast<std::uint64_t>(*i);
+  throw std::runtime_error("a seed was expected, not " + v.dump().substr(0, 40));
+}
 
 const char* const kCauses[] = {"enemyShot", "trap", "box", "gate", "crash"};
 const char* const kUpgrades[] = {"power", "fireRate", "health"};
@@ -44,7 +60,7 @@ int CheapestPrice(const json& wallet) {
   int best = 0;
   bool any = false;
   for (const auto& [name, price] : wallet.at("prices").items()) {
-    const int p = price.get<int>();
+    const int p = Int(price);
     if (!any || p < best) best = p;
     any = true;
   }
@@ -60,7 +76,7 @@ const Band* BandOf(const std::vector<Band>& bands, int level) {
 // Per career: the sum over its attempts at a level of what `of` reads from each.
 std::vector<double> PerCareer(const std::vector<const json*>& runs, const std::function<double(const json&)>& of) {
   std::map<std::uint64_t, double> sums;
-  for (const json* r : runs) sums[r->at("seed").get<std::uint64_t>()] += of(*r);
+  for (const json* r : runs) sums[Seed(r->at("seed"))] += of(*r);
   std::vector<double> v;
   for (const auto& [seed, x] : sums) v.push_back(x);
   return v;
@@ -112,7 +128,7 @@ json LevelStats(const SummarySettings& settings, int level, const std::vector<co
   int wins = 0;
   bool bonus = false;
   for (const json* r : runs) {
-    const auto seed = r->at("seed").get<std::uint64_t>();
+    const auto seed = Seed(r->at("seed"));
     careers.insert(seed);
     bonus = bonus || r->value("bonus", false);
     const bool won = r->at("won").get<bool>();
@@ -120,7 +136,7 @@ json LevelStats(const SummarySettings& settings, int level, const std::vector<co
     maxCrowd.push_back(r->at("maxCrowd").get<double>());
     earned.push_back(r->at("gems").get<double>());
     banked.push_back(r->at("gemsBanked").get<double>());
-    for (const auto& [cause, n] : r->at("deaths").items()) deaths[cause] += n.get<int>();
+    for (const auto& [cause, n] : r->at("deaths").items()) deaths[cause] = vx::SaturatingAdd(deaths[cause], Int(n));
     skipped += r->value("skipped", false) ? 1 : 0;
     if (won) {
       ++wins;
@@ -228,23 +244,23 @@ json SummarySettings::ToJson() const {
 std::optional<SummarySettings> SummarySettings::FromJson(const json& j, std::string* why) {
   try {
     SummarySettings s;
-    s.firstLevel = j.at("levels").at(0).get<int>();
-    s.lastLevel = j.at("levels").at(1).get<int>();
-    s.firstSeed = j.at("seeds").at(0).get<std::uint64_t>();
-    s.lastSeed = j.at("seeds").at(1).get<std::uint64_t>();
+    s.firstLevel = Int(j.at("levels").at(0));
+    s.lastLevel = Int(j.at("levels").at(1));
+    s.firstSeed = Seed(j.at("seeds").at(0));
+    s.lastSeed = Seed(j.at("seeds").at(1));
     s.policy = j.at("policy").get<std::string>();
     s.skill = j.at("skill").get<std::string>();
     s.bot = j.at("bot").get<std::string>();
     s.ads = j.value("ads", std::string());
-    s.attempts = j.at("attempts").get<int>();
+    s.attempts = Int(j.at("attempts"));
     s.player = j.value("player", json::object());
     s.targets = j.value("targets", json::object());
     for (const json& b : j.at("bands"))
-      s.bands.push_back({b.at("levels").at(0).get<int>(), b.at("levels").at(1).is_null() ? 0 : b.at("levels").at(1).get<int>(),
+      s.bands.push_back({Int(b.at("levels").at(0)), b.at("levels").at(1).is_null() ? 0 : Int(b.at("levels").at(1)),
                          b.at("winRate").at(0).get<double>(), b.at("winRate").at(1).get<double>()});
     for (const json& t : j.at("tunings")) s.tunings.push_back({t.at("name").get<std::string>(), t.at("values")});
     return s;
-  } catch (const json::exception& e) {
+  } catch (const std::exception& e) {
     if (why) *why = e.what();
     return std::nullopt;
   }
@@ -264,8 +280,8 @@ void SortRuns(const SummarySettings& settings, std::vector<json>& runs) {
   for (std::size_t i = 0; i < settings.tunings.size(); ++i) order[settings.tunings[i].name] = i;
   auto key = [&](const json& r) {
     const auto it = order.find(r.at("tuning").get<std::string>());
-    return std::make_tuple(it == order.end() ? order.size() : it->second, r.at("seed").get<std::uint64_t>(),
-                           r.at("level").get<int>(), r.at("attempt").get<int>());
+    return std::make_tuple(it == order.end() ? order.size() : it->second, Seed(r.at("seed")),
+                           Int(r.at("level")), Int(r.at("attempt")));
   };
   std::stable_sort(runs.begin(), runs.end(), [&](const json& a, const json& b) { return key(a) < key(b); });
 }
@@ -278,7 +294,7 @@ json Summarize(const SummarySettings& settings, std::vector<json> runs) {
   for (const Tuning& t : settings.tunings) {
     std::map<int, std::vector<const json*>> byLevel;
     for (const json& r : runs)
-      if (r.at("tuning") == t.name) byLevel[r.at("level").get<int>()].push_back(&r);
+      if (r.at("tuning") == t.name) byLevel[Int(r.at("level"))].push_back(&r);
     json levels = json::array();
     for (const auto& [level, list] : byLevel) {
       json s = LevelStats(settings, level, list);
@@ -288,7 +304,7 @@ json Summarize(const SummarySettings& settings, std::vector<json> runs) {
     // Runs are sorted by seed, level and attempt: each career's in its order.
     std::map<std::uint64_t, std::vector<const json*>> bySeed;
     for (const json& r : runs)
-      if (r.at("tuning") == t.name) bySeed[r.at("seed").get<std::uint64_t>()].push_back(&r);
+      if (r.at("tuning") == t.name) bySeed[Seed(r.at("seed"))].push_back(&r);
     std::vector<json> careers;
     for (const auto& [seed, list] : bySeed) careers.push_back(CareerFigures(list, settings.firstLevel));
     json totals = CareerTotals(careers);

@@ -12,6 +12,9 @@ using namespace std::chrono;
 // 1900-01-01 00:00:00 UTC, where era 0 starts.
 const DateTime kEra0 = MakeDateTime(1900, 1, 1);
 constexpr std::int64_t kEraSeconds = std::int64_t{1} << 32;
+// A quarter of an era, 2^30 s (34 years): a server time further than that from our own clock is
+// read in the wrong era or is no time at all (a zeroed or made-up field).
+constexpr milliseconds kMaxClockGap{(std::int64_t{1} << 30) * 1000};
 
 std::uint32_t ReadBig32(std::span<const std::uint8_t> b, std::size_t at) {
   return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
@@ -83,8 +86,12 @@ std::optional<DateTime> ParseSntpReply(std::span<const std::uint8_t> reply, NtpT
     Fail(error, "reply does not answer our request (origin differs)");
   else if (ReadTimestamp(reply, 40) == NtpTimestamp{})
     Fail(error, "reply has no transmit time");
+  else if (const DateTime t = NtpToDateTime(ReadTimestamp(reply, 40)), ours = NtpToDateTime(sentTransmit);
+           t - ours > kMaxClockGap || ours - t > kMaxClockGap)
+    Fail(error, "reply's transmit time " + FormatDateTime(t) + " is more than 34 years from this device's clock (" +
+                    FormatDateTime(ours) + ")");
   else
-    return NtpToDateTime(ReadTimestamp(reply, 40));
+    return t;
   return std::nullopt;
 }
 
@@ -117,13 +124,27 @@ std::optional<DateTime> QuerySntp(const SntpSettings& settings, std::string* err
     Fail(error, why);
     return std::nullopt;
   }
+  // A bad datagram (stale, spoofed, garbled) may come before the server's answer: each is set
+  // aside and the wait goes on until the time-out, which then reports the last one's fault.
+  const auto deadline = steady_clock::now() + settings.timeout;
+  std::string lastBad;
+  why = "no reply within " + std::to_string(settings.timeout.count()) + " ms";
   std::array<std::uint8_t, 512> reply{};
-  const auto got = socket.Receive(reply, &why);
-  if (!got) {
-    Fail(error, why + " from " + server.ToString());
-    return std::nullopt;
+  for (;;) {
+    const auto left = ceil<milliseconds>(deadline - steady_clock::now());
+    if (left.count() <= 0 || !socket.SetReceiveTimeout(left, &why)) break;
+    const auto got = socket.Receive(reply, &why);
+    if (!got) break;
+    std::string bad;
+    if (auto t = ParseSntpReply(std::span(reply.data(), *got), sent, &bad)) return t;
+    lastBad = std::move(bad);
   }
-  return ParseSntpReply(std::span(reply.data(), *got), sent, error);
+  if (lastBad.empty())
+    Fail(error, why + " from " + server.ToString());
+  else
+    Fail(error, "no valid reply within " + std::to_string(settings.timeout.count()) + " ms from " +
+                    server.ToString() + "; the last one: " + lastBad);
+  return std::nullopt;
 }
 
 }  // namespace vx::net

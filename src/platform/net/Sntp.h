@@ -34,7 +34,9 @@ std::array<std::uint8_t, kSntpPacketSize> MakeSntpRequest(NtpTimestamp transmit)
 // The server's transmit time from a reply to a request sent with `sentTransmit`; nullopt, with
 // the reason, unless the reply is at least 48 bytes, its leap indicator is not 3 (unsynchronised),
 // its version is 3 or 4, its mode is 4 (server), its stratum is 1 to 15 (0 is a refusal), its
-// origin is `sentTransmit` and its transmit time is not zero. Pure, for any bytes.
+// origin is `sentTransmit` and its transmit time is not zero and within 2^30 s (34 years) of
+// `sentTransmit`, this device's clock when it asked: a time further off than that is not of this
+// era. Pure, for any bytes.
 std::optional<DateTime> ParseSntpReply(std::span<const std::uint8_t> reply, NtpTimestamp sentTransmit,
                                        std::string* error);
 
@@ -44,8 +46,9 @@ struct SntpSettings {
   std::chrono::milliseconds timeout{3000};
 };
 
-// Resolves the host (IPv4 first, else whatever it has), sends one request and checks the reply.
-// Blocks for up to the look-up plus the time-out.
+// Resolves the host (IPv4 first, else whatever it has), sends one request and waits for a reply
+// that passes ParseSntpReply, skipping any that do not, until the time-out. Blocks for up to the
+// look-up plus the time-out.
 std::optional<DateTime> QuerySntp(const SntpSettings& settings, std::string* error);
 
 }  // namespace vx::net

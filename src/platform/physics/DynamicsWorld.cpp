@@ -52,31 +52,49 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
 }
 
 void DynamicsWorld::StepMovers(btScalar dt, std::vector<btCollisionObject*>& movers) {
-  // Bullet visits objects in its array's order; the broadphase tree and the order it finds new
-  // pairs in depend on it.
-  std::sort(movers.begin(), movers.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
-    return a->getWorldArrayIndex() < b->getWorldArrayIndex();
-  });
   for (btCollisionObject* o : movers)
     if (btRigidBody* body = btRigidBody::upcast(o); body && body->isKinematicObject()) body->saveKinematicState(dt);
   btDispatcherInfo& info = getDispatchInfo();
   info.m_timeStep = dt;
   info.m_stepCount = 0;
   info.m_debugDraw = getDebugDrawer();
-  for (btCollisionObject* o : movers) updateSingleAabb(o);
+  // Bullet visits objects in its array's order; the broadphase tree and the order it finds new
+  // pairs in depend on it. With many movers its own pass over every object is the cheaper way.
+  const bool many = movers.size() * 4 > static_cast<std::size_t>(m_collisionObjects.size());
+  if (many) {
+    updateAabbs();  // the active objects: the movers
+  } else {
+    std::sort(movers.begin(), movers.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+      return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+    for (btCollisionObject* o : movers) updateSingleAabb(o);
+  }
   computeOverlappingPairs();
 
   // The pairs with a mover in the order Bullet's own pass would reach them: the pair array's.
-  // Every other pair joins two sleepers, which that pass leaves alone.
+  // Every other pair joins two sleepers, which that pass leaves alone. When most pairs have a
+  // mover, walking the array itself is cheaper than finding them.
   pairs_.clear();
   btOverlappingPairCache* cache = m_broadphasePairCache->getOverlappingPairCache();
-  for (btCollisionObject* o : movers) {
-    btBroadphaseProxy* self = o->getBroadphaseHandle();
-    for (btBroadphaseProxy* other : BodyOf(o)->paired)
-      if (btBroadphasePair* p = cache->findPair(self, other)) pairs_.push_back(p);
+  btBroadphasePairArray& all = cache->getOverlappingPairArray();
+  std::size_t reach = 0;
+  for (btCollisionObject* o : movers) reach += BodyOf(o)->paired.size();
+  if (reach * 2 > static_cast<std::size_t>(all.size())) {
+    for (int i = 0; i < all.size(); ++i) {
+      btBroadphasePair& p = all[i];
+      if (static_cast<const btCollisionObject*>(p.m_pProxy0->m_clientObject)->isActive() ||
+          static_cast<const btCollisionObject*>(p.m_pProxy1->m_clientObject)->isActive())
+        pairs_.push_back(&p);
+    }
+  } else {
+    for (btCollisionObject* o : movers) {
+      btBroadphaseProxy* self = o->getBroadphaseHandle();
+      for (btBroadphaseProxy* other : BodyOf(o)->paired)
+        if (btBroadphasePair* p = cache->findPair(self, other)) pairs_.push_back(p);
+    }
+    std::sort(pairs_.begin(), pairs_.end());
+    pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
   }
-  std::sort(pairs_.begin(), pairs_.end());
-  pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
   auto* dispatcher = static_cast<btCollisionDispatcher*>(m_dispatcher1);
   btNearCallback nearCallback = dispatcher->getNearCallback();
   bool metDynamic = false;

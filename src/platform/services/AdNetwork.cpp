@@ -170,12 +170,14 @@ bool AdNetwork::Close() {
   std::shared_ptr<Ad> self = std::move(showing_);
   showing_ = nullptr;
   self->state_ = AdState::None;
-  Log(watched_ ? "closed" : "closed_early", self.get());
+  const char* what = watched_ ? "closed" : "closed_early";
   if (Draw(settings_.loseClosed)) {
+    Log(what, self.get());
     Log("close_lost", self.get());
     return true;
   }
-  Schedule(0.0, "closed", self, [self] { self->OnAdClosed.Raise(); });
+  // Logged once, when the event goes out, as every other event is.
+  Schedule(0.0, what, self, [self] { self->OnAdClosed.Raise(); });
   return true;
 }
 

@@ -4,12 +4,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/FloatText.h"
+#include "platform/storage/BoundedJson.h"
+#include "platform/storage/DataFile.h"
 
 namespace vx {
 
@@ -95,8 +96,14 @@ std::optional<AdSettings> AdSettings::Parse(const std::string& text, const AdSet
 
 std::optional<AdSettings> AdSettings::ParseJson(const std::string& text, const AdSettings& base,
                                                 std::string* error) {
-  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  std::string why;
+  const auto parsed = ParseBoundedJson(text, kSettingsMaxBytes, &why);
+  if (!parsed) {
+    Fail(error, "not valid JSON: " + why);
+    return std::nullopt;
+  }
+  const nlohmann::json& j = *parsed;
+  if (!j.is_object()) {
     Fail(error, "not a JSON object of key -> number");
     return std::nullopt;
   }
@@ -120,13 +127,14 @@ std::optional<AdSettings> AdSettings::ForRun(const std::optional<std::filesystem
   }
   AdSettings s;
   if (folder) {
-    const std::filesystem::path file = *folder / "ads.json";
-    std::ifstream in(file);
-    if (in) {
-      std::stringstream content;
-      content << in.rdbuf();
+    const DataFileRead file = ReadDataFile(*PrefFileSystem::Posix(), *folder / "ads.json", kSettingsMaxBytes);
+    if (file.status == DataFileRead::Status::Refused) {
+      Fail(error, "ads.json: " + file.problem);
+      return std::nullopt;
+    }
+    if (file.ok()) {
       std::string why;
-      auto fromFile = ParseJson(content.str(), s, &why);
+      auto fromFile = ParseJson(file.text, s, &why);
       if (!fromFile) {
         Fail(error, "ads.json: " + why);
         return std::nullopt;

@@ -1,11 +1,11 @@
 #include "platform/services/Analytics.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/storage/BoundedJson.h"
+#include "platform/storage/DataFile.h"
 
 namespace vx {
 
@@ -74,8 +74,10 @@ std::optional<std::map<std::string, std::string>> Analytics::ParseRemoteConfig(c
     if (error) *error = std::move(why);
     return std::nullopt;
   };
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) return fail("not valid JSON");
+  std::string why;
+  const auto parsed = ParseBoundedJson(text, kSettingsMaxBytes, &why);
+  if (!parsed) return fail("not valid JSON: " + why);
+  const nlohmann::json& j = *parsed;
   if (!j.is_object()) return fail("not a JSON object of key -> text");
   std::map<std::string, std::string> out;
   for (auto it = j.begin(); it != j.end(); ++it) {
@@ -91,15 +93,17 @@ std::optional<std::map<std::string, std::string>> Analytics::ParseRemoteConfig(c
 }
 
 bool Analytics::LoadRemoteConfigFile(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) {
+  const DataFileRead read = ReadDataFile(*PrefFileSystem::Posix(), file, kSettingsMaxBytes);
+  if (read.status == DataFileRead::Status::Missing) {
     Log("Analytics: no remote configuration at " + file.string());
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  if (!read.ok()) {
+    LogWarning("Analytics: remote configuration " + file.string() + " ignored: " + read.problem);
+    return false;
+  }
   std::string why;
-  auto values = ParseRemoteConfig(ss.str(), &why);
+  auto values = ParseRemoteConfig(read.text, &why);
   if (!values) {
     LogWarning("Analytics: remote configuration " + file.string() + " ignored: " + why);
     return false;

@@ -1,10 +1,12 @@
 #include "platform/services/Notifications.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
-#include "platform/storage/AtomicFile.h"
+#include "platform/storage/BoundedJson.h"
+#include "platform/storage/DataFile.h"
 
 namespace vx {
 namespace {
@@ -24,21 +26,47 @@ json ToJson(const PendingNotification& p) {
               {"fireTimeUtc", FormatDateTime(p.notification.fireTime)}};
 }
 
-// Throws json errors on a wrong shape; the caller turns them into a reason.
+// Throws on a wrong shape; the caller turns it into a reason.
+struct Shape : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+int WholeNumber(const json& v, const char* what) {
+  if (const auto n = JsonToInt(v)) return *n;
+  throw Shape(std::string(what) + " is not a whole number in the int range");
+}
+
+std::string TextOf(const json& v, const char* what) {
+  if (!v.is_string()) throw Shape(std::string(what) + " is not text");
+  return v.get<std::string>();
+}
+
+const json& Member(const json& o, const char* key) {
+  if (!o.is_object() || !o.contains(key)) throw Shape(std::string("no \"") + key + "\"");
+  return o.at(key);
+}
+
+const json& List(const json& o, const char* key) {
+  const json& v = Member(o, key);
+  if (!v.is_array()) throw Shape(std::string("\"") + key + "\" is not a list");
+  return v;
+}
+
 Notifications::FileContent FromJson(const json& doc) {
-  if (!doc.is_object() || doc.value("format", 0) != kFormat)
-    throw std::runtime_error("not a format-1 notifications file");
+  if (!doc.is_object() || !doc.contains("format") || JsonToInt(doc["format"]) != kFormat)
+    throw Shape("not a format-1 notifications file");
   Notifications::FileContent out;
-  for (const json& c : doc.at("channels")) {
-    out.channels.push_back({c.at("id").get<std::string>(), c.at("name").get<std::string>(),
-                            c.at("importance").get<int>(), c.at("description").get<std::string>()});
+  for (const json& c : List(doc, "channels")) {
+    out.channels.push_back({TextOf(Member(c, "id"), "a channel id"), TextOf(Member(c, "name"), "a channel name"),
+                            WholeNumber(Member(c, "importance"), "an importance"),
+                            TextOf(Member(c, "description"), "a channel description")});
   }
-  for (const json& p : doc.at("pending")) {
-    const auto when = ParseDateTime(p.at("fireTimeUtc").get<std::string>());
-    if (!when) throw std::runtime_error("a fire time is not yyyy-MM-dd HH:mm:ss");
-    out.pending.push_back({p.at("id").get<int>(),
-                           p.at("channel").get<std::string>(),
-                           {p.at("title").get<std::string>(), p.at("text").get<std::string>(), *when}});
+  for (const json& p : List(doc, "pending")) {
+    const auto when = ParseDateTime(TextOf(Member(p, "fireTimeUtc"), "a fire time"));
+    if (!when) throw Shape("a fire time is not yyyy-MM-dd HH:mm:ss");
+    out.pending.push_back({WholeNumber(Member(p, "id"), "an id"),
+                           TextOf(Member(p, "channel"), "a channel"),
+                           {TextOf(Member(p, "title"), "a title"), TextOf(Member(p, "text"), "a text"), *when}});
   }
   return out;
 }
@@ -53,13 +81,21 @@ Notifications::Notifications(Settings settings)
     return true;
   };
   const auto file = filePath();
-  if (!file || !fs_->Exists(*file)) return;
+  // A missing file (or a link to one not made yet) is no list yet; anything else is read or set aside.
+  if (!file || ReadDataFile(*fs_, *file, kSettingsMaxBytes).status == DataFileRead::Status::Missing) return;
   std::string error;
   if (auto content = ReadFile(*file, &error, fs_.get())) {
     channels_ = std::move(content->channels);
     pending_ = std::move(content->pending);
   } else {
-    LogWarning("Notifications: " + error + "; starting with none pending");
+    // Kept for a look by hand rather than written over at the next change.
+    std::error_code ec;
+    if (const auto aside = SetAsideDataFile(*fs_, *file, SystemClock().UtcNow(), &ec))
+      LogWarning("Notifications: " + error + "; set aside as " + aside->filename().string() +
+                 "; starting with none pending");
+    else
+      LogWarning("Notifications: " + error + "; could not set it aside (" + ec.message() +
+                 "); starting with none pending");
   }
 }
 
@@ -75,13 +111,14 @@ std::optional<Notifications::FileContent> Notifications::ReadFile(const std::fil
     posix = PrefFileSystem::Posix();
     fs = posix.get();
   }
-  std::string text;
-  if (const std::error_code ec = fs->Read(file, text)) {
-    if (error) *error = file.string() + ": " + ec.message();
+  std::string problem;
+  const auto doc = ReadDataJson(*fs, file, kSettingsMaxBytes, &problem);
+  if (!doc) {
+    if (error) *error = file.string() + (problem.empty() ? ": no such file" : " is damaged (" + problem + ")");
     return std::nullopt;
   }
   try {
-    return FromJson(json::parse(text));
+    return FromJson(*doc);
   } catch (const std::exception& e) {
     if (error) *error = file.string() + " is damaged (" + e.what() + ")";
     return std::nullopt;
@@ -95,7 +132,7 @@ bool Notifications::Persist() {
   for (const auto& c : channels_) doc["channels"].push_back(ToJson(c));
   for (const auto& p : pending_) doc["pending"].push_back(ToJson(p));
   const std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
-  if (const auto failed = WriteFileAtomically(*fs_, *file, text)) {
+  if (const auto failed = WriteDataFile(*fs_, *file, text)) {
     LogWarning(std::string("Notifications: saving failed at ") + failed->step + " (" +
                failed->error.message() + ")");
     return false;

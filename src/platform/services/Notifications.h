@@ -47,7 +47,8 @@ class Notifications {
     std::shared_ptr<PrefFileSystem> fileSystem;
   };
 
-  // Loads what an earlier run left pending; a damaged file is logged and replaced at the next write.
+  // Loads what an earlier run left pending; a damaged file is set aside (logged) and the list starts
+  // empty. Saves go beside the target when the file is a link.
   explicit Notifications(Settings settings);
   Notifications() : Notifications(Settings{}) {}
 

@@ -50,9 +50,12 @@ class ReviewOperation {
 
 class ReviewService {
  public:
+  static constexpr const char* kFileName = "review.json";
   // `answer`: none takes the one in review.json in `folder`, else NotAvailable. The counts in
   // review.json carry on from an earlier run; a memory-only service (no folder) keeps them here.
-  // review.json is written atomically through `fs` (the plain file system when none is given).
+  // review.json is written atomically through `fs` (the plain file system when none is given),
+  // beside its target when it is a link. A damaged one is set aside and the counts start at 0;
+  // they stop at the int range's top.
   explicit ReviewService(std::optional<ReviewAnswer> answer = std::nullopt,
                          std::optional<std::filesystem::path> folder = std::nullopt,
                          std::shared_ptr<PrefFileSystem> fs = nullptr);
@@ -66,6 +69,7 @@ class ReviewService {
   int prompts() const { return prompts_; }
 
  protected:
+  void Load(const std::filesystem::path& file);
   void SaveState() const;
   ReviewAnswer answer_ = ReviewAnswer::NotAvailable;
   std::optional<std::filesystem::path> folder_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 namespace vx {
@@ -20,6 +21,10 @@ std::error_code NotRegular(const struct stat& st) {
 class PosixFileSystem final : public PrefFileSystem {
  public:
   std::error_code Read(const std::filesystem::path& file, std::string& out) override {
+    return ReadAtMost(file, out, SIZE_MAX);
+  }
+
+  std::error_code ReadAtMost(const std::filesystem::path& file, std::string& out, std::size_t maxBytes) override {
     out.clear();
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return LastError();
@@ -32,6 +37,10 @@ class PosixFileSystem final : public PrefFileSystem {
       ::close(fd);
       return ec;
     }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+      ::close(fd);
+      return std::make_error_code(std::errc::file_too_large);
+    }
     char buf[16384];
     for (;;) {
       const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -43,6 +52,11 @@ class PosixFileSystem final : public PrefFileSystem {
         return ec;
       }
       out.append(buf, static_cast<std::size_t>(n));
+      if (out.size() > maxBytes) {  // grown since the check
+        out.clear();
+        ::close(fd);
+        return std::make_error_code(std::errc::file_too_large);
+      }
     }
     ::close(fd);
     return {};
@@ -106,6 +120,14 @@ class PosixFileSystem final : public PrefFileSystem {
 };
 
 }  // namespace
+
+std::error_code PrefFileSystem::ReadAtMost(const std::filesystem::path& file, std::string& out,
+                                           std::size_t maxBytes) {
+  if (const std::error_code ec = Read(file, out)) return ec;
+  if (out.size() <= maxBytes) return {};
+  out.clear();
+  return std::make_error_code(std::errc::file_too_large);
+}
 
 std::optional<std::filesystem::path> PrefFileSystem::LinkTarget(const std::filesystem::path& path) {
   std::error_code ec;

@@ -1,6 +1,7 @@
 #pragma once
 // The few file operations the preference store needs, one call per step of a save, so that tests
 // can fail or stop a save between any two steps and check what is left on disk.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,9 @@ class PrefFileSystem {
   // regular file (a folder, a FIFO, a device, a socket) is refused before it is opened, so that
   // reading can never block.
   virtual std::error_code Read(const std::filesystem::path& file, std::string& out) = 0;
+  // As Read, but a file longer than `maxBytes` gives std::errc::file_too_large (and no content)
+  // without being read whole. This default reads it first; the real file system stops early.
+  virtual std::error_code ReadAtMost(const std::filesystem::path& file, std::string& out, std::size_t maxBytes);
   virtual bool Exists(const std::filesystem::path& path) = 0;
   // Creates the folder and its parents; success when it already exists.
   virtual std::error_code CreateFolders(const std::filesystem::path& folder) = 0;

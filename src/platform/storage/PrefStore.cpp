@@ -13,6 +13,8 @@
 #include "platform/core/Scene.h"
 #include "platform/core/XdgFolder.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/BoundedJson.h"
+#include "platform/storage/DataFile.h"
 
 namespace vx {
 namespace {
@@ -63,19 +65,6 @@ std::optional<float> DecodeFloat(const json& v) {
   constexpr double kOverflow = 0x1.ffffffp127;
   if (!std::isfinite(d) || std::fabs(d) >= kOverflow) return std::nullopt;
   return static_cast<float>(d);
-}
-
-std::string Stamp(DateTime t) {
-  // prefs.json.damaged-20260101T120000Z: sortable and free of characters file systems dislike.
-  std::string s = FormatDateTime(t);  // yyyy-MM-dd HH:mm:ss
-  std::string out;
-  for (char c : s) {
-    if (c == ' ')
-      out += 'T';
-    else if (c != '-' && c != ':')
-      out += c;
-  }
-  return out + "Z";
 }
 
 }  // namespace
@@ -208,19 +197,20 @@ void PrefStore::Load() {
   }
   if (!readOnly_) ClearStaleTemps();
 
-  std::string text;
-  if (const std::error_code ec = fs_->Read(targetPath(), text)) {
-    // No file there (or no folder to hold one yet): a fresh profile, nothing to protect.
-    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return;
-    SetAsideDamaged("unreadable: " + ec.message());
+  const DataFileRead file = ReadDataFile(*fs_, targetPath(), kProfileMaxBytes);
+  // No file there (or no folder to hold one yet): a fresh profile, nothing to protect.
+  if (file.status == DataFileRead::Status::Missing) return;
+  if (!file.ok()) {
+    SetAsideDamaged("unreadable: " + file.problem);
     return;
   }
 
   std::string reason;
   std::map<std::string, Entry> loaded;
-  const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  std::string why;
+  const json doc = ParseBoundedJson(file.text, kProfileMaxBytes, &why).value_or(json(json::value_t::discarded));
   if (doc.is_discarded()) {
-    reason = "not valid JSON";
+    reason = "not valid JSON: " + why;
   } else if (!doc.is_object() || !doc.contains("format") || !doc["format"].is_number_integer() ||
              !doc.contains("entries") || !doc["entries"].is_object()) {
     reason = "unexpected layout";
@@ -245,16 +235,12 @@ void PrefStore::Load() {
       Entry e;
       if (kind == "int") {
         e.kind = PrefKind::Int;
-        const bool fits =
-            v.is_number_integer() &&
-            (v.is_number_unsigned() ? v.get<std::uint64_t>() <= 0x7fffffffu
-                                    : v.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-                                          v.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max());
-        if (!fits) {
+        const auto i = JsonToInt(v);
+        if (!i) {
           reason = "int entry with a value that is not a 32-bit integer";
           break;
         }
-        e.i = static_cast<std::int32_t>(v.get<std::int64_t>());
+        e.i = *i;
       } else if (kind == "float") {
         e.kind = PrefKind::Float;
         const auto f = DecodeFloat(v);
@@ -298,9 +284,7 @@ void PrefStore::ClearStaleTemps() {
 bool PrefStore::SetAsideDamaged(const std::string& reason) {
   damagedReason_ = reason;
   if (readOnly_) return false;
-  const std::string base = std::string(kFileName) + ".damaged-" + Stamp(clock_->UtcNow());
-  fs::path target = *folder_ / base;
-  for (int n = 1; fs_->Exists(target); ++n) target = *folder_ / (base + "-" + std::to_string(n));
+  const fs::path target = DamagedName(*fs_, filePath(), clock_->UtcNow());
   if (const std::error_code ec = fs_->Rename(filePath(), target)) {
     if (ec == std::errc::no_such_file_or_directory && !fs_->Exists(filePath())) {
       // Gone since it was found: there is nothing left to protect.

@@ -58,6 +58,16 @@ TEST(SntpReply, AValidReplyGivesTheServersTransmitTime) {
   r[0] = (1 << 6) | (3 << 3) | 4;  // a leap second announced, version 3: still fine
   r.resize(68, 0xAB);              // with a key id and digest after the header
   EXPECT_EQ(ParseSntpReply(r, kSent, &error), kServerTime) << error;
+  r[1] = 15;  // the last synchronised stratum
+  EXPECT_EQ(ParseSntpReply(r, kSent, &error), kServerTime) << error;
+  // 33 years from our clock (kSent is in 2025) is still this era.
+  const DateTime far = *ParseDateTime("2058-06-01 00:00:00");
+  const NtpTimestamp t = DateTimeToNtp(far);
+  for (int i = 0; i < 4; ++i) {
+    r[40 + i] = static_cast<std::uint8_t>(t.seconds >> (24 - 8 * i));
+    r[44 + i] = static_cast<std::uint8_t>(t.fraction >> (24 - 8 * i));
+  }
+  EXPECT_EQ(ParseSntpReply(r, kSent, &error), far) << error;
 }
 
 struct BadReply {
@@ -99,7 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "origin differs"},
         BadReply{"OriginOffByOne", [](auto& r) { r[31] ^= 1; }, "origin differs"},
         BadReply{"NoTransmitTime", [](auto& r) { std::fill(r.begin() + 40, r.begin() + 48, 0); },
-                 "no transmit time"}),
+                 "no transmit time"},
+        // The two ends of the window the 32-bit seconds cover, far from a clock in 2025.
+        BadReply{"TransmitIn1968", [](auto& r) { r[40] = 0x80, r[41] = r[42] = r[43] = 0; },
+                 "transmit time 1968-01-20 03:14:08 is more than 34 years from this device's clock"},
+        BadReply{"TransmitIn2104", [](auto& r) { r[40] = 0x7F, r[41] = r[42] = r[43] = 0xFF; },
+                 "transmit time 2104-02-26 09:42:23"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SntpRequest, IsAVersion3ClientPacketCarryingOurTransmitTime) {

@@ -171,6 +171,39 @@ TEST(AdNetworkShow, ARewardedVideoPaysOnlyWhenWatchedToTheEnd) {
   }
 }
 
+// The analytics log once had two lines for every close that was watched to its end.
+TEST(AdNetworkShow, EachCloseIsLoggedOnce) {
+  struct Case {
+    const char* settings;
+    bool finish;
+    std::vector<std::string> closeLines;
+  };
+  const Case cases[] = {
+      {"", true, {"interstitial:closed"}},
+      {"", false, {"interstitial:closed_early"}},
+      {"loseClosed=1", true, {"interstitial:closed", "interstitial:close_lost"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.settings) + (c.finish ? " finished" : " closed early"));
+    Net n(With(std::string("loadSeconds=0,videoSeconds=5,") + c.settings));
+    const std::shared_ptr<Ad> ad = n.net.CreateInterstitial("i");
+    ad->Load("i");
+    n.Run(0.05);
+    ad->Show();
+    n.Run(0.05);
+    n.log.clear();
+    if (c.finish)
+      n.net.Finish();
+    else
+      n.net.Close();
+    n.Run(0.5);
+    std::vector<std::string> closes;
+    for (const std::string& l : n.log)
+      if (l.find("close") != std::string::npos) closes.push_back(l);
+    EXPECT_EQ(closes, c.closeLines);
+  }
+}
+
 TEST(AdNetworkShow, NothingShowsWithoutALoadedAdOrOverAnother) {
   Net n(With("loadSeconds=0"));
   auto inter = n.net.CreateInterstitial("i");

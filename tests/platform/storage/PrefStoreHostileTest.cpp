@@ -122,16 +122,23 @@ TEST(PrefStoreHostile, ALinkedProfileIsSavedBesideItsTargetAndTheLinkKeepsWorkin
 }
 
 TEST(PrefStoreHostile, FailedSavesAreCountedUntilOneWorks) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  // Through the file system rather than permissions, which root (and so CI) ignores.
   ScratchFolder dir;
-  PrefStore s(dir.path());
+  auto faulty = std::make_shared<vxtest::FaultyFileSystem>();
+  PrefStoreOptions options;
+  options.fileSystem = faulty;
+  PrefStore s(dir.path(), options);
   EXPECT_FALSE(s.anySaveFailed());
-  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  faulty->armed = true;
+  faulty->only = "create";
+  faulty->failAt = 0;
+  faulty->keepFailing = true;
+  faulty->failure = std::make_error_code(std::errc::permission_denied);
   s.SetInt("GemCount", 1);
   EXPECT_FALSE(s.Save());
   EXPECT_FALSE(s.Save());
   EXPECT_EQ(s.failedSavesInARow(), 2);
-  fs::permissions(dir.path(), fs::perms::owner_all);
+  faulty->armed = false;
   EXPECT_TRUE(s.Save());
   EXPECT_EQ(s.failedSavesInARow(), 0);
   EXPECT_TRUE(s.anySaveFailed());

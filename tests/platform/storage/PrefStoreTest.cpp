@@ -375,7 +375,7 @@ TEST(PrefStoreReadOnly, CreatesMovesAndWritesNothing) {
   WriteAll(dir.path() / "prefs.json.tmp", "half a save");
   {
     PrefStore s(dir.path(), look);
-    EXPECT_EQ(s.damagedReason(), "not valid JSON");
+    EXPECT_EQ(s.damagedReason().rfind("not valid JSON: ", 0), 0u) << s.damagedReason();
     EXPECT_FALSE(s.setAsidePath());
   }
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"prefs.json", "prefs.json.tmp"}));
