@@ -29,7 +29,8 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   // `stepSimulation` would: the kinematic bodies' velocities, the movers' bounds in world order,
   // the broadphase update, and the narrowphase of every pair with a mover, in the pair cache's
   // order. Islands, solver, integration and sleep would change nothing unless a mover met a
-  // dynamic body (a kinematic body wakes what it touches), so they run only then.
+  // dynamic body (a kinematic body wakes what it touches), so they run only then. This holds
+  // while the world has no constraints, actions, motion states or continuous collision.
   void StepMovers(btScalar dt, std::vector<btCollisionObject*>& movers);
 
  protected:
