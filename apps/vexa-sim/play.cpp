@@ -13,6 +13,7 @@
 #include "automation/bot/Bot.h"
 #include "automation/bot/Pilot.h"
 #include "automation/bot/Session.h"
+#include "automation/replay/Recorder.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/storage/PrefStore.h"
@@ -35,6 +36,7 @@ struct PlayArgs {
   bool json = false;
   bool verbose = false;
   bool refuseOffers = false;
+  std::string recordDir;
   ServiceArgs services;
 };
 
@@ -70,6 +72,7 @@ void RunSeeds(const PlayArgs& a) {
     if (a.json) c.push_back("--json");
     if (a.verbose) c.push_back("--verbose");
     if (a.refuseOffers) c.push_back("--refuse-offers");
+    if (!a.recordDir.empty()) c.insert(c.end(), {"--record", a.recordDir});
     c.insert(c.end(), {"--max-real-seconds", std::to_string(a.maxRealSeconds)});
     commands.push_back(std::move(c));
   }
@@ -102,6 +105,9 @@ void Run(const PlayArgs& a) {
   const auto [first, last] = *range;
   if (a.verbose) vx::SetLogLevel(vx::LogLevel::Info);
   if (a.attempts < 1) Fail("--attempts must be at least 1");
+  // A replay does not hold the ad network's state yet, so recorded runs play without one.
+  if (!a.recordDir.empty() && !a.services.ads.empty() && a.services.ads != "off")
+    Fail("--record plays without ads: the ad network's state is not in a replay yet");
   std::unique_ptr<bot::Bot> bot = bot::MakeBot(a.bot);
   if (!bot) {
     std::string names;
@@ -112,7 +118,9 @@ void Run(const PlayArgs& a) {
   GameOptions options;
   options.seed = a.seed;
   if (!a.dataDir.empty()) options.dataDir = a.dataDir;
-  ApplyServiceArgs(a.services, "play", options);
+  ServiceArgs services = a.services;
+  if (!a.recordDir.empty()) services.ads = "off";
+  ApplyServiceArgs(services, "play", options);
   bot::Session session(options);
   session.realTimeLimit = a.maxRealSeconds;
   LevelManager& lm = *session.game().levelManager;
@@ -134,7 +142,16 @@ void Run(const PlayArgs& a) {
   for (int level = first; level <= last && !broken; ++level) {
     bool done = false;
     for (int attempt = 1; attempt <= a.attempts && !done; ++attempt) {
+      std::optional<replay::Recorder> recorder;
+      if (!a.recordDir.empty()) recorder.emplace(session);
       bot::LevelReport r = pilot.PlayLevel(a.maxSeconds);
+      if (recorder) {
+        const std::filesystem::path file = std::filesystem::path(a.recordDir) /
+            ("level" + std::to_string(r.level) + "-seed" + std::to_string(a.seed) + "-attempt" +
+             std::to_string(attempt) + ".replay.gz");
+        if (std::string why = replay::Write(file, recorder->Finish()); !why.empty())
+          Fail("cannot write " + file.string() + ": " + why, 1);
+      }
       nlohmann::json j = r.ToJson();
       j["attempt"] = attempt;
       runs.push_back(j);
@@ -204,6 +221,9 @@ void RegisterPlay(CLI::App& app) {
       ->check(cli::Seconds(false));
   cmd->add_flag("--json", args->json, "one JSON object on stdout instead of a table");
   cmd->add_flag("--refuse-offers", args->refuseOffers, "the bot never takes the tripled-gems offer");
+  cmd->add_option("--record", args->recordDir,
+                  "writes each attempt's replay into this folder (levelL-seedS-attemptA.replay.gz); without ads")
+      ->check(cli::NotEmpty());
   AddServiceOptions(cmd, args->services);
   cmd->add_flag("--verbose", args->verbose, "each death, where it happened and what stood near, and the game's info lines, on stderr");
   cmd->callback([args] { Run(*args); });
