@@ -13,6 +13,7 @@
 #include "automation/bot/Bot.h"
 #include "automation/bot/Pilot.h"
 #include "automation/bot/Session.h"
+#include "automation/replay/Attempt.h"
 #include "automation/replay/Recorder.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
@@ -121,17 +122,20 @@ void Run(const PlayArgs& a) {
   ServiceArgs services = a.services;
   if (!a.recordDir.empty()) services.ads = "off";
   ApplyServiceArgs(services, "play", options);
-  bot::Session session(options);
-  session.realTimeLimit = a.maxRealSeconds;
-  LevelManager& lm = *session.game().levelManager;
-  if (lm.CurrentGameLevel() != first) {
+  auto session = std::make_unique<bot::Session>(options);
+  session->realTimeLimit = a.maxRealSeconds;
+  if (LevelManager& lm = *session->game().levelManager; lm.CurrentGameLevel() != first) {
     lm.SetCurrentGameLevel(first);
-    session.game().ResetScene();
-    session.Frame();
+    session->game().ResetScene();
+    session->Frame();
   }
-  bot::Pilot pilot(session, *bot);
-  pilot.verbose = a.verbose;
-  pilot.takeOffers = !a.refuseOffers;
+  std::unique_ptr<bot::Pilot> pilot;
+  auto newPilot = [&] {
+    pilot = std::make_unique<bot::Pilot>(*session, *bot);
+    pilot->verbose = a.verbose;
+    pilot->takeOffers = !a.refuseOffers;
+  };
+  newPilot();
 
   nlohmann::json runs = nlohmann::json::array();
   int won = 0, lost = 0, skipped = 0, failedAttempts = 0;
@@ -143,8 +147,18 @@ void Run(const PlayArgs& a) {
     bool done = false;
     for (int attempt = 1; attempt <= a.attempts && !done; ++attempt) {
       std::optional<replay::Recorder> recorder;
-      if (!a.recordDir.empty()) recorder.emplace(session);
-      bot::LevelReport r = pilot.PlayLevel(a.maxSeconds);
+      if (!a.recordDir.empty()) {
+        // Each recorded attempt plays on a fresh game, exactly as its replay will start.
+        replay::Header header = replay::Capture(*session);
+        pilot.reset();
+        if (!session->app().prefs().Save()) Fail("progress could not be saved before a recorded attempt", 1);
+        session.reset();
+        session = replay::SessionFor(header, options);
+        session->realTimeLimit = a.maxRealSeconds;
+        newPilot();
+        recorder.emplace(*session, std::move(header));
+      }
+      bot::LevelReport r = pilot->PlayLevel(a.maxSeconds);
       if (recorder) {
         const std::filesystem::path file = std::filesystem::path(a.recordDir) /
             ("level" + std::to_string(r.level) + "-seed" + std::to_string(a.seed) + "-attempt" +
@@ -174,9 +188,9 @@ void Run(const PlayArgs& a) {
       // Out of attempts: move on as if the level had been won, so the run covers the range.
       ++lost;
       ++skipped;
-      lm.SetCurrentGameLevel(level + 1);
-      session.game().ResetScene();
-      session.Frame();
+      session->game().levelManager->SetCurrentGameLevel(level + 1);
+      session->game().ResetScene();
+      session->Frame();
     }
   }
   const nlohmann::json summary{{"levels", nlohmann::json::array({first, last})},
@@ -195,7 +209,7 @@ void Run(const PlayArgs& a) {
   if (broken) throw CLI::RuntimeError(1);
   (void)lost;
   // A run whose progress was not kept must not look like a success.
-  vx::PrefStore& prefs = session.app().prefs();
+  vx::PrefStore& prefs = session->app().prefs();
   if (!prefs.SaveAndCheckAll()) Fail("progress could not be saved in " + prefs.folder()->string(), 1);
 }
 

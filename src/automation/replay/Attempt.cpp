@@ -90,13 +90,7 @@ Header Capture(bot::Session& s) {
   return h;
 }
 
-void StartAttempt(bot::Session& s, const Header& h) {
-  s.scene().random().Restore({h.randomState, h.randomInc});
-  s.game().ResetScene();
-}
-
-std::unique_ptr<bot::Session> SessionFor(const Header& h) {
-  GameOptions options;
+std::unique_ptr<bot::Session> SessionFor(const Header& h, GameOptions options) {
   options.seed = h.seed;
   options.screen = {h.screenWidth, h.screenHeight};
   auto s = std::make_unique<bot::Session>(options);
@@ -117,7 +111,8 @@ std::unique_ptr<bot::Session> SessionFor(const Header& h) {
     s->Press({h.pointerX, h.pointerY});
   else
     s->Move({h.pointerX, h.pointerY});
-  StartAttempt(*s, h);
+  s->scene().random().Restore({h.randomState, h.randomInc});
+  s->game().ResetScene();
   return s;
 }
 

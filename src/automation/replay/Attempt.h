@@ -14,9 +14,10 @@ std::string StateHash(bot::Session& session);
 End EndOf(bot::Session& session, std::int64_t frame);
 // The header for an attempt starting now on this session (the level about to be rebuilt).
 Header Capture(bot::Session& session);
-// Rebuilds the level from the header's random state: the start every replayed attempt shares.
-void StartAttempt(bot::Session& session, const Header& header);
-// A fresh headless game with the header's profile, tuning and screen, at the attempt's start.
-std::unique_ptr<bot::Session> SessionFor(const Header& header);
+// A fresh headless game with the header's profile, tuning and screen, at the attempt's start
+// (the level rebuilt from the header's random state). A recorded attempt is played on one too:
+// a game that has run before differs in what no header holds (the physics world's history).
+// `base` gives the rest (a data folder); its seed and screen are the header's.
+std::unique_ptr<bot::Session> SessionFor(const Header& header, GameOptions base = {});
 
 }  // namespace vexa::replay

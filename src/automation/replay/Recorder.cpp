@@ -5,9 +5,8 @@
 
 namespace vexa::replay {
 
-Recorder::Recorder(bot::Session& session) : s_(session) {
-  replay_.header = Capture(s_);
-  StartAttempt(s_, replay_.header);
+Recorder::Recorder(bot::Session& session, Header header) : s_(session) {
+  replay_.header = std::move(header);
   start_ = s_.scene().time().time;
   s_.SetListener(this);
 }

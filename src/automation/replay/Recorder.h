@@ -9,8 +9,9 @@ namespace vexa::replay {
 
 class Recorder : public bot::SessionListener {
  public:
-  // Captures the header and rebuilds the level from it, as a replay will.
-  explicit Recorder(bot::Session& session);
+  // Records from now on: `session` is at the start of the attempt `header` describes (as
+  // SessionFor makes it).
+  Recorder(bot::Session& session, Header header);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
