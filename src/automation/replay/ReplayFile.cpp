@@ -26,45 +26,6 @@ constexpr std::int64_t kMaxFrames = 36000LL * 60;
 
 const char* const kKinds[] = {"press", "move", "release", "ad_finish", "ad_close"};
 
-std::string Gzip(const std::string& text) {
-  z_stream z{};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-// Empty error on success.
-std::string Gunzip(const std::string& bytes, std::string& out) {
-  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0x1f || static_cast<unsigned char>(bytes[1]) != 0x8b)
-    return "not a replay (not gzip-compressed)";
-  z_stream z{};
-  if (inflateInit2(&z, 15 + 16) != Z_OK) return "cannot decompress (zlib)";
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  char buf[1 << 16];
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    z.next_out = reinterpret_cast<Bytef*>(buf);
-    z.avail_out = sizeof buf;
-    rc = inflate(&z, Z_NO_FLUSH);
-    out.append(buf, sizeof buf - z.avail_out);
-    if (out.size() > kMaxInflated) rc = Z_MEM_ERROR;
-  }
-  const std::string why = z.msg ? z.msg : "";
-  inflateEnd(&z);
-  if (rc == Z_STREAM_END) return {};
-  if (rc == Z_BUF_ERROR) return "truncated (the compressed data ends early)";
-  if (rc == Z_MEM_ERROR) return "too large to be a replay";
-  return "damaged (" + (why.empty() ? std::string("corrupt compressed data") : why) + ")";
-}
-
 bool Finite(float v) { return std::isfinite(v); }
 
 json HeaderJson(const Header& h) {
@@ -122,6 +83,44 @@ std::int64_t FrameOf(const json& j, std::int64_t after) {
 const std::string& GameVersion() {
   static const std::string v = VEXA_VERSION;
   return v;
+}
+
+std::string Gzip(const std::string& text) {
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string Gunzip(const std::string& bytes, std::string& out) {
+  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0x1f || static_cast<unsigned char>(bytes[1]) != 0x8b)
+    return "not a replay (not gzip-compressed)";
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return "cannot decompress (zlib)";
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  char buf[1 << 16];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(buf);
+    z.avail_out = sizeof buf;
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.append(buf, sizeof buf - z.avail_out);
+    if (out.size() > kMaxInflated) rc = Z_MEM_ERROR;
+  }
+  const std::string why = z.msg ? z.msg : "";
+  inflateEnd(&z);
+  if (rc == Z_STREAM_END) return {};
+  if (rc == Z_BUF_ERROR) return "truncated (the compressed data ends early)";
+  if (rc == Z_MEM_ERROR) return "too large to be a replay";
+  return "damaged (" + (why.empty() ? std::string("corrupt compressed data") : why) + ")";
 }
 
 const char* ToString(Event::Kind kind) { return kKinds[static_cast<int>(kind)]; }

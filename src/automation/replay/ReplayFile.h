@@ -87,4 +87,8 @@ ReadResult Read(const std::filesystem::path& file, bool allowOtherVersion);
 // The same from bytes already read (the tests damage files in memory too).
 ReadResult Parse(const std::string& gzipBytes, bool allowOtherVersion);
 
+// The file's compression, both ways; Gunzip gives an empty error on success.
+std::string Gzip(const std::string& text);
+std::string Gunzip(const std::string& bytes, std::string& text);
+
 }  // namespace vexa::replay
