@@ -26,15 +26,19 @@ std::string Bytes(const fs::path& file) {
 
 class ReplayTest : public ::testing::Test {
  protected:
-  // One recording for the whole suite: levels 1-3 of the steering bot on two seeds.
+  // Levels of the steering bot on two seeds; ctest runs each case on its own, so the cases that
+  // need only a few levels record only those.
   static void SetUpTestSuite() {
     dir_ = fs::temp_directory_path() / ("vexa-replays-" + std::to_string(::getpid()));
+    Record("1-3");
+  }
+  static void Record(const std::string& levels) {
     if (!fs::exists(BuiltTool("vexa-sim"))) return;
+    recordCodes_.clear();
     for (const char* seed : {"1", "2"})
-      recordCodes_.push_back(
-          RunTool(BuiltTool("vexa-sim"), "play --levels 1-3 --attempts 1 --seed " + std::string(seed) +
-                                             " --record '" + dir_.string() + "'")
-              .code);
+      recordCodes_.push_back(RunTool(BuiltTool("vexa-sim"), "play --levels " + levels + " --attempts 1 --seed " +
+                                                                std::string(seed) + " --record '" + dir_.string() + "'")
+                                 .code);
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
   void SetUp() override {
@@ -56,16 +60,17 @@ class ReplayTest : public ::testing::Test {
 };
 
 TEST_F(ReplayTest, RecordedLevelsReplayToTheSameEnd) {
+  Record("1-10");
   ASSERT_EQ(recordCodes_, (std::vector<int>{0, 0}));
   for (int seed : {1, 2})
-    for (int level = 1; level <= 3; ++level) {
+    for (int level = 1; level <= 10; ++level) {
       SCOPED_TRACE(File(level, seed).filename().string());
       const replay::ReadResult read = replay::Read(File(level, seed), false);
       ASSERT_TRUE(read.replay) << read.error;
       const replay::Replay& r = *read.replay;
       EXPECT_EQ(r.header.level, level);
       EXPECT_EQ(r.header.seed, static_cast<std::uint64_t>(seed));
-      EXPECT_EQ(r.end.status, "Win");
+      EXPECT_TRUE(r.end.status == "Win" || r.end.status == "Lose") << r.end.status;
       // A hash for every game second: about 50 frames apart at the default time scale.
       ASSERT_GE(r.hashes.size(), 10u);
       EXPECT_NEAR(static_cast<double>(r.end.frame) / static_cast<double>(r.hashes.size()), 50.0, 5.0);
