@@ -9,10 +9,12 @@ class PlayerManager;
 class roadTile : public vx::Behaviour {
  public:
   static constexpr float kCentreLimit = 3.8f;
+  // How far the centre moves for a drag across the whole screen.
+  static constexpr float kWidthSensRatio = 9.6f;
   // A start needs a press in the bottom 2/7 of the screen: below its height over this.
   static constexpr float kStartBandDivisor = 3.5f;
 
-  float widthSensRatio = 9.6f;
+  float widthSensRatio = kWidthSensRatio;
   float xSensitivity = 0.02f;
   float MouseXLast = 0.f;
   float MouseXDelta = 0.f;

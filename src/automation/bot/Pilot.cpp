@@ -136,7 +136,7 @@ void Pilot::SteerFrame() {
     target_ = pending_.front().x;
     pending_.pop_front();
   }
-  const float sens = 9.6f / s_.screen().x;
+  const float sens = roadTile::kWidthSensRatio / s_.screen().x;
   const float centre = gm.playerManager->playersCenterPoint.x;
   const float dpx = std::clamp((target_ - centre) / sens, -maxPixelsPerFrame, maxPixelsPerFrame);
   const float nx = s_.pointer().x + dpx;

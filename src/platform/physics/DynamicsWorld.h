@@ -25,11 +25,12 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
       : btDiscreteDynamicsWorld(d, b, s, c), sleepAfter_(sleepAfter) {}
 
   // A step in which every dynamic body sleeps and only `movers` are awake: kinematic bodies,
-  // riding triggers and moved statics (the swinging traps past sleeping walls). It does what
+  // riding triggers and moved statics (a swinging arm past a sleeping wall). It does what
   // `stepSimulation` would: the kinematic bodies' velocities, the movers' bounds in world order,
   // the broadphase update, and the narrowphase of every pair with a mover, in the pair cache's
   // order. Islands, solver, integration and sleep would change nothing unless a mover met a
-  // dynamic body (a kinematic body wakes what it touches), so they run only then.
+  // dynamic body (a kinematic body wakes what it touches), so they run only then. This holds
+  // while the world has no constraints, actions, motion states or continuous collision.
   void StepMovers(btScalar dt, std::vector<btCollisionObject*>& movers);
 
  protected:

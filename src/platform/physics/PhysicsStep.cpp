@@ -69,8 +69,8 @@ void PhysicsWorld::Impl::ApplyEdits() {
       AddToWorld(b);
     } else if (b.inWorld && main && (b.query || (!b.rb->state_->gravity && !b.rb->state_->kinematic)) &&
                b.query != QueryEligible(b)) {
-      // Given a velocity, a force or gravity, or something it could push came (push boxes on a
-      // bonus level): Bullet moves it. At rest with nothing to push: nothing but its transform.
+      // Given a velocity, a force or gravity, or something it could push came (a push box
+      // appeared): Bullet moves it. At rest with nothing to push: nothing but its transform.
       // (With gravity or kinematic a body is never a query one: the test is skipped.)
       RemoveFromWorld(b);
       AddToWorld(b);
@@ -180,7 +180,7 @@ void PhysicsWorld::Impl::WriteBack() {
     const Quat rot = FromBt(pose.getRotation());
     const Vec3 pos = FromBt(pose.getOrigin()) - rot * b.offset;
     Transform& t = *b.frame;
-    // Runners are placed by the game and mostly end the step where they began; setting the same
+    // Characters placed by the game mostly end the step where they began; setting the same
     // pose again would only mark their whole model as moved.
     if (rot != t.rotation() || pos != t.position()) {
       t.SetPositionAndRotation(pos, rot);

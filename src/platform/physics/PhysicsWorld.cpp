@@ -129,8 +129,8 @@ void PhysicsWorld::Step(float dt) {
     dynamicAwake |= b->isMain() && !b->rb->state_->kinematic;
   }
   // With every Bullet object asleep, a step would integrate nothing and compute no pair (two
-  // sleepers are never tested), so it is skipped: most steps of a normal level, where only the
-  // query colliders move. With only kinematic bodies, riders and moved statics awake (traps),
+  // sleepers are never tested), so it is skipped: most steps of a scene where only the
+  // query colliders move. With only kinematic bodies, riders and moved statics awake (swings),
   // only their bounds and pairs are brought up to date.
   const bool bullet = dt > 0.f && !w.movers.empty();
   const bool full = bullet && (dynamicAwake || btFuzzyZero(dt));

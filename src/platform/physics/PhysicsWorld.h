@@ -60,8 +60,8 @@ class PhysicsWorld final : public PhysicsStepper {
 
   // PhysicsStepper.
   void Step(float dt) override;
-  // The object of the first collider along the ray, triggers included (press areas on the road
-  // may be triggers); null when nothing is hit within maxDistance.
+  // The object of the first collider along the ray, triggers included (press areas on the
+  // ground may be triggers); null when nothing is hit within maxDistance.
   GameObject* Raycast(const Ray& ray, float maxDistance) override;
   // The nearest hit on a collider whose layer is in layerMask (bit per layer).
   bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, bool includeTriggers = true,

@@ -1,5 +1,5 @@
 // Query colliders: bodies that push nothing and are pushed by nothing, moved only by their
-// transforms (statics on a report-only layer such as shots; runners with nothing to push).
+// transforms (statics on a report-only layer, such as projectiles; characters with nothing to push).
 // Moving them through Bullet's broadphase every step costs more than asking once where they
 // went, so they stay out of it. Each step a query collider sweeps its shape from where it was
 // to where it is against the Bullet world, tests what it overlaps at the end, and hands the
@@ -107,7 +107,7 @@ bool PhysicsWorld::Impl::QueryEligible(const Body& b) {
   if (b.empty || b.colliders.size() != 1 || b.compound) return false;
   if (!b.rb) return owner.layers_.IsReportOnlyLayer(b.layer);
   // A dynamic body that nothing moves but its transform: no gravity, at rest, and on a layer
-  // whose every Solid partner is empty now, so nothing can push it (runners on normal levels).
+  // whose every Solid partner is empty now, so nothing can push it (characters with no push boxes about).
   // A velocity, a force or a pushable neighbour sends it back to Bullet before the next step.
   const auto& s = *b.rb->state_;
   if (s.gravity || s.kinematic || !b.isMain() || !s.riders.empty()) return false;
@@ -210,7 +210,7 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
   if (sweep) {
     // A jump is a teleport (or a first placement): it did not pass through what lies between.
     // A move shorter than the shape's own thickness cannot pass anything by, so the test at
-    // the end is enough (runners); faster ones (shots) are swept.
+    // the end is enough (walkers); faster ones (projectiles) are swept.
     const btScalar d = (to.getOrigin() - q.from.getOrigin()).length();
     sweep = d > q.thickness && d <= owner.teleportDistance;
   }

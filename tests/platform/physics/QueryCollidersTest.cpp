@@ -47,6 +47,34 @@ TEST_F(QueryTest, FastShotHitsOnlyTheFirstThingOnItsPath) {
   EXPECT_LT(glm::length(near.transform().position() - Vec3(0.f, 0.f, 1.8f)), 1e-4f);
 }
 
+// Bodies moving in Bullet are tested one by one, not from a shot's survey: a crate that slides
+// into a still shot and falls asleep there keeps touching it, and a trap swinging into a shot's
+// way is met, however long the survey has stood.
+TEST_F(QueryTest, WhatMovesInBulletIsMetWhileItMovesAndAfterItStops) {
+  world.sleepAfter = 0.1f;
+  GameObject& still = Shot("still", Vec3(0.f, 0.f, 0.f));
+  GameObject& crate = Box("crate", Kind::Dynamic, Vec3(-3.f, 0.f, 0.f), Vec3(1.f), false, kTarget);
+  GameObject& trap = Box("trap", Kind::Kinematic, Vec3(5.f, 0.f, 3.f), Vec3(1.f), false, kTarget);
+  GameObject& shot = Shot("shot", Vec3(3.f, 0.f, 0.f));
+  Steps(3);
+  auto& rb = *crate.GetComponent<Rigidbody>();
+  rb.drag = 4.f;
+  rb.SetVelocity(Vec3(12.f, 0.f, 0.f));  // slides about 2.8 and stops over the still shot
+  for (int i = 0; i < 150 && !rb.IsSleeping(); ++i) world.Step(0.02f);
+  ASSERT_TRUE(rb.IsSleeping());
+  ASSERT_EQ(P(still).collisions, std::vector<std::string>{"crate"});
+  Steps(10);
+  EXPECT_EQ(world.touchingPairCount(), 1u) << "asleep, the crate still touches the shot";
+  // The other shot creeps along z while the trap swings across its lane.
+  for (int i = 0; i < 30; ++i) {
+    shot.transform().Translate(Vec3(0.f, 0.f, 0.1f));
+    trap.transform().Translate(Vec3(-0.07f, 0.f, 0.f));
+    world.Step(0.02f);
+  }
+  EXPECT_EQ(P(shot).collisions, std::vector<std::string>{"trap"});
+  EXPECT_EQ(P(still).collisions, std::vector<std::string>{"crate"}) << "no second enter";
+}
+
 // A shot looks once along where it is heading and trusts that while Bullet's world sleeps;
 // whatever is removed, placed or moved in the meantime still counts, and so does a turn off its
 // line. Each case flies in its own lane.

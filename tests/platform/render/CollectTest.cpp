@@ -1,12 +1,14 @@
-// What the collectors put in the draw list: labels that give way or are out of reach, and models
-// on screens.
+// What the collectors put in the draw list: labels that give way or are out of reach, characters
+// in the pose their animator reached, and models on screens.
 #include <gtest/gtest.h>
 
 #include "platform/core/Scene.h"
 #include "platform/render/collect/SceneCollector.h"
 #include "platform/render/collect/UiCollector.h"
+#include "platform/render/components/Animator.h"
 #include "platform/render/components/Label3D.h"
 #include "platform/render/components/Renderer.h"
+#include "platform/render/scene/CharacterRig.h"
 #include "platform/render/scene/Mesh.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ModelView.h"
@@ -125,6 +127,34 @@ TEST_F(Collect, ALabelBeyondItsReachIsLeftOut) {
   EXPECT_GT(near, 0);
   EXPECT_EQ(far, 0);
   EXPECT_GT(always, 0);
+}
+
+// The pose comes from the state the animator's graph reached, whatever its parameters are called;
+// a state not named after one of the rig's poses stands idle.
+TEST_F(Collect, ACharacterTakesThePoseItsAnimatorGraphReached) {
+  GameObject& o = scene.CreateObject("Figure");
+  o.transform().SetPosition({0.f, 0.f, 5.f});
+  auto& anim = o.AddComponent<Animator>();
+  anim.transitions = {{"", "cheer", true, "Dance"}, {"", "cheer", false, "Wave"}, {"", "go", true, "Run"}};
+  static const CharacterLook look;
+  scene.CreateObject("Body", &o.transform()).AddComponent<CharacterRenderer>().look = &look;
+  auto parts = [&] {
+    std::vector<glm::mat4> m;
+    for (const MeshInstance& i : World().instances) m.push_back(i.world);
+    return m;
+  };
+  const auto idle = parts();
+  ASSERT_FALSE(idle.empty());
+  anim.SetBool("cheer", true);
+  const auto dance = parts();
+  EXPECT_EQ(anim.state, "Dance");
+  EXPECT_NE(dance, idle);
+  anim.SetBool("cheer", false);
+  EXPECT_EQ(anim.state, "Wave");
+  EXPECT_EQ(parts(), idle) << "no such pose: idle";
+  anim.SetBool("go", true);
+  EXPECT_NE(parts(), idle);
+  EXPECT_NE(parts(), dance);
 }
 
 // A mesh made on its first draw is made once, when something is collected, and never before.

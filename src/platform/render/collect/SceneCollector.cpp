@@ -18,18 +18,13 @@ const Animator* FindAnimator(const GameObject& o) {
   return nullptr;
 }
 
+// The pose is the state the animator's graph has reached, named after the rig's poses; any other
+// state, or no animator, stands idle.
 CharacterPose PoseOf(const Animator* a) {
   if (!a) return CharacterPose::Idle;
-  if (!a->transitions.empty()) {
-    if (a->state == "Run") return CharacterPose::Run;
-    if (a->state == "Trapped") return CharacterPose::Trapped;
-    if (a->state == "Dance") return CharacterPose::Dance;
-    return CharacterPose::Idle;
-  }
-  if (a->GetBool("isDancing")) return CharacterPose::Dance;
-  if (a->GetBool("isTrapped")) return CharacterPose::Trapped;
-  if (a->GetBool("isIdle")) return CharacterPose::Idle;
-  if (a->GetBool("isRunning")) return CharacterPose::Run;
+  if (a->state == "Run") return CharacterPose::Run;
+  if (a->state == "Trapped") return CharacterPose::Trapped;
+  if (a->state == "Dance") return CharacterPose::Dance;
   return CharacterPose::Idle;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Boolean parameters drive the pose; time runs on its own and can be forced.
+// Boolean parameters move it along its graph of states; time runs on its own and can be forced.
 #include <map>
 #include <string>
 #include <vector>
@@ -19,8 +19,8 @@ struct AnimatorTransition {
 
 class Animator : public Behaviour {
  public:
-  // The animation graph, as asset data: without transitions the pose follows the parameters
-  // directly; with them, `state` names the pose and moves only along a transition.
+  // The animation graph, as asset data: `state` names the pose ("Idle", "Run", "Trapped" or
+  // "Dance" for a character) and moves only along a transition when a parameter changes.
   std::vector<AnimatorTransition> transitions;
   std::string state = "Idle";
 
