@@ -16,7 +16,7 @@
 
 namespace vx {
 
-// The preference file: a few hundred bytes in use, room for years of keys.
+// The profile: a few hundred bytes for a real player, room for years of unlocks and keys.
 inline constexpr std::size_t kProfileMaxBytes = std::size_t{4} << 20;
 // Settings files a person edits (ads.json, review.json, notifications.json, tuning.json).
 inline constexpr std::size_t kSettingsMaxBytes = std::size_t{64} << 10;
