@@ -20,6 +20,7 @@ void RegisterPlay(CLI::App& app);
 void RegisterReminders(CLI::App& app);
 void RegisterNettime(CLI::App& app);
 void RegisterBalance(CLI::App& app);
+void RegisterReplay(CLI::App& app);
 
 // --ads and --review, shared by the subcommands that run a game.
 struct ServiceArgs {

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   vexa::sim::RegisterLayout(app);
   vexa::sim::RegisterPlay(app);
   vexa::sim::RegisterBalance(app);
+  vexa::sim::RegisterReplay(app);
   vexa::sim::RegisterReminders(app);
   vexa::sim::RegisterNettime(app);
   return vexa::cli::RunCli(app, argc, argv);

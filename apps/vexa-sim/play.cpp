@@ -13,6 +13,8 @@
 #include "automation/bot/Bot.h"
 #include "automation/bot/Pilot.h"
 #include "automation/bot/Session.h"
+#include "automation/replay/Attempt.h"
+#include "automation/replay/Recorder.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/storage/PrefStore.h"
@@ -35,6 +37,7 @@ struct PlayArgs {
   bool json = false;
   bool verbose = false;
   bool refuseOffers = false;
+  std::string recordDir;
   ServiceArgs services;
 };
 
@@ -70,6 +73,7 @@ void RunSeeds(const PlayArgs& a) {
     if (a.json) c.push_back("--json");
     if (a.verbose) c.push_back("--verbose");
     if (a.refuseOffers) c.push_back("--refuse-offers");
+    if (!a.recordDir.empty()) c.insert(c.end(), {"--record", a.recordDir});
     c.insert(c.end(), {"--max-real-seconds", std::to_string(a.maxRealSeconds)});
     commands.push_back(std::move(c));
   }
@@ -102,6 +106,9 @@ void Run(const PlayArgs& a) {
   const auto [first, last] = *range;
   if (a.verbose) vx::SetLogLevel(vx::LogLevel::Info);
   if (a.attempts < 1) Fail("--attempts must be at least 1");
+  // A replay does not hold the ad network's state yet, so recorded runs play without one.
+  if (!a.recordDir.empty() && !a.services.ads.empty() && a.services.ads != "off")
+    Fail("--record plays without ads: the ad network's state is not in a replay yet");
   std::unique_ptr<bot::Bot> bot = bot::MakeBot(a.bot);
   if (!bot) {
     std::string names;
@@ -112,18 +119,23 @@ void Run(const PlayArgs& a) {
   GameOptions options;
   options.seed = a.seed;
   if (!a.dataDir.empty()) options.dataDir = a.dataDir;
-  ApplyServiceArgs(a.services, "play", options);
-  bot::Session session(options);
-  session.realTimeLimit = a.maxRealSeconds;
-  LevelManager& lm = *session.game().levelManager;
-  if (lm.CurrentGameLevel() != first) {
+  ServiceArgs services = a.services;
+  if (!a.recordDir.empty()) services.ads = "off";
+  ApplyServiceArgs(services, "play", options);
+  auto session = std::make_unique<bot::Session>(options);
+  session->realTimeLimit = a.maxRealSeconds;
+  if (LevelManager& lm = *session->game().levelManager; lm.CurrentGameLevel() != first) {
     lm.SetCurrentGameLevel(first);
-    session.game().ResetScene();
-    session.Frame();
+    session->game().ResetScene();
+    session->Frame();
   }
-  bot::Pilot pilot(session, *bot);
-  pilot.verbose = a.verbose;
-  pilot.takeOffers = !a.refuseOffers;
+  std::unique_ptr<bot::Pilot> pilot;
+  auto newPilot = [&] {
+    pilot = std::make_unique<bot::Pilot>(*session, *bot);
+    pilot->verbose = a.verbose;
+    pilot->takeOffers = !a.refuseOffers;
+  };
+  newPilot();
 
   nlohmann::json runs = nlohmann::json::array();
   int won = 0, lost = 0, skipped = 0, failedAttempts = 0;
@@ -134,7 +146,26 @@ void Run(const PlayArgs& a) {
   for (int level = first; level <= last && !broken; ++level) {
     bool done = false;
     for (int attempt = 1; attempt <= a.attempts && !done; ++attempt) {
-      bot::LevelReport r = pilot.PlayLevel(a.maxSeconds);
+      std::optional<replay::Recorder> recorder;
+      if (!a.recordDir.empty()) {
+        // Each recorded attempt plays on a fresh game, exactly as its replay will start.
+        replay::Header header = replay::Capture(*session);
+        pilot.reset();
+        if (!session->app().prefs().Save()) Fail("progress could not be saved before a recorded attempt", 1);
+        session.reset();
+        session = replay::SessionFor(header, options);
+        session->realTimeLimit = a.maxRealSeconds;
+        newPilot();
+        recorder.emplace(*session, std::move(header));
+      }
+      bot::LevelReport r = pilot->PlayLevel(a.maxSeconds);
+      if (recorder) {
+        const std::filesystem::path file = std::filesystem::path(a.recordDir) /
+            ("level" + std::to_string(r.level) + "-seed" + std::to_string(a.seed) + "-attempt" +
+             std::to_string(attempt) + ".replay.gz");
+        if (std::string why = replay::Write(file, recorder->Finish()); !why.empty())
+          Fail("cannot write " + file.string() + ": " + why, 1);
+      }
       nlohmann::json j = r.ToJson();
       j["attempt"] = attempt;
       runs.push_back(j);
@@ -157,9 +188,9 @@ void Run(const PlayArgs& a) {
       // Out of attempts: move on as if the level had been won, so the run covers the range.
       ++lost;
       ++skipped;
-      lm.SetCurrentGameLevel(level + 1);
-      session.game().ResetScene();
-      session.Frame();
+      session->game().levelManager->SetCurrentGameLevel(level + 1);
+      session->game().ResetScene();
+      session->Frame();
     }
   }
   const nlohmann::json summary{{"levels", nlohmann::json::array({first, last})},
@@ -178,7 +209,7 @@ void Run(const PlayArgs& a) {
   if (broken) throw CLI::RuntimeError(1);
   (void)lost;
   // A run whose progress was not kept must not look like a success.
-  vx::PrefStore& prefs = session.app().prefs();
+  vx::PrefStore& prefs = session->app().prefs();
   if (!prefs.SaveAndCheckAll()) Fail("progress could not be saved in " + prefs.folder()->string(), 1);
 }
 
@@ -204,6 +235,9 @@ void RegisterPlay(CLI::App& app) {
       ->check(cli::Seconds(false));
   cmd->add_flag("--json", args->json, "one JSON object on stdout instead of a table");
   cmd->add_flag("--refuse-offers", args->refuseOffers, "the bot never takes the tripled-gems offer");
+  cmd->add_option("--record", args->recordDir,
+                  "writes each attempt's replay into this folder (levelL-seedS-attemptA.replay.gz); without ads")
+      ->check(cli::NotEmpty());
   AddServiceOptions(cmd, args->services);
   cmd->add_flag("--verbose", args->verbose, "each death, where it happened and what stood near, and the game's info lines, on stderr");
   cmd->callback([args] { Run(*args); });

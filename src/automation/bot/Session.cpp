@@ -56,21 +56,25 @@ void Session::Press(vx::Vec2 pixel) {
   pointer_ = pixel;
   down_ = true;
   scene().input().SetPointer(pixel, true);
+  if (listener_) listener_->OnPointer(SessionListener::Pointer::Press, pixel);
 }
 
 void Session::Move(vx::Vec2 pixel) {
   pointer_ = pixel;
   scene().input().SetPointer(pixel, down_);
+  if (listener_) listener_->OnPointer(SessionListener::Pointer::Move, pixel);
 }
 
 void Session::Release() {
   down_ = false;
   scene().input().SetPointer(pointer_, false);
+  if (listener_) listener_->OnPointer(SessionListener::Pointer::Release, pointer_);
 }
 
 void Session::Frame() {
   app_.Frame(kFrame);
   CountAds();
+  if (listener_) listener_->OnFrame();
 }
 
 void Session::CountAds() {
@@ -89,7 +93,16 @@ void Session::CountAds() {
   lastShown_ = ad;
 }
 
-void Session::Step(double gameSeconds) { app_.RunFor(gameSeconds); }
+void Session::Step(double gameSeconds) {
+  if (!listener_) return app_.RunFor(gameSeconds);
+  // The same frames as RunFor, each one seen by the listener.
+  const double end = scene().time().time + gameSeconds;
+  while (scene().time().time + 1e-9 < end) {
+    const double before = scene().time().time;
+    Frame();
+    if (scene().time().time <= before) break;
+  }
+}
 
 Session::RealDeadline::RealDeadline(double seconds) : seconds_(seconds), start_(std::chrono::steady_clock::now()) {}
 
@@ -238,6 +251,7 @@ json Session::Ads() {
 std::string Session::FinishAd(bool watchToEnd) {
   vx::AdNetwork* net = app_.services().ads.get();
   if (!net || !net->showing()) return "no ad is showing";
+  if (listener_) listener_->OnAd(watchToEnd);
   if (watchToEnd)
     net->Finish();
   else

@@ -22,6 +22,17 @@ class roadTile;
 
 namespace vexa::bot {
 
+// Sees what reaches the game through a session: pointer events before the frame that sees them,
+// each frame after it runs, and the ad events the session delivers (a replay recorder).
+class SessionListener {
+ public:
+  enum class Pointer { Press, Move, Release };
+  virtual ~SessionListener() = default;
+  virtual void OnPointer(Pointer kind, vx::Vec2 pixel) = 0;
+  virtual void OnFrame() = 0;
+  virtual void OnAd(bool watchedToEnd) = 0;
+};
+
 class Session {
  public:
   explicit Session(GameOptions options = {});
@@ -38,6 +49,8 @@ class Session {
   void Move(vx::Vec2 pixel);
   void Release();
   bool pointerDown() const { return down_; }
+  // One listener at a time; null detaches.
+  void SetListener(SessionListener* listener) { listener_ = listener; }
   vx::Vec2 pointer() const { return pointer_; }
   // Screen fractions (0..1, origin bottom-left) to pixels.
   vx::Vec2 FromFraction(vx::Vec2 f) const { return f * screen_; }
@@ -119,6 +132,7 @@ class Session {
   vx::Vec2 pointer_{0.f};
   bool down_ = false;
   bool stoppedOnRealTime_ = false;
+  SessionListener* listener_ = nullptr;
 };
 
 }  // namespace vexa::bot

@@ -15,6 +15,16 @@ class Random {
   float Range(float minInclusive, float maxInclusive);
   // Float in [0, 1].
   float Value();
+  // The whole generator state, to restore a run exactly where it was.
+  struct State {
+    std::uint64_t state = 0;
+    std::uint64_t inc = 0;
+  };
+  State Save() const { return {state_, inc_}; }
+  void Restore(State s) {
+    state_ = s.state;
+    inc_ = s.inc | 1u;  // the stream constant is odd by construction
+  }
 
  private:
   std::uint64_t state_ = 0;

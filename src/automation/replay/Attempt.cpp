@@ -1,0 +1,119 @@
+#include "automation/replay/Attempt.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "crowd/Player.h"
+#include "crowd/PlayerManager.h"
+#include "game/GameManager.h"
+#include "platform/services/Analytics.h"
+#include "platform/storage/PrefStore.h"
+#include "progression/LevelManager.h"
+
+namespace vexa::replay {
+
+namespace {
+
+struct Fnv {
+  std::uint64_t h = 1469598103934665603ULL;
+  void Bytes(const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ULL;
+  }
+  template <class T>
+  void Add(T v) {
+    Bytes(&v, sizeof v);
+  }
+};
+
+}  // namespace
+
+std::string StateHash(bot::Session& s) {
+  GameManager& gm = s.game();
+  const LevelManager& lm = *gm.levelManager;
+  const PlayerManager& pm = *gm.playerManager;
+  Fnv f;
+  f.Add(static_cast<std::uint64_t>(pm.controlledPlayersList.size()));
+  for (const Player* p : pm.controlledPlayersList) {
+    const vx::Vec3 at = p->transform().position();
+    f.Add(at.x);
+    f.Add(at.y);
+    f.Add(at.z);
+  }
+  f.Add(lm.CollectedGemCount);
+  f.Add(lm.CollectedPurpleBoxCount);
+  for (int n : {lm.policeEarnedCount, lm.enemyEarnedCount, lm.binEarnedCount, lm.boxEarnedCount,
+                lm.purpleBoxEarnedCount})
+    f.Add(n);
+  f.Add(gm.gameZPosition);
+  f.Add(static_cast<int>(gm.status));
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(f.h));
+  return text;
+}
+
+End EndOf(bot::Session& s, std::int64_t frame) {
+  GameManager& gm = s.game();
+  const LevelManager& lm = *gm.levelManager;
+  return End{frame,
+             ToString(gm.status),
+             lm.CollectedGemCount,
+             lm.CollectedPurpleBoxCount,
+             static_cast<int>(gm.playerManager->controlledPlayersList.size()),
+             gm.gameZPosition,
+             StateHash(s)};
+}
+
+Header Capture(bot::Session& s) {
+  Header h;
+  h.game = GameVersion();
+  h.seed = s.app().options().seed;
+  const vx::Random::State rs = s.scene().random().Save();
+  h.randomState = rs.state;
+  h.randomInc = rs.inc;
+  h.tuning = s.app().analytics().remoteConfig();
+  const vx::PrefStore& prefs = s.app().prefs();
+  for (const std::string& key : prefs.Keys()) {
+    switch (*prefs.Kind(key)) {
+      case vx::PrefKind::Int: h.profile.push_back({key, "int", prefs.GetInt(key)}); break;
+      case vx::PrefKind::Float: h.profile.push_back({key, "float", prefs.GetFloat(key)}); break;
+      case vx::PrefKind::String: h.profile.push_back({key, "string", prefs.GetString(key)}); break;
+    }
+  }
+  h.relativeLevel = s.game().levelManager->CurrentRelativeLevel;
+  h.level = s.game().levelManager->CurrentGameLevel();
+  h.screenWidth = s.screen().x;
+  h.screenHeight = s.screen().y;
+  h.pointerX = s.pointer().x;
+  h.pointerY = s.pointer().y;
+  h.pointerDown = s.pointerDown();
+  return h;
+}
+
+std::unique_ptr<bot::Session> SessionFor(const Header& h, GameOptions options) {
+  options.seed = h.seed;
+  options.screen = {h.screenWidth, h.screenHeight};
+  auto s = std::make_unique<bot::Session>(options);
+  vx::PrefStore& prefs = s->app().prefs();
+  prefs.DeleteAll();
+  for (const PrefEntry& e : h.profile) {
+    if (e.kind == "int")
+      prefs.SetInt(e.key, e.value.get<std::int32_t>());
+    else if (e.kind == "float")
+      prefs.SetFloat(e.key, e.value.get<float>());
+    else
+      prefs.SetString(e.key, e.value.get<std::string>());
+  }
+  s->game().levelManager->CurrentRelativeLevel = h.relativeLevel;
+  s->RemoteConfig(h.tuning);
+  s->Frame();  // the game takes the configuration over on the next frame
+  if (h.pointerDown)
+    s->Press({h.pointerX, h.pointerY});
+  else
+    s->Move({h.pointerX, h.pointerY});
+  s->scene().random().Restore({h.randomState, h.randomInc});
+  s->game().ResetScene();
+  return s;
+}
+
+}  // namespace vexa::replay

@@ -1,0 +1,51 @@
+#include "automation/replay/Recorder.h"
+
+#include "automation/replay/Attempt.h"
+#include "game/GameManager.h"
+
+namespace vexa::replay {
+
+Recorder::Recorder(bot::Session& session, Header header) : s_(session) {
+  replay_.header = std::move(header);
+  start_ = s_.scene().time().time;
+  s_.SetListener(this);
+}
+
+Recorder::~Recorder() {
+  if (attached_) s_.SetListener(nullptr);
+}
+
+Replay Recorder::Finish() {
+  if (attached_) s_.SetListener(nullptr);
+  attached_ = false;
+  if (!ended_) replay_.end = EndOf(s_, frame_);
+  ended_ = true;
+  return replay_;
+}
+
+void Recorder::OnPointer(Pointer kind, vx::Vec2 pixel) {
+  if (ended_) return;
+  static constexpr Event::Kind kKinds[] = {Event::Kind::Press, Event::Kind::Move, Event::Kind::Release};
+  replay_.events.push_back({frame_, kKinds[static_cast<int>(kind)], pixel.x, pixel.y, s_.pointerDown()});
+}
+
+void Recorder::OnAd(bool watchedToEnd) {
+  if (!ended_) replay_.events.push_back({frame_, watchedToEnd ? Event::Kind::AdFinish : Event::Kind::AdClose});
+}
+
+void Recorder::OnFrame() {
+  if (ended_) return;
+  ++frame_;
+  const GameStatus status = s_.game().status;
+  if (status == GameStatus::Win || status == GameStatus::Lose) {
+    replay_.end = EndOf(s_, frame_);
+    ended_ = true;
+    return;
+  }
+  if (s_.scene().time().time - start_ + 1e-9 >= nextHash_) {
+    replay_.hashes.push_back({frame_, StateHash(s_)});
+    nextHash_ += 1.0;
+  }
+}
+
+}  // namespace vexa::replay
