@@ -84,6 +84,15 @@ struct Screen {
   const char* name;
   std::function<void(Driver&)> reach;
 };
+// The gift screen, five minutes after the last gift.
+void OpenGift(Driver& d) {
+  d.Home(3);
+  d.Send({{"cmd", "advance_clock"}, {"seconds", 301}});
+  d.Step(0.1);
+  d.Press("FreeGiftButton");
+  d.Step(1.0);
+}
+
 const Screen kScreens[] = {
     {"home", [](Driver& d) { d.Home(3); }},
     // A new player's first screen, and one with the free upgrades on offer.
@@ -93,21 +102,10 @@ const Screen kScreens[] = {
     {"pause", [](Driver& d) { d.Home(3), d.Start(), d.Press("PauseButton"); }},
     {"settings", [](Driver& d) { d.Home(3), d.Press("SettingsButton"); }},
     {"shop", [](Driver& d) { d.Home(3), d.Press("ShopButton"); }},
-    {"gift",
-     [](Driver& d) {
-       d.Home(3);
-       d.Send({{"cmd", "advance_clock"}, {"seconds", 301}});
-       d.Step(0.1);
-       d.Press("FreeGiftButton");
-       d.Step(1.0);
-     }},
+    {"gift", [](Driver& d) { OpenGift(d); }},
     {"gift prize",
      [](Driver& d) {
-       d.Home(3);
-       d.Send({{"cmd", "advance_clock"}, {"seconds", 301}});
-       d.Step(0.1);
-       d.Press("FreeGiftButton");
-       d.Step(1.0);
+       OpenGift(d);
        d.Tap(0.5, 0.5);
        d.Step(2.0);
      }},

@@ -26,8 +26,8 @@ SIM = Path(os.environ.get("VEXA_SIM", ROOT / "build" / "release" / "apps" / "vex
 
 def load_fit():
     loader = importlib.machinery.SourceFileLoader("balance_fit", str(SCRIPT))
-    spec = importlib.util.spec_from_loader("balance_fit", loader)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_loader("balance_fit", loader)
+    module = importlib.util.module_from_spec(found)
     loader.exec_module(module)
     return module
 
