@@ -94,6 +94,14 @@ TEST_F(BalanceSweep, AFailedCareerIsListedAndResumePlaysOnlyWhatWasLeftOpen) {
   Started();
 
   fs::remove(dir_ / "fail-now");
+  // Lines the tool never wrote are passed over: nested too deep, and attempts with no usable key.
+  {
+    std::ofstream junk(dir_ / "broken" / "runs.jsonl", std::ios::app);
+    junk << std::string(100000, '[') << "\n"
+         << R"({"tuning":5,"seed":1,"level":1})" << "\n"
+         << R"({"tuning":"shipped","seed":-1.5,"level":1})" << "\n"
+         << R"({"tuning":"shipped","seed":2,"level":1e30,"attempt":1,"won":true})" << "\n";
+  }
   std::string why;
   auto resumed = balance::ResumeOptions(dir_ / "broken", &why);
   ASSERT_TRUE(resumed) << why;

@@ -130,20 +130,37 @@ struct CareerKey {
 bool Complete(const SummarySettings& s, const std::vector<json>& career) {
   if (career.empty()) return false;
   const json& last = career.back();
-  return last.at("level").get<int>() == s.lastLevel &&
-         (last.at("won").get<bool>() || last.at("attempt").get<int>() >= s.attempts);
+  const auto level = vx::JsonToInt(last.value("level", json()));
+  const auto attempt = vx::JsonToInt(last.value("attempt", json()));
+  const json won = last.value("won", json());
+  return level == s.lastLevel && won.is_boolean() && attempt && (won.get<bool>() || *attempt >= s.attempts);
+}
+
+// A line of a broken sweep's runs.jsonl, or nullopt when it is not an attempt this tool wrote: the
+// folder is outside input by then, so it is read as warily as any other file.
+std::optional<json> AttemptLine(const std::string& line) {
+  auto r = vx::ParseBoundedJson(line, std::size_t{1} << 20, nullptr);
+  if (!r || !r->is_object()) return std::nullopt;
+  const json& tuning = r->value("tuning", json());
+  const json& seed = r->value("seed", json());
+  if (!tuning.is_string() || !seed.is_number_unsigned() || !vx::JsonToInt(r->value("level", json())))
+    return std::nullopt;
+  return r;
 }
 
 }  // namespace
 
 std::optional<SweepOptions> ResumeOptions(const fs::path& dir, std::string* why) {
   const auto text = ReadText(dir / "sweep.json");
-  const json sweep = text ? json::parse(*text, nullptr, false) : json();
+  const json sweep = text ? vx::ParseBoundedJson(*text, std::size_t{16} << 20, nullptr).value_or(json()) : json();
   std::string reason;
   const auto settings = sweep.is_object() && sweep.contains("settings")
                             ? SummarySettings::FromJson(sweep.at("settings"), &reason)
                             : std::nullopt;
-  if (!settings || !sweep.contains("shards") || sweep.at("shards").size() != 1) {
+  const json shards = settings ? sweep.value("shards", json()) : json();
+  const bool oneShard = shards.is_array() && shards.size() == 1 && shards[0].is_array() && shards[0].size() == 2 &&
+                        vx::JsonToInt(shards[0][0]) && vx::JsonToInt(shards[0][1]);
+  if (!settings || !oneShard) {
     if (why) *why = (dir / "sweep.json").string() + " is not the start of a sweep" + (reason.empty() ? "" : ": " + reason);
     return std::nullopt;
   }
@@ -152,7 +169,7 @@ std::optional<SweepOptions> ResumeOptions(const fs::path& dir, std::string* why)
   o.skill.Read(settings->player.value("skill", json::object()));
   o.policy.Read(settings->player.value("policy", json::object()));
   o.maxSeconds = settings->player.value("maxSeconds", o.maxSeconds);
-  o.shard = {sweep.at("shards").at(0).at(0).get<int>(), sweep.at("shards").at(0).at(1).get<int>()};
+  o.shard = {*vx::JsonToInt(shards[0][0]), *vx::JsonToInt(shards[0][1])};
   o.tuningFiles.assign(settings->tunings.size(), std::nullopt);
   o.out = dir;
   o.resume = true;
@@ -173,9 +190,8 @@ std::string RunSweep(const SweepOptions& options, std::string* failed) {
     const auto lines = ReadText(o.out / "runs.jsonl");
     std::istringstream in(lines ? *lines : std::string());
     for (std::string line; std::getline(in, line);) {
-      json r = json::parse(line, nullptr, false);
-      if (r.is_object() && r.contains("tuning") && r.contains("seed") && r.contains("level"))
-        kept[{r.at("tuning").get<std::string>(), r.at("seed").get<std::uint64_t>()}].push_back(std::move(r));
+      if (auto r = AttemptLine(line))
+        kept[{r->at("tuning").get<std::string>(), r->at("seed").get<std::uint64_t>()}].push_back(std::move(*r));
     }
     std::erase_if(kept, [&](const auto& k) { return !Complete(s, k.second); });
   }
