@@ -2,6 +2,7 @@
 // arrive, the start hint marks where a press starts the level, and one pointing hand at a time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -31,6 +32,18 @@ GameOptions WithAds(vx::Vec2 screen) {
 
 std::string Size(vx::Vec2 s) {
   return std::to_string(static_cast<int>(s.x)) + "x" + std::to_string(static_cast<int>(s.y));
+}
+
+// Every screen shape, with the ad network's banner strip and without it.
+void EachShapeWithAndWithoutAds(const std::function<void(const GameOptions&, vx::Vec2)>& each) {
+  for (const bool ads : {true, false}) {
+    for (const vx::Vec2 screen : kScreens) {
+      SCOPED_TRACE(Size(screen) + (ads ? " with ads" : " without ads"));
+      GameOptions o = WithAds(screen);
+      if (!ads) o.ads.reset();
+      each(o, screen);
+    }
+  }
 }
 
 // Every widget under `root` by its path, with its rect, except the ones that move on purpose
@@ -72,52 +85,42 @@ TEST(SteadyScreen, NothingOnTheHomeScreenMovesWhenTheBannerAndTheOfferArrive) {
 }
 
 TEST(SteadyScreen, TheStartHintSitsInTheStartBandAndAPressOnItStarts) {
-  for (const bool ads : {true, false}) {
-    for (const vx::Vec2 screen : kScreens) {
-      SCOPED_TRACE(Size(screen) + (ads ? " with ads" : " without ads"));
-      GameOptions o = WithAds(screen);
-      if (!ads) o.ads.reset();
-      GameApp app(o);
-      app.RunFor(2.5);
-      PanelManager& pm = *app.game().panelManager;
-      const float bandTop = StartHint::BandTop(app.scene());
-      EXPECT_NEAR(vx::Canvas::CanvasToScreen({0.f, bandTop}, screen).y, screen.y * 2.f / 7.f, 0.01f);
-      const float floor = pm.HomePanel->GetComponent<vx::Widget>()->rect().y;
-      const vx::CanvasRect hint = pm.continueButton->rect();
-      EXPECT_GE(hint.y, floor) << "the hint lies under the banner's strip";
-      EXPECT_LE(hint.y + hint.h, bandTop) << "the hint reaches above the start band";
-      EXPECT_GT(hint.h, 300.f);
-      const auto* text = pm.continueButton->transform().Find("Text")->gameObject().GetComponent<vx::Label>();
-      const vx::CanvasRect words = text->rect();
-      EXPECT_GE(words.y, hint.y);
-      EXPECT_LE(words.y + words.h, hint.y + hint.h) << "TAP TO PLAY stands outside its band";
-      // The player taps the words themselves.
-      app.TapCanvas(words.center());
-      EXPECT_EQ(app.game().status, GameStatus::Playing);
-    }
-  }
+  EachShapeWithAndWithoutAds([](const GameOptions& o, vx::Vec2 screen) {
+    GameApp app(o);
+    app.RunFor(2.5);
+    PanelManager& pm = *app.game().panelManager;
+    const float bandTop = StartHint::BandTop(app.scene());
+    EXPECT_NEAR(vx::Canvas::CanvasToScreen({0.f, bandTop}, screen).y, screen.y * 2.f / 7.f, 0.01f);
+    const float floor = pm.HomePanel->GetComponent<vx::Widget>()->rect().y;
+    const vx::CanvasRect hint = pm.continueButton->rect();
+    EXPECT_GE(hint.y, floor) << "the hint lies under the banner's strip";
+    EXPECT_LE(hint.y + hint.h, bandTop) << "the hint reaches above the start band";
+    EXPECT_GT(hint.h, 300.f);
+    const auto* text = pm.continueButton->transform().Find("Text")->gameObject().GetComponent<vx::Label>();
+    const vx::CanvasRect words = text->rect();
+    EXPECT_GE(words.y, hint.y);
+    EXPECT_LE(words.y + words.h, hint.y + hint.h) << "TAP TO PLAY stands outside its band";
+    // The player taps the words themselves.
+    app.TapCanvas(words.center());
+    EXPECT_EQ(app.game().status, GameStatus::Playing);
+  });
 }
 
 TEST(SteadyScreen, ThePointerLiesWhollyOnTheScreenWithOrWithoutTheBannersStrip) {
-  for (const bool ads : {true, false}) {
-    for (const vx::Vec2 screen : kScreens) {
-      SCOPED_TRACE(Size(screen) + (ads ? " with ads" : " without ads"));
-      GameOptions o = WithAds(screen);
-      if (!ads) o.ads.reset();
-      GameApp app(o);
-      app.game().playsStarted = 1;  // past the start hint
-      app.RunFor(2.5);
-      const Tutorial& tutorial = *app.scene().Find("TutorialPointer")->GetComponent<Tutorial>();
-      const PanelManager& pm = *app.game().panelManager;
-      ASSERT_EQ(tutorial.Target(), pm.powerButton);
-      const vx::CanvasRect hand = tutorial.image->rect(), visible = vx::Canvas::VisibleRect(screen);
-      EXPECT_GE(hand.y, visible.y) << "the pointer hangs off the bottom edge";
-      EXPECT_GE(hand.x, visible.x);
-      EXPECT_LE(hand.x + hand.w, visible.x + visible.w);
-      // Its tip still presses on the button it points at.
-      EXPECT_TRUE(pm.powerButton->rect().Contains({hand.x + tutorial.image->pivot.x * hand.w, hand.y + hand.h}));
-    }
-  }
+  EachShapeWithAndWithoutAds([](const GameOptions& o, vx::Vec2 screen) {
+    GameApp app(o);
+    app.game().playsStarted = 1;  // past the start hint
+    app.RunFor(2.5);
+    const Tutorial& tutorial = *app.scene().Find("TutorialPointer")->GetComponent<Tutorial>();
+    const PanelManager& pm = *app.game().panelManager;
+    ASSERT_EQ(tutorial.Target(), pm.powerButton);
+    const vx::CanvasRect hand = tutorial.image->rect(), visible = vx::Canvas::VisibleRect(screen);
+    EXPECT_GE(hand.y, visible.y) << "the pointer hangs off the bottom edge";
+    EXPECT_GE(hand.x, visible.x);
+    EXPECT_LE(hand.x + hand.w, visible.x + visible.w);
+    // Its tip still presses on the button it points at.
+    EXPECT_TRUE(pm.powerButton->rect().Contains({hand.x + tutorial.image->pivot.x * hand.w, hand.y + hand.h}));
+  });
 }
 
 class OneHand : public ::testing::Test {
