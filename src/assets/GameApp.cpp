@@ -160,6 +160,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
       if (auto* w = p ? p->GetComponent<vx::Widget>() : nullptr) adOverlay_->KeepClear(*w);
     if (panels.ShopPanel) adOverlay_->HideBannerOver(*panels.ShopPanel);
     adOverlay_->KeepClear(*saveNotice.area);
+    if (auto* music = canvas_->gameObject().GetComponent<Music>()) music->ads = services_->ads.get();
   }
   game_ = &gm;
   root.SetActive(true);
