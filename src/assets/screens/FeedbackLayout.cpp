@@ -49,6 +49,8 @@ void BuildNotice(vx::Scene& s, vx::GameObject& root, PanelManager& pm) {
       }
   }
   if (pm.firerateButton) pm.firerateButton->onRefused = [n] { n->ExplainFireRate(); };
+  if (pm.powerButton) pm.powerButton->onRefused = [n] { n->ExplainPower(); };
+  if (pm.healthButton) pm.healthButton->onRefused = [n] { n->ExplainHealth(); };
 }
 
 void BuildShopMark(vx::Scene& s, PanelManager& pm) {

@@ -16,8 +16,8 @@ Mat4 SceneCamera::View() const {
 }
 
 float SceneCamera::VerticalFieldOfView(float aspect) const {
-  if (!(aspect > 0.f) || !(aspect < narrowAspect) || !(narrowHorizontalFieldOfView > 0.f)) return fieldOfView;
-  const float tanHalf = std::tan(glm::radians(narrowHorizontalFieldOfView) * 0.5f) / aspect;
+  if (!(aspect > 0.f) || !(minHorizontalFieldOfView > 0.f)) return fieldOfView;
+  const float tanHalf = std::tan(glm::radians(minHorizontalFieldOfView) * 0.5f) / aspect;
   return std::max(fieldOfView, glm::degrees(2.f * std::atan(tanHalf)));
 }
 
