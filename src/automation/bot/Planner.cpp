@@ -91,7 +91,7 @@ Plan::Plan(const BotView& view) : v(view) {
   const float horizon = obstacles.empty() ? 0.f : (obstacles.back().zBack - v.centre.z + 2.f) / speed;
   for (std::size_t i = 0; i < runners.size(); ++i)
     for (float t = runners[i].fireTimer; t < horizon; t += interval)
-      shots.push_back({t, i, v.centre.z + runners[i].offset.y + speed * t + kMuzzleZ});
+      shots.push_back({t, static_cast<std::uint32_t>(i), v.centre.z + runners[i].offset.y + speed * t + kMuzzleZ});
   std::sort(shots.begin(), shots.end(), [](const Shot& a, const Shot& b) { return a.t < b.t; });
   for (const auto& h : v.hazards) tracks.push_back(Predict(h));
   for (std::size_t i = 0; i < runners.size(); ++i) byX_.push_back(i);

@@ -2,6 +2,7 @@
 // The steering bot's judgement: how good it looks to hold the crowd centre at a given x over the
 // next stretch of road. A plan is built from one look and then scores a few dozen candidates.
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -37,7 +38,7 @@ class Plan {
   };
   struct Shot {
     float t;
-    std::size_t runner;
+    std::uint32_t runner;
     float muzzle;  // where along the road it leaves, the same wherever the crowd steers
   };
   struct Track {
