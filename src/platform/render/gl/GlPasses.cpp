@@ -81,48 +81,45 @@ void GlRenderer::Impl::DrawShadows(const View& v, const Lighting& L, FrameStats&
   stats.triangles += 2 * shadowData.size();
 }
 
-void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, FrameStats& stats) {
+void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, bool depthTested, FrameStats& stats) {
   if (list.labels.empty()) return;
   const Lighting& L = list.lighting;
   textVerts.clear();
   const glm::vec3 camRight(v.view[0][0], v.view[1][0], v.view[2][0]);
   const glm::vec3 camUp(v.view[0][1], v.view[1][1], v.view[2][1]);
-  size_t depthTestedEnd = 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const TextLabel3D& label : list.labels) {
-      if (label.depthTest != (pass == 0)) continue;
-      const TextLayout layout = font.Layout(label.text, label.size, label.color, label.align);
-      // Centre on the visible letters: cap height down to the last baseline.
-      const float lastBaseline = layout.min.y - font.Descent(label.size);
-      const float yShift = -(font.Ascent(label.size) * 0.78f + lastBaseline) * 0.5f;
-      const glm::vec3 right = label.billboard ? camRight : label.orientation * glm::vec3(1, 0, 0);
-      const glm::vec3 up = label.billboard ? camUp : label.orientation * glm::vec3(0, 1, 0);
-      if (label.plate.w > 0.f && !layout.quads.empty()) {
-        // Round the visible letters, a little wider than tall.
-        const float capTop = font.Ascent(label.size) * 0.78f;
-        const float padX = label.size * 0.22f, padY = label.size * 0.12f;
-        const glm::vec2 lo{layout.min.x - padX, lastBaseline - padY}, hi{layout.max.x + padX, capTop + padY};
-        auto at = [&](float x, float y) { return label.position + right * x + up * (y + yShift); };
-        const glm::vec2 w = font.WhiteUv();
-        const TextVertex a{at(lo.x, lo.y), w, label.plate}, b{at(hi.x, lo.y), w, label.plate},
-            c{at(hi.x, hi.y), w, label.plate}, d{at(lo.x, hi.y), w, label.plate};
-        textVerts.insert(textVerts.end(), {a, b, c, a, c, d});
-      }
-      for (const GlyphQuad& q : layout.quads) {
-        auto at = [&](float x, float y) { return label.position + right * x + up * (y + yShift); };
-        const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color};
-        const TextVertex v10{at(q.p1.x, q.p0.y), {q.uv1.x, q.uv0.y}, q.color};
-        const TextVertex v11{at(q.p1.x, q.p1.y), q.uv1, q.color};
-        const TextVertex v01{at(q.p0.x, q.p1.y), {q.uv0.x, q.uv1.y}, q.color};
-        textVerts.insert(textVerts.end(), {v00, v10, v11, v00, v11, v01});
-      }
+  for (const TextLabel3D& label : list.labels) {
+    if (label.depthTest != depthTested) continue;
+    const TextLayout layout = font.Layout(label.text, label.size, label.color, label.align);
+    // Centre on the visible letters: cap height down to the last baseline.
+    const float lastBaseline = layout.min.y - font.Descent(label.size);
+    const float yShift = -(font.Ascent(label.size) * 0.78f + lastBaseline) * 0.5f;
+    const glm::vec3 right = label.billboard ? camRight : label.orientation * glm::vec3(1, 0, 0);
+    const glm::vec3 up = label.billboard ? camUp : label.orientation * glm::vec3(0, 1, 0);
+    auto at = [&](float x, float y) { return label.position + right * x + up * (y + yShift); };
+    if (label.plate.w > 0.f && !layout.quads.empty()) {
+      // Round the visible letters, a little wider than tall.
+      const float capTop = font.Ascent(label.size) * 0.78f;
+      const float padX = label.size * 0.22f, padY = label.size * 0.12f;
+      const glm::vec2 lo{layout.min.x - padX, lastBaseline - padY}, hi{layout.max.x + padX, capTop + padY};
+      const glm::vec2 w = font.WhiteUv();
+      const TextVertex a{at(lo.x, lo.y), w, label.plate}, b{at(hi.x, lo.y), w, label.plate},
+          c{at(hi.x, hi.y), w, label.plate}, d{at(lo.x, hi.y), w, label.plate};
+      textVerts.insert(textVerts.end(), {a, b, c, a, c, d});
     }
-    if (pass == 0) depthTestedEnd = textVerts.size();
+    for (const GlyphQuad& q : layout.quads) {
+      const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color};
+      const TextVertex v10{at(q.p1.x, q.p0.y), {q.uv1.x, q.uv0.y}, q.color};
+      const TextVertex v11{at(q.p1.x, q.p1.y), q.uv1, q.color};
+      const TextVertex v01{at(q.p0.x, q.p1.y), {q.uv0.x, q.uv1.y}, q.color};
+      textVerts.insert(textVerts.end(), {v00, v10, v11, v00, v11, v01});
+    }
   }
   if (textVerts.empty()) return;
   gl::Enable(GL_BLEND);
   gl::DepthMask(GL_FALSE);
   gl::Disable(GL_CULL_FACE);
+  if (depthTested) gl::Enable(GL_DEPTH_TEST);
+  else gl::Disable(GL_DEPTH_TEST);
   gl::UseProgram(text.id);
   Uniform(text.Loc("uViewProj"), v.viewProj);
   Uniform(text.Loc("uCamPos"), v.camPos);
@@ -133,17 +130,8 @@ void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, FrameSt
   gl::BindTexture(GL_TEXTURE_2D, atlas);
   gl::BindVertexArray(textVao);
   StreamBuffer(GL_ARRAY_BUFFER, textVbo, textCap, textVerts.data(), textVerts.size() * sizeof(TextVertex));
-  if (depthTestedEnd > 0) {
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(depthTestedEnd));
-    stats.drawCalls++;
-  }
-  if (textVerts.size() > depthTestedEnd) {
-    gl::Disable(GL_DEPTH_TEST);
-    gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(depthTestedEnd),
-                   static_cast<GLsizei>(textVerts.size() - depthTestedEnd));
-    stats.drawCalls++;
-  }
+  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(textVerts.size()));
+  stats.drawCalls++;
   stats.triangles += textVerts.size() / 3;
 }
 
