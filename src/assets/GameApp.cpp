@@ -34,16 +34,21 @@ namespace {
 // Looking down the road from behind the crowd, for a portrait screen; z follows the world clock.
 constexpr vx::Vec3 kCameraPosition{0.f, 9.5f, -GameManager::kCameraTrail};
 constexpr float kCameraPitch = 30.f;
-// Narrower phones than the 9:16 the game is drawn for see more than its width of the road: the
-// crowd's outermost runners (x = +-4.75) stay in view down to a metre behind the crowd's centre,
-// where the road is nearest and widest on the screen.
-constexpr float kNarrowAspect = 9.f / 16.f;
+// The view is at least wide enough for a full-width crowd: its outermost runners (x = +-4.75, a
+// metre either side of the crowd's centre) stand whole on the screen with a margin, where the road
+// is nearest and widest on the screen. Tall phones (9:16 and narrower) widen the view for it;
+// wider screens have room to spare and keep the camera's own field of view.
 constexpr float kOutermostRunner = 4.75f;
-float RoadHoldingFieldOfView() {
+constexpr float kRunnerHalfWidth = 0.3f;  // to the shoulders
+constexpr float kRunnerTop = 1.8f;
+constexpr float kEdgeMargin = 0.025f;  // of the screen's width, free on each side
+float CrowdHoldingFieldOfView() {
   const float pitch = glm::radians(kCameraPitch);
-  const vx::Vec3 toRunner{kOutermostRunner, -kCameraPosition.y, GameManager::kCameraTrail - 1.f};
+  // The top of the head is nearer the camera than the feet, so it stands further out.
+  const vx::Vec3 toRunner{kOutermostRunner + kRunnerHalfWidth, kRunnerTop - kCameraPosition.y,
+                          GameManager::kCameraTrail - 1.f};
   const float depth = -toRunner.y * std::sin(pitch) + toRunner.z * std::cos(pitch);
-  return glm::degrees(2.f * std::atan(toRunner.x / depth));
+  return glm::degrees(2.f * std::atan(toRunner.x / depth / (1.f - 2.f * kEdgeMargin)));
 }
 }  // namespace
 
@@ -101,8 +106,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   cam.transform().SetPosition(kCameraPosition);
   cam.transform().SetEulerAngles({kCameraPitch, 0.f, 0.f});
   auto& camera = cam.AddComponent<vx::SceneCamera>();
-  camera.narrowAspect = kNarrowAspect;
-  camera.narrowHorizontalFieldOfView = RoadHoldingFieldOfView();
+  camera.minHorizontalFieldOfView = CrowdHoldingFieldOfView();
   s.SetMainCamera(&camera);
 
   // Everything is built and wired before any manager wakes: the managers' root stays inactive
@@ -156,6 +160,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
       if (auto* w = p ? p->GetComponent<vx::Widget>() : nullptr) adOverlay_->KeepClear(*w);
     if (panels.ShopPanel) adOverlay_->HideBannerOver(*panels.ShopPanel);
     adOverlay_->KeepClear(*saveNotice.area);
+    if (auto* music = canvas_->gameObject().GetComponent<Music>()) music->ads = services_->ads.get();
   }
   game_ = &gm;
   root.SetActive(true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/GameManager.h"
+#include "platform/services/AdNetwork.h"
 #include "screens/PauseMenu.h"
 #include "screens/Settings.h"
 
@@ -10,6 +11,7 @@ namespace vexa {
 
 float Music::Target() const {
   if (settings && (!settings->SoundOn() || !settings->MusicOn())) return 0.f;
+  if (ads && ads->showing()) return kUnderAd;
   const GameManager* gm = GameManager::Current;
   if (pause && pause->paused()) return kSoft;
   if (gm && (gm->status == GameStatus::Win || gm->status == GameStatus::Lose)) return kSoft;

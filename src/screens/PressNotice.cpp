@@ -26,21 +26,40 @@ void PressNotice::ExplainLockedCostume(int id) {
        gm->panelManager->ShopPanel);
 }
 
+void PressNotice::ExplainUpgrade(bool maxed, const char* maxedText, float cost) {
+  const GameManager* gm = GameManager::Current;
+  if (!gm) return;
+  std::string why = maxedText;
+  if (!maxed) {
+    const int price = LevelManager::RoundedPrice(cost);
+    why = "NEEDS " + ShortNumber(price) + " <sprite=0>\n" +
+          ShortNumber(std::max(0, price - gm->levelManager->GemCount())) + " MORE TO GO";
+  }
+  Show(why, gm->panelManager->HomePanel);
+}
+
 void PressNotice::ExplainFireRate() {
   const GameManager* gm = GameManager::Current;
   if (!gm) return;
   const LevelManager& level = *gm->levelManager;
-  std::string why;
-  if (level.FireRateLevelMaxed())
-    why = "FIRE RATE IS AT\nITS FASTEST";
-  else if (level.PowerLevel() <= 1)
-    why = "UPGRADE POWER FIRST\nTO UNLOCK FIRE RATE";
-  else {
-    const int cost = LevelManager::RoundedPrice(level.FireRateLevelCost());
-    why = "NEEDS " + ShortNumber(cost) + " <sprite=0>\n" + ShortNumber(std::max(0, cost - level.GemCount())) +
-          " MORE TO GO";
-  }
-  Show(why, gm->panelManager->HomePanel);
+  if (!level.FireRateLevelMaxed() && level.PowerLevel() <= 1)
+    Show("UPGRADE POWER FIRST\nTO UNLOCK FIRE RATE", gm->panelManager->HomePanel);
+  else
+    ExplainUpgrade(level.FireRateLevelMaxed(), "FIRE RATE IS AT\nITS FASTEST", level.FireRateLevelCost());
+}
+
+void PressNotice::ExplainPower() {
+  const GameManager* gm = GameManager::Current;
+  if (!gm) return;
+  const LevelManager& level = *gm->levelManager;
+  ExplainUpgrade(level.PowerLevelMaxed(), "POWER IS AT\nITS STRONGEST", level.PowerLevelCost());
+}
+
+void PressNotice::ExplainHealth() {
+  const GameManager* gm = GameManager::Current;
+  if (!gm) return;
+  const LevelManager& level = *gm->levelManager;
+  ExplainUpgrade(level.HealthLevelMaxed(), "HEALTH IS AT\nITS HIGHEST", level.HealthLevelCost());
 }
 
 void PressNotice::Update() {

@@ -1,6 +1,6 @@
 #pragma once
-// A short notice for a press on a grey button: what a locked costume needs, what the fire-rate
-// upgrade waits for. It shows for a moment over the screen it was asked from and leaves with it.
+// A short notice for a press on a grey button: what a locked costume needs, what an upgrade
+// waits for. It shows for a moment over the screen it was asked from and leaves with it.
 #include <string>
 
 #include "platform/core/Scene.h"
@@ -21,10 +21,15 @@ class PressNotice : public vx::Behaviour {
   // The press handlers of the grey buttons.
   void ExplainLockedCostume(int id);
   void ExplainFireRate();
+  void ExplainPower();
+  void ExplainHealth();
 
   void Update() override;
 
  private:
+  // An upgrade at its cap, else the gems it costs and how many are missing.
+  void ExplainUpgrade(bool maxed, const char* maxedText, float cost);
+
   const vx::GameObject* over_ = nullptr;
   double until_ = 0.0;
 };

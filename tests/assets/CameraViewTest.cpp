@@ -1,5 +1,5 @@
-// The camera on phones of every portrait shape: the road's full width stays in view on narrow
-// screens, and the 9:16 view the game is drawn for (and anything wider) is exactly as it was.
+// The camera on screens of every shape: a full-width crowd stands whole on the screen at 9:16 and
+// on every narrower phone, and screens with room to spare keep the camera's own view.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,16 +15,26 @@
 namespace vexa {
 namespace {
 
-// The crowd's outermost runners: the centre at its limit and the widest offset beside it.
+// The crowd's outermost runners: the centre at its limit and the widest offset beside it; a
+// runner's shoulders either side of its position, and its height.
 constexpr float kOutermostRunner = 4.75f;
+constexpr float kRunnerHalfWidth = 0.3f;
+constexpr float kRunnerTop = 1.8f;
+// What stays free at each side of the screen, as a share of its width.
+constexpr float kMargin = 0.02f;
 
 std::string Named(vx::Vec2 s) {
   return std::to_string(static_cast<int>(s.x)) + "x" + std::to_string(static_cast<int>(s.y));
 }
 
-TEST(CameraView, NineBySixteenAndWiderKeepTheirVerticalFieldOfView) {
-  for (const vx::Vec2 screen :
-       {vx::Vec2{1080.f, 1920.f}, vx::Vec2{1200.f, 1920.f}, vx::Vec2{1600.f, 900.f}}) {
+bool Inside(vx::Vec3 p, vx::Vec2 screen) {
+  const float m = kMargin * screen.x;
+  return p.z > 0.f && p.x >= m && p.x <= screen.x - m && p.y > 0.f && p.y < screen.y;
+}
+
+TEST(CameraView, ScreensWithRoomForTheCrowdKeepTheirVerticalFieldOfView) {
+  // 3:4 tablets, landscape windows and monitors.
+  for (const vx::Vec2 screen : {vx::Vec2{1536.f, 2048.f}, vx::Vec2{1600.f, 900.f}, vx::Vec2{800.f, 360.f}}) {
     SCOPED_TRACE(Named(screen));
     GameOptions o;
     o.screen = screen;
@@ -40,10 +50,25 @@ TEST(CameraView, NineBySixteenAndWiderKeepTheirVerticalFieldOfView) {
   }
 }
 
-TEST(CameraView, TheOutermostRunnersStayInViewOnEveryScreenNarrowerThanNineBySixteen) {
-  // 9:16 itself is left as it is: the picture every screenshot and layout was made at.
-  for (const vx::Vec2 screen : {vx::Vec2{1080.f, 1921.f}, vx::Vec2{1080.f, 2340.f}, vx::Vec2{360.f, 800.f},
-                                vx::Vec2{1080.f, 2640.f}}) {
+TEST(CameraView, TheViewWidensSmoothlyAsTheScreenNarrows) {
+  bot::Session s;
+  const vx::SceneCamera& cam = *s.scene().mainCamera();
+  // From a square to a 9:22 phone, a thousandth of an aspect at a time: it only ever widens, and
+  // never jumps (a step in the view between two nearly equal phones).
+  float last = cam.VerticalFieldOfView(1.f);
+  for (int i = 1; i <= 600; ++i) {
+    const float aspect = 1.f - 0.001f * static_cast<float>(i);
+    const float vertical = cam.VerticalFieldOfView(aspect);
+    EXPECT_GE(vertical, last) << aspect;
+    EXPECT_LT(vertical - last, 0.2f) << aspect;
+    last = vertical;
+  }
+  EXPECT_GT(last, cam.fieldOfView + 5.f) << "a 9:22 phone sees more than the camera's own view";
+}
+
+TEST(CameraView, AFullWidthCrowdStandsWholeOnEveryScreenFromNineBySixteenToNarrower) {
+  for (const vx::Vec2 screen : {vx::Vec2{1080.f, 1920.f}, vx::Vec2{540.f, 960.f}, vx::Vec2{1080.f, 2340.f},
+                                vx::Vec2{412.f, 915.f}, vx::Vec2{360.f, 800.f}, vx::Vec2{1080.f, 2640.f}}) {
     SCOPED_TRACE(Named(screen));
     GameOptions o;
     o.screen = screen;
@@ -61,22 +86,24 @@ TEST(CameraView, TheOutermostRunnersStayInViewOnEveryScreenNarrowerThanNineBySix
     ASSERT_EQ(s.game().status, GameStatus::Playing);
     const vx::SceneCamera& cam = *s.scene().mainCamera();
     const float z = cam.transform().position().z + GameManager::kCameraTrail;
-    // A runner at either edge, up to a metre ahead of or behind the crowd's centre.
-    for (const float x : {-kOutermostRunner, kOutermostRunner})
-      for (const float dz : {-1.f, 0.f, 1.f}) {
-        const vx::Vec3 p = cam.WorldToScreenPoint({x, 0.f, z + dz}, screen);
-        EXPECT_GE(p.x, 0.f) << x << ", " << dz;
-        EXPECT_LE(p.x, screen.x) << x << ", " << dz;
-        EXPECT_GT(p.y, 0.f);
-        EXPECT_LT(p.y, screen.y);
-      }
+    // A runner at either edge, up to a metre ahead of or behind the crowd's centre: its feet and
+    // the top of its head, shoulders included.
+    for (const float x : {-kOutermostRunner - kRunnerHalfWidth, kOutermostRunner + kRunnerHalfWidth})
+      for (const float dz : {-1.f, 0.f, 1.f})
+        for (const float y : {0.f, kRunnerTop}) {
+          const vx::Vec3 p = cam.WorldToScreenPoint({x, y, z + dz}, screen);
+          EXPECT_TRUE(Inside(p, screen)) << x << ", " << y << ", " << dz << " is drawn at " << p.x << ", " << p.y;
+        }
     // And the crowd itself, where it runs.
     int running = 0;
     for (const vx::Transform* t : s.scene().Find("Polices")->transform().children()) {
       if (!t->gameObject().activeInHierarchy()) continue;
       ++running;
-      const vx::Vec3 p = cam.WorldToScreenPoint(t->position(), screen);
-      EXPECT_TRUE(p.x >= 0.f && p.x <= screen.x) << t->gameObject().name << " at x " << t->position().x;
+      const vx::Vec3 at = t->position();
+      for (const float side : {-kRunnerHalfWidth, kRunnerHalfWidth})
+        for (const float y : {0.f, kRunnerTop})
+          EXPECT_TRUE(Inside(cam.WorldToScreenPoint(at + vx::Vec3{side, y, 0.f}, screen), screen))
+              << t->gameObject().name << " at x " << at.x;
     }
     EXPECT_GT(running, 40);
   }

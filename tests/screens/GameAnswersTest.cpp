@@ -1,4 +1,4 @@
-// What the game answers to the player: a notice for a press on a grey button, the mark on the
+// What the game answers to the player: a notice for a press on a grey button or card, the mark on the
 // shop button while a costume can be bought, and the pop of a gate's value as the crowd crosses.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "screens/CostumeManager.h"
 #include "screens/GatePop.h"
 #include "screens/PressNotice.h"
+#include "progression/StoredNumbers.h"
 #include "screens/StartHint.h"
 #include "track_objects/Counter.h"
 #include "track_objects/CounterPlane.h"
@@ -57,41 +58,57 @@ TEST_F(Answers, ALockedCostumeSaysHowManyPurpleBoxesItNeeds) {
   EXPECT_EQ(NoticeText(), "");
 }
 
-TEST_F(Answers, TheGreyFireRateCardSaysWhatUnlocksIt) {
+TEST_F(Answers, TheGreyUpgradeCardsSayWhatUnlocksThem) {
+  const int topHealth = stored::HealthLevel.highest;
   struct Case {
     const char* what;
-    int power, fireRate, gems;
+    vx::Button* PanelManager::*card;
+    int power, fireRate, health, gems;
     const char* notice;
   };
   const Case cases[] = {
-      {"power not upgraded yet", 1, 3, 5000, "UPGRADE POWER FIRST\nTO UNLOCK FIRE RATE"},
-      {"short of gems", 2, 3, 25, "NEEDS 225 <sprite=0>\n200 MORE TO GO"},
-      {"as fast as it goes", 2, 1000, 5000, "FIRE RATE IS AT\nITS FASTEST"},
+      {"fire rate, power not upgraded yet", &PanelManager::firerateButton, 1, 3, 1, 5000,
+       "UPGRADE POWER FIRST\nTO UNLOCK FIRE RATE"},
+      {"fire rate, short of gems", &PanelManager::firerateButton, 2, 3, 1, 25, "NEEDS 225 <sprite=0>\n200 MORE TO GO"},
+      {"fire rate as fast as it goes", &PanelManager::firerateButton, 2, 1000, 1, 5000, "FIRE RATE IS AT\nITS FASTEST"},
+      {"power, short of gems", &PanelManager::powerButton, 1, 3, 1, 50, "NEEDS 200 <sprite=0>\n150 MORE TO GO"},
+      {"power, no gems at all", &PanelManager::powerButton, 1, 3, 1, 0, "NEEDS 200 <sprite=0>\n200 MORE TO GO"},
+      {"power at its cap", &PanelManager::powerButton, kMaxUpgradeLevel, 3, 1, 0, "POWER IS AT\nITS STRONGEST"},
+      {"health, short of gems", &PanelManager::healthButton, 1, 3, 1, 30, "NEEDS 100 <sprite=0>\n70 MORE TO GO"},
+      {"health at its cap", &PanelManager::healthButton, 1, 3, topHealth, 0, "HEALTH IS AT\nITS HIGHEST"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     lm.SetPowerLevel(c.power);
     lm.SetFireRateLevel(c.fireRate);
+    lm.SetHealthLevel(c.health);
     lm.SetGemCount(c.gems);
     gm.ResetScene();
     app.RunForRealtime(PressNotice::kShowSeconds + 0.1);
-    ASSERT_FALSE(pm.firerateButton->interactable);
+    const vx::Button& button = *(pm.*c.card);
+    ASSERT_FALSE(button.interactable);
     // Low on the card, inside the band where a press on the road would start the level.
-    const vx::CanvasRect card = pm.firerateButton->rect();
+    const vx::CanvasRect card = button.rect();
     const vx::Vec2 low{card.center().x, card.y + 20.f};
     ASSERT_LT(low.y, StartHint::BandTop(app.scene()));
     app.TapCanvas(low);
     EXPECT_EQ(NoticeText(), c.notice);
     EXPECT_EQ(gm.status, GameStatus::Waiting) << "the press on the card does not start the level";
+    EXPECT_EQ(lm.GemCount(), c.gems) << "nothing was bought";
   }
-  // Buyable, it buys.
-  lm.SetFireRateLevel(3);
-  lm.SetGemCount(5000);
-  gm.ResetScene();
-  app.RunForRealtime(PressNotice::kShowSeconds + 0.1);
-  app.TapCanvas(pm.firerateButton->rect().center());
-  EXPECT_EQ(lm.FireRateLevel(), 4);
-  EXPECT_EQ(NoticeText(), "");
+  // Buyable, they buy and say nothing.
+  for (vx::Button* PanelManager::*card : {&PanelManager::firerateButton, &PanelManager::powerButton,
+                                           &PanelManager::healthButton}) {
+    lm.SetPowerLevel(2);
+    lm.SetFireRateLevel(3);
+    lm.SetHealthLevel(1);
+    lm.SetGemCount(5000);
+    gm.ResetScene();
+    app.RunForRealtime(PressNotice::kShowSeconds + 0.1);
+    app.TapCanvas((pm.*card)->rect().center());
+    EXPECT_LT(lm.GemCount(), 5000) << "bought";
+    EXPECT_EQ(NoticeText(), "");
+  }
 }
 
 TEST_F(Answers, TheShopButtonIsMarkedWhileACostumeCanBeBought) {

@@ -62,10 +62,10 @@ TEST(LevelBar, TheFinishSignIsNotUnderTheBarOnTheHomeScreen) {
 }
 
 TEST(LevelBar, TurnsFaintWhileTheApproachingSignIsBehindIt) {
-  // On a 9:16 phone the sign comes down behind the bar near the end of a level; on a taller one
-  // the wider view keeps it under the bar all along.
-  for (const auto& [screen, passesBehind] : {std::pair{vx::Vec2(1080.f, 1920.f), true},
-                                              std::pair{vx::Vec2(1080.f, 2400.f), false}}) {
+  // On a 3:4 tablet the sign comes down behind the bar near the end of a level; a phone's wider
+  // view (9:16 and taller) keeps it under the bar all along.
+  for (const auto& [screen, passesBehind] : {std::pair{vx::Vec2(1536.f, 2048.f), true},
+                                              std::pair{vx::Vec2(1080.f, 1920.f), false}}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(screen.y)) + " tall");
     GameOptions o;
     o.screen = screen;

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "assets/sound/MusicTrack.h"
 #include "automation/bot/Bot.h"
 #include "automation/bot/Pilot.h"
 #include "automation/bot/Session.h"
@@ -24,7 +25,9 @@
 #include "platform/storage/PrefStore.h"
 #include "platform/ui/Canvas.h"
 #include "progression/LevelManager.h"
+#include "screens/Music.h"
 #include "screens/PanelManager.h"
+#include "screens/RecordingOutputs.h"
 #include "services/AdManager.h"
 #include "services/RateManager.h"
 
@@ -269,6 +272,49 @@ TEST_F(AdFlow, FreeUpgradesForAWatchedVideo) {
     EXPECT_EQ(lm().HealthLevel(), c.health + (c.power_ ? 0 : 1));
     EXPECT_EQ(lm().GemCount(), gems) << "free";
     EXPECT_FALSE(Shown(badge)) << "the video is used up";
+  }
+}
+
+TEST_F(AdFlow, TheMusicIsLoweredUnderAnAdAndComesBackAfter) {
+  struct Case {
+    const char* what;
+    int level;
+    bool won;  // the ad is offered on the game-over screen of a won level
+    const char* button;
+    bool watch;  // else the player closes it early
+    float before, after;
+  };
+  const Case cases[] = {
+      {"a video for purple boxes", 1, false, "EarnPurpleBoxButton", true, Music::kLoud, Music::kLoud},
+      {"the tripled gems, closed early", 3, true, "Take3GemButton", false, Music::kSoft, Music::kSoft},
+      {"the tripled gems, then the next level", 3, true, "Take3GemButton", true, Music::kSoft, Music::kLoud},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start("", c.level);
+    auto recording = std::make_unique<testing::RecordingAudio>();
+    const testing::RecordingAudio& audio = *recording;
+    s->app().SetAudio(std::move(recording));
+    if (c.won) {
+      PlayLevel();
+      ASSERT_EQ(gm().status, GameStatus::Win);
+      ASSERT_TRUE(WaitFor([&] { return Shown(pm().take3GemButton); }, 5.0));
+    }
+    s->app().RunForRealtime(1.0);
+    ASSERT_EQ(audio.looping, &assets::MusicTrack());
+    EXPECT_FLOAT_EQ(audio.loopGain, c.before);
+    Press(c.button);
+    s->app().RunForRealtime(1.0);  // the video runs for 2 s
+    ASSERT_TRUE(AdOnScreen());
+    EXPECT_EQ(audio.looping, &assets::MusicTrack()) << "lowered, not stopped";
+    EXPECT_FLOAT_EQ(audio.loopGain, Music::kUnderAd);
+    if (c.watch)
+      WatchToTheEnd();
+    else
+      ASSERT_EQ(s->FinishAd(false), "");
+    ASSERT_FALSE(AdOnScreen());
+    s->app().RunForRealtime(1.0);
+    EXPECT_FLOAT_EQ(audio.loopGain, c.after) << "back to what the screen plays at";
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The screens as code: every panel and widget of the panel manager and the gift screen, laid out
-// on the 1080 x 1920 canvas, with the buttons bound to the managers' press handlers.
+// on the 1080 x 1920 canvas, with the buttons bound to the managers' press handlers. Each screen
+// is built in a file of its own (ScreenParts.h); this one puts them in drawing order.
 #include "platform/core/Scene.h"
 
 namespace vx {

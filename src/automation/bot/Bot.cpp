@@ -1,13 +1,10 @@
 #include "automation/bot/Bot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
-#include <limits>
 
-#include "assets/crowd/CrowdPhysics.h"
-#include "crowd/Bullet.h"
-#include "crowd/Player.h"
+#include "automation/bot/Planner.h"
 #include "crowd/roadTile.h"
 
 namespace vexa::bot {
@@ -15,346 +12,7 @@ namespace vexa::bot {
 namespace {
 
 constexpr float kLimit = roadTile::kCentreLimit;
-constexpr float kBody = assets::kRunnerRadius;
-constexpr float kBodyHeight = assets::kRunnerHeight;
-constexpr float kShotHalf = 0.15f;
-constexpr float kMuzzleX = Player::kMuzzleX;  // shots leave a little left of the runner...
-constexpr float kMuzzleZ = Player::kMuzzleZ;  // ...and a little ahead of it
-constexpr float kShotSpeed = Bullet::kFriendlySpeed;
-constexpr float kBoxHalf = 0.5f;
-constexpr float kMargin = 0.04f;  // contact slop of the physics
-constexpr float kDeath = 60.f;
-constexpr float kHorizonSeconds = 6.f;
-constexpr float kSample = 0.02f;
-constexpr int kMaxRunners = 16;
-constexpr float kCommit = 2.f;      // how much better a new plan must look to switch to it
-constexpr float kGateReach = 12.f;  // how far ahead gates count
-constexpr float kGateLast = 5.f;    // closer than this a gate's choice is final
-constexpr float kSafety = 0.2f;     // seconds an obstacle should be gone before a runner gets there
-constexpr float kNever = std::numeric_limits<float>::infinity();
-
-// Near things matter more: the bot plans again every time it looks.
-float Nearness(float dz) { return dz < 12.f ? 1.f : std::max(0.35f, 1.f - (dz - 12.f) / 30.f); }
-
-// Something in the road that shots wear down and runners die against.
-struct Obstacle {
-  float x, zFront, zBack, halfWidth;
-  int hits;  // shots it takes
-  bool box, occupied, enemy;
-};
-
-struct Plan {
-  const BotView& v;
-  std::vector<BotView::Runner> runners;  // a representative subset
-  float weight = 1.f;                    // real runners per representative
-  float range = 20.f;
-  std::vector<Obstacle> obstacles;  // nearest first
-  struct Shot {
-    float t;
-    std::size_t runner;
-    float muzzle;  // where along the road it leaves, the same wherever the crowd steers
-  };
-  std::vector<Shot> shots;
-  struct Track {
-    const BotView::Hazard* h;
-    std::vector<vx::Vec3> at;  // slider: ball; pendulum: head; spinner: (hub x, angle, hub z)
-  };
-  std::vector<Track> tracks;
-
-  explicit Plan(const BotView& view) : v(view) {
-    runners = v.runners;
-    if (runners.empty()) runners.push_back({{0.f, 0.f}, 0.f});
-    if (runners.size() > kMaxRunners) {
-      std::sort(runners.begin(), runners.end(),
-                [](const BotView::Runner& a, const BotView::Runner& b) { return a.offset.x < b.offset.x; });
-      std::vector<BotView::Runner> pick;
-      for (int i = 0; i < kMaxRunners; ++i)
-        pick.push_back(runners[static_cast<std::size_t>(i) * (runners.size() - 1) / (kMaxRunners - 1)]);
-      runners = std::move(pick);
-    }
-    weight =
-        static_cast<float>(std::max<std::size_t>(v.runners.size(), 1)) / static_cast<float>(runners.size());
-    if (v.bonus) range = 15.f;
-    for (const auto& b : v.boxes)
-      obstacles.push_back(
-          {b.position.x, b.position.z - kBoxHalf, b.position.z + kBoxHalf, kBoxHalf, 1, true, false, false});
-    for (const auto& t : v.targets) {
-      const int hits =
-          std::max(1, static_cast<int>(std::ceil(t.point / std::max(v.shotDamage, 0.01f) - 1e-4f)));
-      obstacles.push_back({t.position.x, t.position.z - t.halfDepth, t.position.z + t.halfDepth, t.halfWidth,
-                           hits, false, t.occupied, t.enemy});
-    }
-    std::sort(obstacles.begin(), obstacles.end(),
-              [](const Obstacle& a, const Obstacle& b) { return a.zFront < b.zFront; });
-    // Every shot the crowd will fire while it passes what is in view, in time order; a
-    // representative runner fires for the runners it stands for.
-    const float speed = std::max(v.speed, 0.1f);
-    const float interval = std::max(v.fireInterval, 0.05f) / std::max(weight, 1.f);
-    const float horizon = obstacles.empty() ? 0.f : (obstacles.back().zBack - v.centre.z + 2.f) / speed;
-    for (std::size_t i = 0; i < runners.size(); ++i)
-      for (float t = runners[i].fireTimer; t < horizon; t += interval)
-        shots.push_back({t, i, v.centre.z + runners[i].offset.y + speed * t + kMuzzleZ});
-    std::sort(shots.begin(), shots.end(), [](const Shot& a, const Shot& b) { return a.t < b.t; });
-    for (const auto& h : v.hazards) tracks.push_back(Predict(h));
-  }
-
-  static Track Predict(const BotView::Hazard& h) {
-    Track t{&h, {}};
-    const int n = static_cast<int>(kHorizonSeconds / kSample);
-    t.at.reserve(static_cast<std::size_t>(n));
-    float x = h.part.x, rate = h.rate, angle = h.angle;
-    for (int i = 0; i < n; ++i) {
-      switch (h.kind) {
-        case 0:
-          t.at.push_back({x, h.part.y, h.part.z});
-          x += rate * kSample;
-          if ((rate > 0.f && x >= h.limit) || (rate < 0.f && x <= -h.limit)) rate = -rate;
-          break;
-        case 1: {
-          const float a = glm::radians(angle);
-          t.at.push_back({h.pivot.x - h.radius * std::sin(a), h.pivot.y - h.radius * std::cos(a), h.pivot.z});
-          angle += rate * kSample;
-          const float nx = h.pivot.x - h.radius * std::sin(glm::radians(angle));
-          if ((rate > 0.f && nx <= -h.limit) || (rate < 0.f && nx >= h.limit)) rate = -rate;
-          break;
-        }
-        default:
-          t.at.push_back({h.part.x, angle, h.part.z});
-          angle += rate * kSample;
-          break;
-      }
-    }
-    return t;
-  }
-
-  bool HitsAt(const Track& t, int i, float rx, float rz) const {
-    const vx::Vec3& p = t.at[static_cast<std::size_t>(i)];
-    const BotView::Hazard& h = *t.h;
-    switch (h.kind) {
-      case 0: return std::fabs(p.x - rx) < h.radius + kBody && std::fabs(p.z - rz) < h.radius + kBody;
-      case 1:
-        return p.y - h.halfSize < kBodyHeight && std::fabs(p.x - rx) < h.halfSize + kBody &&
-               std::fabs(p.z - rz) < h.halfSize + kBody;
-      default: {
-        const float a = glm::radians(p.y);
-        const float dx = rx - p.x, dz = rz - p.z;
-        const float along = dx * std::cos(a) - dz * std::sin(a);
-        const float across = dx * std::sin(a) + dz * std::cos(a);
-        return std::fabs(along) < h.radius + kBody && std::fabs(across) < h.halfSize + kBody;
-      }
-    }
-  }
-
-  // Whether a runner at offset o, with the centre held at x, meets the hazard while passing it.
-  bool HazardHits(const Track& t, float x, vx::Vec2 o) const {
-    const BotView::Hazard& h = *t.h;
-    const float reach = (h.kind == 2 ? h.radius : std::max(h.radius, h.halfSize)) + kBody + 0.2f;
-    const float rz0 = v.centre.z + o.y;
-    const float speed = std::max(v.speed, 0.1f);
-    const float t0 = (h.part.z - reach - rz0) / speed, t1 = (h.part.z + reach - rz0) / speed;
-    if (t1 < 0.f) return false;
-    const int n = static_cast<int>(t.at.size());
-    for (int i = std::max(0, static_cast<int>(t0 / kSample)); i < n && static_cast<float>(i) * kSample <= t1;
-         ++i)
-      if (HitsAt(t, i, x + o.x, rz0 + speed * static_cast<float>(i) * kSample)) return true;
-    return false;
-  }
-
-  // Plays the crowd's shots forward with the centre held at x: when each obstacle goes, and when
-  // each runner dies against one still standing. Two rounds, so that the dead stop shooting.
-  struct Outcome {
-    std::vector<float> gone;   // per obstacle
-    std::vector<float> death;  // per runner, with the obstacle it met
-    std::vector<int> killer;
-  };
-  // A shot that wore an obstacle down, so that the second round can take it back.
-  struct Hit {
-    std::size_t shot, obstacle;
-  };
-  // Buffers of Simulate, kept from one candidate to the next: a think tries a few dozen.
-  mutable Outcome out_;
-  mutable std::vector<std::vector<std::size_t>> inLine_;
-  mutable std::vector<int> left_;
-  mutable std::vector<Hit> hits_;
-  mutable std::vector<std::size_t> skip_;
-  mutable std::vector<char> done_;
-
-  // Fires shots[from...] at what stands in each runner's line; the dead (by out.death) hold fire.
-  void Fire(std::size_t from) const {
-    Outcome& out = out_;
-    std::vector<int>& left = left_;
-    // A runner's shots come in time order, each leaving later and arriving later than the one
-    // before (while shots outrun the crowd): what one shot passed or found gone, the runner's
-    // later shots pass too, so each runner's line is walked from the first that still counts.
-    std::vector<std::size_t>& skip = skip_;
-    skip.assign(runners.size(), 0);
-    // A runner is done once dead (its later shots come later still) or once its whole line is
-    // passed or gone; when every runner is done the rest of the shots change nothing.
-    std::vector<char>& done = done_;
-    done.assign(runners.size(), 0);
-    std::size_t doneCount = 0;
-    auto finish = [&](std::size_t r) {
-      done[r] = 1;
-      ++doneCount;
-    };
-    const bool ordered = v.speed < 0.9f * kShotSpeed;
-    for (std::size_t j = from; j < shots.size() && doneCount < runners.size(); ++j) {
-      const Shot& s = shots[j];
-      if (done[s.runner]) continue;
-      if (s.t >= out.death[s.runner]) {
-        finish(s.runner);
-        continue;
-      }
-      const float muzzle = s.muzzle;
-      const std::vector<std::size_t>& line = inLine_[s.runner];
-      std::size_t q = skip[s.runner];
-      for (; ordered && q < line.size(); ++q) {
-        const Obstacle& o = obstacles[line[q]];
-        if (o.zBack < muzzle) continue;
-        if (o.zFront > muzzle + range) break;
-        if (s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed < out.gone[line[q]]) break;
-      }
-      skip[s.runner] = q;
-      if (ordered && q == line.size()) {
-        finish(s.runner);
-        continue;
-      }
-      for (; q < line.size(); ++q) {
-        const std::size_t k = line[q];
-        const Obstacle& o = obstacles[k];
-        if (o.zBack < muzzle) continue;
-        if (o.zFront > muzzle + range) break;
-        const float arrive = s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed;
-        if (arrive >= out.gone[k]) continue;  // already gone by then: flies on
-        if (left[k] <= 0) break;              // broken, still standing: soaks the shot up
-        hits_.push_back({j, k});
-        if (--left[k] == 0) out.gone[k] = arrive + (o.box ? v.boxRemoveSeconds : 0.f);
-        break;
-      }
-    }
-  }
-
-  // When and against what each runner dies, with the obstacles going as out.gone says.
-  void Deaths(float x, float speed) const {
-    Outcome& out = out_;
-    for (std::size_t i = 0; i < runners.size(); ++i) {
-      const float rx = x + runners[i].offset.x, rz = v.centre.z + runners[i].offset.y;
-      out.death[i] = kNever;
-      for (std::size_t k = 0; k < obstacles.size(); ++k) {
-        const Obstacle& o = obstacles[k];
-        const float contact = (o.zFront - kBody - rz) / speed;
-        // Nearest first: the contacts only come later from here on.
-        if (std::max(contact, 0.f) >= out.death[i]) break;
-        if (std::fabs(o.x - rx) >= o.halfWidth + kBody + kMargin) continue;
-        if (o.zBack + kBody < rz) continue;  // behind it already
-        if (out.gone[k] + kSafety > std::max(contact, 0.f) && std::max(contact, 0.f) < out.death[i]) {
-          out.death[i] = std::max(contact, 0.f);
-          out.killer[i] = static_cast<int>(k);
-        }
-      }
-    }
-  }
-
-  const Outcome& Simulate(float x) const {
-    const float speed = std::max(v.speed, 0.1f);
-    Outcome& out = out_;
-    out.death.assign(runners.size(), kNever);
-    out.killer.assign(runners.size(), -1);
-    // What each runner's line of fire crosses, nearest first.
-    auto& inLine = inLine_;
-    inLine.resize(runners.size());
-    for (auto& l : inLine) l.clear();
-    for (std::size_t i = 0; i < runners.size(); ++i) {
-      const float line = x + runners[i].offset.x + kMuzzleX;
-      for (std::size_t k = 0; k < obstacles.size(); ++k)
-        if (std::fabs(obstacles[k].x - line) < obstacles[k].halfWidth + kShotHalf) inLine[i].push_back(k);
-    }
-    out.gone.assign(obstacles.size(), kNever);
-    left_.resize(obstacles.size());
-    for (std::size_t k = 0; k < obstacles.size(); ++k) left_[k] = obstacles[k].hits;
-    hits_.clear();
-    Fire(0);
-    if (v.bonus) return out;  // boxes only push runners about on bonus levels
-    Deaths(x, speed);
-    const float first = *std::min_element(out.death.begin(), out.death.end());
-    if (first == kNever) return out;  // nobody dies: a second round would play the same
-    // The second round: shots fired before the first death go as they went; the later ones are
-    // taken back and fired again without the dead's.
-    const std::size_t from = static_cast<std::size_t>(
-        std::lower_bound(shots.begin(), shots.end(), first, [](const Shot& s, float t) { return s.t < t; }) -
-        shots.begin());
-    while (!hits_.empty() && hits_.back().shot >= from) {
-      const std::size_t k = hits_.back().obstacle;
-      ++left_[k];
-      out.gone[k] = kNever;
-      hits_.pop_back();
-    }
-    Fire(from);
-    Deaths(x, speed);
-    return out;
-  }
-
-  float Score(float x) const {
-    float score = -0.4f * std::fabs(x - v.centre.x);
-    const Outcome& sim = Simulate(x);
-    for (std::size_t i = 0; i < runners.size(); ++i)
-      if (sim.killer[i] >= 0)
-        score -= weight * kDeath *
-                 Nearness(obstacles[static_cast<std::size_t>(sim.killer[i])].zFront - v.centre.z);
-    for (std::size_t k = 0; k < obstacles.size(); ++k) {
-      if (sim.gone[k] == kNever) continue;
-      const Obstacle& o = obstacles[k];
-      const float pay = o.box ? 0.3f : (o.occupied ? 14.f : (o.enemy ? 4.f : 1.5f));
-      score += pay * Nearness(o.zFront - v.centre.z);
-    }
-    // Getting there: sliding sideways through something standing right at the crowd kills too.
-    if (std::fabs(x - v.centre.x) > 0.05f && !v.bonus) {
-      const float lo = std::min(x, v.centre.x), hi = std::max(x, v.centre.x);
-      const float near = 0.9f + v.speed * 0.15f;
-      for (const auto& r : runners) {
-        const float rz = v.centre.z + r.offset.y;
-        const float a = lo + r.offset.x - kBody, b = hi + r.offset.x + kBody;
-        for (const Obstacle& o : obstacles) {
-          if (o.zFront > rz + near) break;
-          if (o.zBack + kBody < rz) continue;
-          if (o.x + o.halfWidth > a && o.x - o.halfWidth < b) score -= weight * kDeath;
-        }
-      }
-    }
-    // Gates: the first runner to touch a plane decides for everyone (the worse plane on a tie).
-    for (const auto& g : v.gates) {
-      // A gate only asks for a sideways step, so it need not pull the crowd about from afar.
-      if (g.z - v.centre.z > kGateReach) continue;
-      float lead = -1e9f;
-      int delta = 0;
-      for (const auto& r : runners) {
-        const float rx = x + r.offset.x;
-        const bool l = rx + kBody > g.left.xMin && rx - kBody < g.left.xMax;
-        const bool rt = rx + kBody > g.right.xMin && rx - kBody < g.right.xMax;
-        if (!l && !rt) continue;
-        const int d = l && rt ? std::min(g.left.delta, g.right.delta) : (l ? g.left.delta : g.right.delta);
-        if (r.offset.y > lead + 0.05f) {
-          lead = r.offset.y;
-          delta = d;
-        } else if (r.offset.y > lead - 0.05f) {
-          delta = std::min(delta, d);
-        }
-      }
-      if (lead < -1e8f) continue;
-      // Emptying the crowd loses the level, but while the gate is still a few steps off there is
-      // time to step across later, once whatever stands in the way has been passed.
-      if (v.crowd + delta <= 0) score -= g.z - v.centre.z < kGateLast ? 1000.f : 2.f * kDeath;
-      score += 12.f * static_cast<float>(delta);
-    }
-    // Traps: each runner's pass is checked against where the moving part will be.
-    for (const auto& t : tracks) {
-      if (t.h->part.z - v.centre.z > kGateReach) continue;
-      for (const auto& r : runners)
-        if (HazardHits(t, x, r.offset)) score -= weight * 80.f;
-    }
-    return score;
-  }
-};
+constexpr float kCommit = 2.f;  // how much better a new plan must look to switch to it
 
 class SteerBot final : public Bot {
  public:
@@ -363,22 +21,21 @@ class SteerBot final : public Bot {
     if (view.status != GameStatus::Playing) return view.centre.x;
     Plan plan(view);
     float best = view.centre.x, bestScore = -1e30f;
-    auto consider = [&](float x) {
-      x = std::clamp(x, -kLimit, kLimit);
-      const float s = plan.Score(x);
-      if (s > bestScore) {
-        bestScore = s;
-        best = x;
-      }
-    };
     // Coarse, then fine around the best: the fine steps reach half way to the next coarse one.
-    for (int i = 0; i <= 25; ++i) consider(-kLimit + 0.3f * static_cast<float>(i));
-    consider(kLimit);
-    const float coarse = best;
-    for (float d : {-0.15f, -0.1f, -0.05f, 0.05f, 0.1f, 0.15f}) consider(coarse + d);
-    consider(view.centre.x);
+    std::array<float, 27> coarse;
+    for (int i = 0; i <= 25; ++i) coarse[static_cast<std::size_t>(i)] = -kLimit + 0.3f * static_cast<float>(i);
+    coarse[26] = kLimit;
+    for (float& x : coarse) x = std::clamp(x, -kLimit, kLimit);
+    plan.Choose(coarse, best, bestScore);
+    std::array<float, 7> fine;
+    std::size_t n = 0;
+    for (float d : {-0.15f, -0.1f, -0.05f, 0.05f, 0.1f, 0.15f}) fine[n++] = std::clamp(best + d, -kLimit, kLimit);
+    fine[n] = std::clamp(view.centre.x, -kLimit, kLimit);
+    plan.Choose(fine, best, bestScore);
     // Keep the last choice unless the new one is clearly better: no dithering between equals.
-    if (hasLast_ && std::fabs(last_ - best) > 0.05f && plan.Score(last_) >= bestScore - kCommit) best = last_;
+    if (hasLast_ && std::fabs(last_ - best) > 0.05f && plan.Bound(last_) >= bestScore - kCommit &&
+        plan.Score(last_) >= bestScore - kCommit)
+      best = last_;
     last_ = best;
     hasLast_ = true;
     return best;

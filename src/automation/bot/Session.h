@@ -31,6 +31,12 @@ class SessionListener {
   virtual void OnPointer(Pointer kind, vx::Vec2 pixel) = 0;
   virtual void OnFrame() = 0;
   virtual void OnAd(bool watchedToEnd) = 0;
+  // The app sent to the background and back, and time passing outside the game.
+  virtual void OnPause(bool /*paused*/) {}
+  virtual void OnClockJump(double /*seconds*/) {}
+  virtual void OnKey(vx::Key /*key*/) {}
+  virtual void OnUtc(vx::DateTime /*utc*/) {}
+  virtual void OnResize(vx::Vec2 /*screen*/) {}
 };
 
 class Session {
@@ -49,11 +55,22 @@ class Session {
   void Move(vx::Vec2 pixel);
   void Release();
   bool pointerDown() const { return down_; }
+  // Runs after every frame, once the listener has seen it (the game's keeper of replays).
+  std::function<void()> afterFrame;
   // One listener at a time; null detaches.
   void SetListener(SessionListener* listener) { listener_ = listener; }
   vx::Vec2 pointer() const { return pointer_; }
   // Screen fractions (0..1, origin bottom-left) to pixels.
   vx::Vec2 FromFraction(vx::Vec2 f) const { return f * screen_; }
+
+  // The app goes to the background (or comes back), as the window or the page reports it.
+  void Pause(bool paused);
+  // A key pressed (the desktop's Escape and Space), seen by the next frame.
+  void Key(vx::Key key);
+  // The calendar clock set to the device's (the desktop game follows it; a jump shows here).
+  void SetUtc(vx::DateTime utc);
+  // Time passing outside the game: the real and calendar clocks move on at once.
+  void AdvanceClock(double seconds);
 
   // One frame of 1/60 s of real time.
   void Frame();

@@ -13,11 +13,10 @@ struct Ray {
 class SceneCamera : public Component {
  public:
   float fieldOfView = 60.f;  // vertical, degrees
-  // On a screen narrower than narrowAspect (width / height) the view is at least
-  // narrowHorizontalFieldOfView degrees wide: the vertical field of view grows to give it. At
-  // narrowAspect and wider, fieldOfView holds. 0: fieldOfView holds on every screen.
-  float narrowAspect = 0.f;
-  float narrowHorizontalFieldOfView = 0.f;
+  // The view is at least minHorizontalFieldOfView degrees wide on every screen: where fieldOfView
+  // leaves it narrower (a tall, narrow phone), the vertical field of view grows to give it; on
+  // wider screens fieldOfView holds. 0: fieldOfView holds on every screen.
+  float minHorizontalFieldOfView = 0.f;
   float nearClip = 0.3f;
   float farClip = 300.f;
   Vec4 clearColor{0.55f, 0.8f, 0.98f, 1.f};
@@ -30,6 +29,17 @@ class SceneCamera : public Component {
   Ray ScreenPointToRay(Vec2 pixel, Vec2 screenSize) const;
   // World point to pixel (origin bottom-left) and depth along the view; z < 0 means behind.
   Vec3 WorldToScreenPoint(const Vec3& world, Vec2 screenSize) const;
+
+  // WorldToScreenPoint for many points seen from where the camera is now, its matrices worked
+  // out once.
+  struct Projector {
+    Mat4 clipFromWorld;
+    Quat toLocal;
+    Vec3 eye;
+    Vec2 screen;
+    Vec3 operator()(const Vec3& world) const;
+  };
+  Projector ProjectorFor(Vec2 screenSize) const;
 };
 
 }  // namespace vx

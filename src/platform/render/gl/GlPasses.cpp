@@ -84,7 +84,10 @@ void GlRenderer::Impl::DrawShadows(const View& v, const Lighting& L, FrameStats&
 void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, bool depthTested, FrameStats& stats) {
   if (list.labels.empty()) return;
   const Lighting& L = list.lighting;
-  textVerts.clear();
+  // One run per page of the atlas.
+  const size_t pages = atlas.size();
+  labelRuns.resize(pages);
+  for (auto& run : labelRuns) run.clear();
   const glm::vec3 camRight(v.view[0][0], v.view[1][0], v.view[2][0]);
   const glm::vec3 camUp(v.view[0][1], v.view[1][1], v.view[2][1]);
   for (const TextLabel3D& label : list.labels) {
@@ -104,16 +107,19 @@ void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, bool de
       const glm::vec2 w = font.WhiteUv();
       const TextVertex a{at(lo.x, lo.y), w, label.plate}, b{at(hi.x, lo.y), w, label.plate},
           c{at(hi.x, hi.y), w, label.plate}, d{at(lo.x, hi.y), w, label.plate};
-      textVerts.insert(textVerts.end(), {a, b, c, a, c, d});
+      labelRuns[0].insert(labelRuns[0].end(), {a, b, c, a, c, d});
     }
     for (const GlyphQuad& q : layout.quads) {
       const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color};
       const TextVertex v10{at(q.p1.x, q.p0.y), {q.uv1.x, q.uv0.y}, q.color};
       const TextVertex v11{at(q.p1.x, q.p1.y), q.uv1, q.color};
       const TextVertex v01{at(q.p0.x, q.p1.y), {q.uv0.x, q.uv1.y}, q.color};
-      textVerts.insert(textVerts.end(), {v00, v10, v11, v00, v11, v01});
+      std::vector<TextVertex>& run = labelRuns[static_cast<size_t>(q.page)];
+      run.insert(run.end(), {v00, v10, v11, v00, v11, v01});
     }
   }
+  textVerts.clear();
+  for (const auto& run : labelRuns) textVerts.insert(textVerts.end(), run.begin(), run.end());
   if (textVerts.empty()) return;
   gl::Enable(GL_BLEND);
   gl::DepthMask(GL_FALSE);
@@ -127,11 +133,17 @@ void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, bool de
   Uniform(text.Loc("uFog"), FogParams(L, 1.f));
   gl::Uniform1i(text.Loc("uAtlas"), 0);
   gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindTexture(GL_TEXTURE_2D, atlas);
   gl::BindVertexArray(textVao);
   StreamBuffer(GL_ARRAY_BUFFER, textVbo, textCap, textVerts.data(), textVerts.size() * sizeof(TextVertex));
-  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(textVerts.size()));
-  stats.drawCalls++;
+  size_t first = 0;
+  for (size_t r = 0; r < labelRuns.size(); ++r) {
+    const size_t count = labelRuns[r].size();
+    if (count == 0) continue;
+    gl::BindTexture(GL_TEXTURE_2D, atlas[r]);
+    gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
+    stats.drawCalls++;
+    first += count;
+  }
   stats.triangles += textVerts.size() / 3;
 }
 
@@ -165,7 +177,7 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
     const glm::vec2 p1 = CanvasToPixel(fit, {it.rect.x + it.rect.w, it.rect.y + it.rect.h});
     switch (it.kind) {
       case UiItem::Kind::Panel: {
-        use(atlas);
+        use(atlas[0]);
         const glm::vec2 half = (p1 - p0) * 0.5f;
         const float r = std::min(it.cornerRadius * fit.scale, std::min(half.x, half.y));
         // One pixel of margin for the anti-aliased edge.
@@ -179,7 +191,6 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
         quad(p0, p1, {0, 1}, {1, 0}, it.color, {}, {}, 0.f);
         break;
       case UiItem::Kind::Text: {
-        use(atlas);
         const TextLayout layout = font.Layout(it.text, it.fontSize, it.color, it.align);
         const UiRect& r = it.rect;
         const glm::vec2 origin = font.Origin(layout, it.fontSize, it.align, it.valign, {r.x, r.y}, {r.w, r.h});
@@ -189,6 +200,7 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
             const glm::vec2 b = CanvasToPixel(fit, origin + offset + q.p1);
             glm::vec4 col = q.color;
             if (override) col = glm::vec4(glm::vec3(*override), override->w * q.color.w);
+            use(atlas[static_cast<size_t>(q.page)]);
             quad(a, b, q.uv0, q.uv1, col, {}, {}, 0.f);
           }
         };

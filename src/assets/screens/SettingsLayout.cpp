@@ -1,0 +1,51 @@
+#include <string>
+#include <utility>
+
+#include "assets/screens/ScreenKit.h"
+#include "assets/screens/ScreenParts.h"
+#include "screens/Settings.h"
+
+namespace vexa::assets::screens {
+
+namespace {
+
+// A row of the settings screen: its name on the left, an ON/OFF switch on the right.
+void SettingRow(Builder& b, vx::GameObject& card, const char* name, const char* caption, float y,
+                std::function<void()> onToggle, vx::Label*& state, vx::Image*& knob) {
+  vx::Panel& row = b.Box(card, name, kTop, {0.f, y}, {720.f, 130.f}, kRowTint, 36.f);
+  vx::Label& text = b.Label(row.gameObject(), "Caption", kLeft, {40.f, 0.f}, {380.f, 90.f}, caption, 52.f, kInk);
+  text.pivot = {0.f, 0.5f};
+  text.align = vx::TextAlign::Left;
+  vx::Button& toggle = b.Button(row.gameObject(), std::string(name) + "Toggle", kRight, {-30.f, 0.f}, {210.f, 96.f},
+                                std::move(onToggle), Settings::kOn, 48.f);
+  toggle.pivot = {1.f, 0.5f};
+  Reach(toggle);
+  knob = toggle.gameObject().GetComponent<vx::Image>();
+  state = &b.Label(toggle.gameObject(), "State", kCentre, {0.f, 0.f}, {210.f, 96.f}, "ON", 50.f);
+}
+
+}  // namespace
+
+void BuildSettings(Builder& b, vx::GameObject& canvas, Settings& settings) {
+  vx::GameObject& panel = b.Panel(canvas, "SettingsPanel", kShade).gameObject();
+  settings.SettingsPanel = &panel;
+  b.Blocker(panel);
+  vx::Panel& card = b.Box(panel, "Card", kCentre, {0.f, 60.f}, {840.f, 920.f}, kCard, 48.f);
+  vx::GameObject& c = card.gameObject();
+  b.Label(c, "Title", kTop, {0.f, -80.f}, {800.f, 100.f}, "SETTINGS", 80.f, kInk);
+  // The screen lives on the canvas with the buttons that call it.
+  Settings* sets = &settings;
+  auto withSettings = [sets](void (Settings::*f)()) { return [sets, f] { (sets->*f)(); }; };
+  SettingRow(b, c, "Sound", "SOUND", -230.f, withSettings(&Settings::ToggleSound), settings.soundText,
+             settings.soundSwitch);
+  SettingRow(b, c, "Music", "MUSIC", -390.f, withSettings(&Settings::ToggleMusic), settings.musicText,
+             settings.musicSwitch);
+  SettingRow(b, c, "Vibration", "VIBRATION", -550.f, withSettings(&Settings::ToggleVibration),
+             settings.vibrationText, settings.vibrationSwitch);
+  vx::Button& done = b.Button(c, "SettingsCloseButton", kBottom, {0.f, 50.f}, {420.f, kMinTarget},
+                              withSettings(&Settings::Close), kGreen, 44.f);
+  b.Label(done.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, kMinTarget}, "DONE", 64.f);
+  panel.SetActive(false);
+}
+
+}  // namespace vexa::assets::screens
