@@ -47,7 +47,8 @@ struct Page {
   double last = 0.0;
   bool firstFrameShown = false;
   std::string reply;
-  std::string glyphScript = "latin";  // the script whose faces the font holds, or is fetching
+  std::string glyphScript = "latin";   // the script whose faces the font holds, or is fetching
+  std::vector<std::string> glyphFiles;  // the faces fetched so far, in kGlyphsFolder
   // Frame pacing, for lowering the resolution on a device that cannot keep up.
   int pacedFrames = 0;
   double pacedSeconds = 0.0;
@@ -78,7 +79,7 @@ EM_JS(void, PageReady, (int automation), {
 // offline play), into the file system; the game hears back through vexa_glyphs_arrived.
 EM_JS(void, FetchGlyphs, (const char* name, const char* folder), {
   var file = UTF8ToString(name), dir = UTF8ToString(folder);
-  var url = Module['locateFile'] ? Module['locateFile'](file, '') : file;
+  var url = Module['locateFile'] ? Module['locateFile'](file, "") : file;
   fetch(url).then(function (r) {
     if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
     return r.arrayBuffer();
@@ -119,10 +120,6 @@ void ApplyGlyphs(Page& p) {
   }
   vx::Font& font = p.renderer->TextFont();
   if (!font.SetFallbacks(faces)) vx::LogWarning("font: " + font.Error());
-  if (p.automation) {
-    faces.insert(faces.begin(), PackedFace());
-    p.automation->SetFonts(faces);
-  }
   ShowGlyphs(p.glyphScript.c_str(), font.PageCount());
 }
 
@@ -132,8 +129,8 @@ void UseLanguageGlyphs(Page& p, std::string_view language) {
   const vexa::assets::GlyphScript& script = vexa::assets::ScriptOfLanguage(language);
   if (script.name == p.glyphScript) return;
   p.glyphScript = std::string(script.name);
-  std::error_code ec;
-  const bool here = std::filesystem::exists(std::string(kGlyphsFolder) + "/" + GlyphFile(script.name), ec);
+  const std::string file = GlyphFile(script.name);
+  const bool here = std::find(p.glyphFiles.begin(), p.glyphFiles.end(), file) != p.glyphFiles.end();
   if (!vexa::assets::HasOwnFace(script) || here) ApplyGlyphs(p);
   else FetchGlyphs(GlyphFile(script.name).c_str(), kGlyphsFolder);
 }
@@ -226,7 +223,7 @@ void Start(bool /*storageOk*/) {
   game.SetAudio(std::make_unique<vx::WebAudio>());
   if (PageHasAutomation()) {
     p.automation = std::make_unique<vexa::ScriptRunner>(*p.session);
-    p.automation->SetFonts({PackedFace()});
+    p.automation->MeasureWith(p.renderer->TextFont());  // the glyphs the page draws, whatever the language
   }
 
   p.pointer = std::make_unique<vx::WebPointer>(kCanvas, p.canvas);
@@ -258,8 +255,9 @@ EMSCRIPTEN_KEEPALIVE void vexa_use_language(const char* language) {
 
 // A script's face is in the file system (or could not be had): baked when it is still the one wanted.
 EMSCRIPTEN_KEEPALIVE void vexa_glyphs_arrived(const char* file, int ok) {
-  if (!page || !page->renderer || !file || GlyphFile(page->glyphScript) != file) return;
-  if (ok) ApplyGlyphs(*page);
+  if (!page || !page->renderer || !file || !ok) return;
+  page->glyphFiles.emplace_back(file);
+  if (GlyphFile(page->glyphScript) == file) ApplyGlyphs(*page);
 }
 }
 

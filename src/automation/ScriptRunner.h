@@ -27,6 +27,8 @@ class ScriptRunner {
   ~ScriptRunner();
   // The faces `widgets` measures by from now on: the stack the screens draw the language with.
   void SetFonts(std::vector<vx::FontFace> faces);
+  // Or the very font the screens are drawn with (a renderer's, which must outlive this runner).
+  void MeasureWith(const vx::Font& font) { shared_ = &font; }
 
   // One line of JSON; every failure becomes {"ok": false, "error": ...}.
   nlohmann::json HandleLine(const std::string& line);
@@ -51,6 +53,7 @@ class ScriptRunner {
   bool quit_ = false;
   std::vector<vx::FontFace> fonts_;
   std::unique_ptr<vx::Font> font_;  // measures the texts of `widgets`; made when first needed
+  const vx::Font* shared_ = nullptr;
   std::unique_ptr<replay::Recorder> recorder_;  // between record_start and record_stop
 };
 
