@@ -175,27 +175,24 @@ TEST_F(ScaledRender, AModelViewOnAScreenDrawsOverTheScaledWorld) {
   EXPECT_GT(c[0], c[1] + 80) << "the model in its rect";
 }
 
-TEST(ScaledRenderOptions, AutomaticScaleFollowsTheFrameSize) {
-  std::string why;
+TEST_F(ScaledRender, AutomaticScaleFollowsTheFrameSize) {
   RendererOptions o;
   o.renderScale = kAutoRenderScale;
   o.msaaSamples = 4;  // a scaled pass goes without samples; the frame must still come out whole
-  auto ctx = OffscreenContext::Create(540, 960, o, &why);
-  if (!ctx) GTEST_SKIP() << "EGL surfaceless GL 3.3 unavailable: " << why;
-  RenderList l;
-  const Mesh cube = meshes::Box();
-  const Material red({0.95f, 0.1f, 0.1f, 1.f});
-  l.Add(cube, red, glm::scale(glm::translate(glm::mat4(1.f), {0, 1, 10}), glm::vec3(3.f)));
-  ctx->Render(l);
-  EXPECT_EQ(ctx->Stats().sceneHeight, 960);
-  ctx->Resize(1080, 1920);
-  ctx->Render(l);
-  EXPECT_EQ(ctx->Stats().sceneWidth, 810);
-  EXPECT_EQ(ctx->Stats().sceneHeight, 1440);
+  ctx_.reset();  // first: a context going away leaves none current
+  ctx_ = OffscreenContext::Create(540, 960, o, &why_);
+  ASSERT_TRUE(ctx_) << why_;
+  const RenderList l = Scene();
+  ctx_->Render(l);
+  EXPECT_EQ(ctx_->Stats().sceneHeight, 960);
+  ctx_->Resize(1080, 1920);
+  ctx_->Render(l);
+  EXPECT_EQ(ctx_->Stats().sceneWidth, 810);
+  EXPECT_EQ(ctx_->Stats().sceneHeight, 1440);
   std::vector<uint8_t> px;
-  ASSERT_TRUE(ctx->ReadPixels(px));
+  ASSERT_TRUE(ctx_->ReadPixels(px));
   ASSERT_EQ(px.size(), 1080u * 1920u * 4u);
-  const glm::vec3 p = ProjectToPixel(l.camera, 1080, 1920, {0, 1, 10});
+  const glm::vec3 p = ProjectToPixel(l.camera, 1080, 1920, box_);
   const uint8_t* c = &px[(static_cast<size_t>(1919 - static_cast<int>(p.y)) * 1080 + static_cast<int>(p.x)) * 4];
   EXPECT_GT(c[0], c[1] + 80);
 }
