@@ -139,6 +139,34 @@ TEST_F(OffscreenRender, ManyInstancesOfOneMeshAndMaterialAreOneDraw) {
   EXPECT_EQ(s.triangles, 510u * 12u + 1u);
 }
 
+TEST_F(OffscreenRender, ExactTwinsOfOpaqueInstancesAreDrawnOnce) {
+  const glm::mat4 at = glm::scale(glm::translate(glm::mat4(1.f), {0, 1, 12}), glm::vec3(2.f));
+  const glm::mat4 beside = glm::translate(at, {1.5f, 0.f, 0.f});
+  const Material glass{{0.2f, 0.9f, 0.3f, 0.5f}};
+  RenderList once = Base();
+  once.Add(cube_, red_, at);
+  once.Add(cube_, red_, beside, {0.5f, 1.f, 1.f, 1.f});
+  once.Add(cube_, glass, glm::translate(at, {-1.5f, 0.f, 0.f}));
+  Draw(once);
+  const std::vector<uint8_t> single = pixels_;
+  RenderList twice = Base();
+  for (int i = 0; i < 3; ++i) twice.Add(cube_, red_, at);
+  twice.Add(cube_, red_, beside, {0.5f, 1.f, 1.f, 1.f});  // another tint: not a twin of the first
+  for (int i = 0; i < 2; ++i) twice.Add(cube_, glass, glm::translate(at, {-1.5f, 0.f, 0.f}));
+  Draw(twice);
+  // The blended twins both count: each mixes in once more.
+  EXPECT_EQ(ctx_->Stats().instances, 4u);
+  const Rgb opaque = AtProjected(twice, {0, 1, 12});
+  EXPECT_TRUE(Reddish(opaque));
+  int differing = 0;
+  for (size_t i = 0; i < single.size(); ++i) differing += single[i] != pixels_[i];
+  EXPECT_GT(differing, 0) << "the doubled glass is greener";
+  twice.instances.pop_back();  // without the glass twin the picture is the single one again
+  Draw(twice);
+  EXPECT_EQ(ctx_->Stats().instances, 3u);
+  EXPECT_TRUE(pixels_ == single);
+}
+
 TEST_F(OffscreenRender, InstancesOutsideTheViewAreNotDrawn) {
   RenderList l = Base();
   for (int i = 0; i < 10; ++i) {
