@@ -31,6 +31,9 @@ struct Options {
   // The local ad network's settings; none: no network (--ads off).
   std::optional<vx::AdSettings> ads = vx::AdSettings{};
   std::optional<vx::ReviewAnswer> review;
+  // The 3D pass's render scale (vx::RendererOptions::renderScale); none: chosen by the mode, by
+  // pixel count in a window and 1 for pictures, so they stay as sharp as the tests compare them.
+  std::optional<float> renderScale;
 };
 
 int RunWindow(const Options& o);

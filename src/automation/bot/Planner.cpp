@@ -30,6 +30,30 @@ constexpr float kGateLast = 5.f;    // closer than this a gate's choice is final
 constexpr float kSafety = 0.2f;     // seconds an obstacle should be gone before a runner gets there
 constexpr float kNever = std::numeric_limits<float>::infinity();
 
+// Moves p up to the last place in `at` (ascending) at or below ox, as ox grows from call to call.
+inline void Below(const std::vector<float>& at, std::size_t& p, float ox) {
+  while (p + 1 < at.size() && at[p + 1] <= ox) ++p;
+}
+
+// Whether a place in `at` is within w of ox: the nearest is one of the two around p (from Below).
+inline bool NearAny(const std::vector<float>& at, std::size_t p, float ox, float w) {
+  return std::fabs(ox - at[p]) < w || (p + 1 < at.size() && std::fabs(ox - at[p + 1]) < w);
+}
+
+// All the places within w of ox, a run around p (from Below); empty when none is.
+inline std::pair<std::size_t, std::size_t> RunNear(const std::vector<float>& at, std::size_t p, float ox, float w) {
+  auto in = [&](std::size_t q) { return std::fabs(ox - at[q]) < w; };
+  std::size_t lo = p;
+  if (!in(lo)) {
+    if (lo + 1 >= at.size() || !in(lo + 1)) return {0, 0};
+    ++lo;
+  }
+  std::size_t hi = lo + 1;
+  while (lo > 0 && in(lo - 1)) --lo;
+  while (hi < at.size() && in(hi)) ++hi;
+  return {lo, hi};
+}
+
 // Near things matter more: the bot plans again every time it looks.
 float Nearness(float dz) { return dz < 12.f ? 1.f : std::max(0.35f, 1.f - (dz - 12.f) / 30.f); }
 
@@ -67,16 +91,40 @@ Plan::Plan(const BotView& view) : v(view) {
   const float horizon = obstacles.empty() ? 0.f : (obstacles.back().zBack - v.centre.z + 2.f) / speed;
   for (std::size_t i = 0; i < runners.size(); ++i)
     for (float t = runners[i].fireTimer; t < horizon; t += interval)
-      shots.push_back({t, i, v.centre.z + runners[i].offset.y + speed * t + kMuzzleZ});
+      shots.push_back({t, static_cast<std::uint32_t>(i), v.centre.z + runners[i].offset.y + speed * t + kMuzzleZ});
   std::sort(shots.begin(), shots.end(), [](const Shot& a, const Shot& b) { return a.t < b.t; });
   for (const auto& h : v.hazards) tracks.push_back(Predict(h));
   for (std::size_t i = 0; i < runners.size(); ++i) byX_.push_back(i);
   std::stable_sort(byX_.begin(), byX_.end(),
                    [&](std::size_t a, std::size_t b) { return runners[a].offset.x < runners[b].offset.x; });
+  rankX_.resize(runners.size());
+  firstShot_.assign(runners.size(), kNever);
+  for (std::size_t at = 0; at < byX_.size(); ++at) rankX_[byX_[at]] = at;
+  for (auto it = shots.rbegin(); it != shots.rend(); ++it) firstShot_[rankX_[it->runner]] = it->t;
   for (std::size_t k = 0; k < obstacles.size(); ++k) obstaclesByX_.push_back(k);
   std::stable_sort(obstaclesByX_.begin(), obstaclesByX_.end(),
                    [&](std::size_t a, std::size_t b) { return obstacles[a].x < obstacles[b].x; });
+  // When each runner would reach each obstacle, and whether it is still ahead of it.
+  for (std::size_t i = 0; i < runners.size(); ++i) {
+    const float rz = v.centre.z + runners[i].offset.y;
+    for (const Obstacle& o : obstacles) {
+      contact_.push_back(std::max((o.zFront - kBody - rz) / speed, 0.f));
+      ahead_.push_back(!(o.zBack + kBody < rz));
+    }
+  }
+  // An obstacle goes no sooner than the hits-th shot of the whole crowd; one that cannot be gone
+  // by the time the nearest runner could meet it is one a bound may count a death against.
+  for (std::size_t k = 0; k < obstacles.size(); ++k) {
+    const Obstacle& o = obstacles[k];
+    const std::size_t need = static_cast<std::size_t>(o.hits);
+    soonest_.push_back(need <= shots.size() ? shots[need - 1].t : kNever);
+    const float soonest = o.box ? soonest_.back() + v.boxRemoveSeconds : soonest_.back();
+    float meet = kNever;
+    for (std::size_t i = 0; i < runners.size(); ++i) meet = std::min(meet, contact_[i * obstacles.size() + k]);
+    mayKill_.push_back(soonest + kSafety > meet);
+  }
   for (const Obstacle& o : obstacles) {
+    laneHalf_.push_back(o.halfWidth + kBody + kMargin);
     const float near = Nearness(o.zFront - v.centre.z);
     const float pay = o.box ? 0.3f : (o.occupied ? 14.f : (o.enemy ? 4.f : 1.5f));
     pay_.push_back(pay * near);
@@ -175,71 +223,81 @@ void Plan::Fire(std::size_t from) const {
     }
     const float muzzle = s.muzzle;
     const std::vector<std::size_t>& line = inLine_[s.runner];
-    std::size_t q = skip[s.runner];
-    for (; ordered && q < line.size(); ++q) {
-      const Obstacle& o = obstacles[line[q]];
-      if (o.zBack < muzzle) continue;
-      if (o.zFront > muzzle + range) break;
-      if (s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed < out.gone[line[q]]) break;
+    // The obstacle this shot wears down, and when it arrives there.
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::size_t target = kNone;
+    float arrive = 0.f;
+    if (ordered) {
+      std::size_t q = skip[s.runner];
+      for (; q < line.size(); ++q) {
+        const Obstacle& o = obstacles[line[q]];
+        if (o.zBack < muzzle) continue;
+        if (o.zFront > muzzle + range) break;  // out of reach yet
+        arrive = s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed;
+        if (arrive < out.gone[line[q]]) {
+          target = line[q];
+          break;
+        }
+      }
+      skip[s.runner] = q;
+      if (q == line.size()) finish(s.runner);
+    } else {
+      for (const std::size_t k : line) {
+        const Obstacle& o = obstacles[k];
+        if (o.zBack < muzzle) continue;
+        if (o.zFront > muzzle + range) break;
+        arrive = s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed;
+        if (arrive >= out.gone[k]) continue;  // already gone by then: flies on
+        target = k;
+        break;
+      }
     }
-    skip[s.runner] = q;
-    if (ordered && q == line.size()) {
-      finish(s.runner);
-      continue;
-    }
-    for (; q < line.size(); ++q) {
-      const std::size_t k = line[q];
-      const Obstacle& o = obstacles[k];
-      if (o.zBack < muzzle) continue;
-      if (o.zFront > muzzle + range) break;
-      const float arrive = s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed;
-      if (arrive >= out.gone[k]) continue;  // already gone by then: flies on
-      if (left[k] <= 0) break;              // broken, still standing: soaks the shot up
-      hits_.push_back({j, k});
-      if (--left[k] == 0) out.gone[k] = arrive + (o.box ? v.boxRemoveSeconds : 0.f);
-      break;
-    }
+    // A broken obstacle still standing soaks the shot up.
+    if (target == kNone || left[target] <= 0) continue;
+    hits_.push_back({j, target});
+    if (--left[target] == 0) out.gone[target] = arrive + (obstacles[target].box ? v.boxRemoveSeconds : 0.f);
   }
 }
 
 // When and against what each runner dies, with the obstacles going as out.gone says.
-void Plan::Deaths(float x, float speed) const {
+void Plan::Deaths() const {
   Outcome& out = out_;
+  const std::size_t n = obstacles.size();
   for (std::size_t i = 0; i < runners.size(); ++i) {
-    const float rx = x + runners[i].offset.x, rz = v.centre.z + runners[i].offset.y;
     out.death[i] = kNever;
-    for (std::size_t k = 0; k < obstacles.size(); ++k) {
-      const Obstacle& o = obstacles[k];
-      const float contact = (o.zFront - kBody - rz) / speed;
-      // Nearest first: the contacts only come later from here on.
-      if (std::max(contact, 0.f) >= out.death[i]) break;
-      if (std::fabs(o.x - rx) >= o.halfWidth + kBody + kMargin) continue;
-      if (o.zBack + kBody < rz) continue;  // behind it already
-      if (out.gone[k] + kSafety > std::max(contact, 0.f) && std::max(contact, 0.f) < out.death[i]) {
-        out.death[i] = std::max(contact, 0.f);
+    // Nearest first, and contacts only come later: the first one standing in time kills.
+    for (std::size_t k : inLane_[i])
+      if (out.gone[k] + kSafety > contact_[i * n + k]) {
+        out.death[i] = contact_[i * n + k];
         out.killer[i] = static_cast<int>(k);
+        break;
       }
-    }
   }
 }
 
 void Plan::Lines(float x) const {
   if (linesValid_ && linesX_ == x) return;
-  // What each runner's line of fire crosses, nearest first.
-  auto& inLine = inLine_;
-  inLine.resize(runners.size());
-  for (auto& l : inLine) l.clear();
+  // What each runner's line of fire crosses, and what stands ahead in its lane, nearest first.
+  inLine_.resize(runners.size());
+  inLane_.resize(runners.size());
+  const std::size_t n = obstacles.size();
   for (std::size_t i = 0; i < runners.size(); ++i) {
-    const float line = x + runners[i].offset.x + kMuzzleX;
-    for (std::size_t k = 0; k < obstacles.size(); ++k)
-      if (std::fabs(obstacles[k].x - line) < obstacles[k].halfWidth + kShotHalf) inLine[i].push_back(k);
+    auto& line = inLine_[i];
+    auto& lane = inLane_[i];
+    line.clear();
+    lane.clear();
+    const float rx = x + runners[i].offset.x, fire = x + runners[i].offset.x + kMuzzleX;
+    for (std::size_t k = 0; k < n; ++k) {
+      const Obstacle& o = obstacles[k];
+      if (std::fabs(o.x - fire) < o.halfWidth + kShotHalf) line.push_back(k);
+      if (std::fabs(o.x - rx) < laneHalf_[k] && ahead_[i * n + k]) lane.push_back(k);
+    }
   }
   linesX_ = x;
   linesValid_ = true;
 }
 
 const Plan::Outcome& Plan::Simulate(float x) const {
-  const float speed = std::max(v.speed, 0.1f);
   Outcome& out = out_;
   out.death.assign(runners.size(), kNever);
   out.killer.assign(runners.size(), -1);
@@ -250,7 +308,7 @@ const Plan::Outcome& Plan::Simulate(float x) const {
   hits_.clear();
   Fire(0);
   if (v.bonus) return out;  // boxes only push runners about on bonus levels
-  Deaths(x, speed);
+  Deaths();
   const float first = *std::min_element(out.death.begin(), out.death.end());
   if (first == kNever) return out;  // nobody dies: a second round would play the same
   // The second round: shots fired before the first death go as they went; the later ones are
@@ -265,7 +323,7 @@ const Plan::Outcome& Plan::Simulate(float x) const {
     hits_.pop_back();
   }
   Fire(from);
-  Deaths(x, speed);
+  Deaths();
   return out;
 }
 
@@ -330,13 +388,16 @@ float Plan::Passing(float x, float score) const {
   return score;
 }
 
-// Score's own steps, each term taken only where Score is sure to take as much: nothing is
-// broken that no line of fire crosses, and a runner whose lane holds such an obstacle dies at
-// it or nearer. Floating-point sums and products are monotone, so Score(x) <= Bound(x) exactly.
+// Score's own steps, each term taken only where Score is sure to take as much. An obstacle
+// breaks no sooner than the last of the shots it takes could leave, counting every shot of the
+// runners whose line of fire crosses it; a runner whose lane holds an obstacle that cannot be
+// gone in time dies there or nearer. Floating-point sums and products are monotone, so
+// Score(x) <= Bound(x) exactly.
 float Plan::Bound(float x) const {
   float score = -0.4f * std::fabs(x - v.centre.x);
-  // An obstacle is in some runner's line of fire (or lane) when it is in the nearest one: one
-  // sweep over both from left to right.
+  const std::size_t n = obstacles.size(), r = runners.size();
+  // Lines and lanes from left to right: the runners whose line (or lane) holds an obstacle are
+  // a run of neighbours around the nearest one.
   auto& lines = lineAt_;
   auto& lanes = laneAt_;
   lines.clear();
@@ -345,35 +406,50 @@ float Plan::Bound(float x) const {
     lanes.push_back(x + runners[i].offset.x);
     lines.push_back(x + runners[i].offset.x + kMuzzleX);
   }
-  auto nearest = [](const std::vector<float>& at, std::size_t& p, float ox, float w) {
-    while (p + 1 < at.size() && at[p + 1] <= ox) ++p;
-    return std::fabs(ox - at[p]) < w || (p + 1 < at.size() && std::fabs(ox - at[p + 1]) < w);
-  };
-  reach_.assign(obstacles.size(), 0);
-  inLane_.assign(obstacles.size(), 0);
+  earliest_.assign(n, kNever);
+  reach_.assign(n, 0);
+  laneRun_.resize(n);
   std::size_t p = 0, q = 0;
   for (std::size_t k : obstaclesByX_) {
     const Obstacle& o = obstacles[k];
-    reach_[k] = nearest(lines, p, o.x, o.halfWidth + kShotHalf);
-    inLane_[k] = nearest(lanes, q, o.x, o.halfWidth + kBody + kMargin);
+    Below(lines, p, o.x);
+    Below(lanes, q, o.x);
+    reach_[k] = NearAny(lines, p, o.x, o.halfWidth + kShotHalf);
+    // Only what no line reaches, or what stands near enough to be in time, can be sure to kill.
+    laneRun_[k] = {0, 0};
+    if (v.bonus || (reach_[k] && !mayKill_[k])) continue;
+    laneRun_[k] = RunNear(lanes, q, o.x, laneHalf_[k]);
+    if (!reach_[k]) continue;  // stands for good
+    // The obstacle's last shot leaves no sooner than the hits-th of the shots of the runners
+    // whose line holds it.
+    const auto [a, b] = RunNear(lines, p, o.x, o.halfWidth + kShotHalf);
+    // Both the first of those runners' shots and the hits-th of the crowd's come no later.
+    float last = kNever;
+    for (std::size_t at = a; at < b; ++at) last = std::min(last, firstShot_[at]);
+    last = std::max(last, soonest_[k]);
+    if (last == kNever) {
+      reach_[k] = 0;  // too few shots to break it
+      continue;
+    }
+    earliest_[k] = o.box ? last + v.boxRemoveSeconds : last;
   }
   if (!v.bonus) {
-    // Unbroken for sure and in somebody's way.
-    auto& fatal = unreached_;
-    fatal.clear();
-    for (std::size_t k = 0; k < obstacles.size(); ++k)
-      if (!reach_[k] && inLane_[k]) fatal.push_back(k);
-    for (std::size_t i = 0; i < runners.size() && !fatal.empty(); ++i) {
-      const float rx = x + runners[i].offset.x, rz = v.centre.z + runners[i].offset.y;
-      for (std::size_t k : fatal) {
-        const Obstacle& o = obstacles[k];
-        if (std::fabs(o.x - rx) >= o.halfWidth + kBody + kMargin || o.zBack + kBody < rz) continue;
-        score -= loss_[k];
-        break;
+    auto& lost = lostTo_;
+    lost.assign(r, -1);
+    std::size_t left = r;
+    for (std::size_t k = 0; k < n && left > 0; ++k) {
+      const auto [a, b] = laneRun_[k];
+      for (std::size_t at = a; at < b; ++at) {
+        const std::size_t i = byX_[at];
+        if (lost[i] >= 0 || !ahead_[i * n + k] || !(earliest_[k] + kSafety > contact_[i * n + k])) continue;
+        lost[i] = static_cast<int>(k);
+        --left;
       }
     }
+    for (std::size_t i = 0; i < r; ++i)
+      if (lost[i] >= 0) score -= loss_[static_cast<std::size_t>(lost[i])];
   }
-  for (std::size_t k = 0; k < obstacles.size(); ++k)
+  for (std::size_t k = 0; k < n; ++k)
     if (reach_[k]) score += pay_[k];
   return Passing(x, score);
 }
