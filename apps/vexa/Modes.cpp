@@ -24,6 +24,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/XdgFolder.h"
 #include "platform/storage/PrefStore.h"
+#include "platform/text/LanguageMatch.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widget.h"
 #include "progression/LevelManager.h"
@@ -76,6 +77,7 @@ GameOptions MakeGameOptions(const Options& o, const Profile& p, int width, int h
   g.screen = {static_cast<float>(width), static_cast<float>(height)};
   g.ads = o.ads;
   g.review = o.review;
+  g.language = o.language;
   return g;
 }
 
@@ -192,6 +194,8 @@ int RunWindow(const Options& o) {
   // The virtual clock follows the device's calendar, so gift timers and reminders run on real dates.
   GameOptions options = MakeGameOptions(o, profile, window->FramebufferWidth(), window->FramebufferHeight());
   options.deviceCalendar = true;
+  // Only the window follows the desktop's language: pictures and demos are the same everywhere.
+  options.deviceLanguages = vx::EnvironmentLanguages([](const char* name) { return std::getenv(name); });
   options.audio = true;
 #ifdef VEXA_HAS_DESKTOP_NOTIFY
   vx::DesktopNotifier notifier("Vexa");  // outlives the game, which hands it due reminders

@@ -31,6 +31,8 @@ struct Options {
   // The local ad network's settings; none: no network (--ads off).
   std::optional<vx::AdSettings> ads = vx::AdSettings{};
   std::optional<vx::ReviewAnswer> review;
+  // The language of this run; none: the profile's, else (in a window) the desktop's.
+  std::optional<std::string> language;
 };
 
 int RunWindow(const Options& o);

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_flag("--trace", o.trace,
                "print game state changes and the buttons that can be pressed (window mode, for scripted tests)");
+  vexa::cli::AddLanguageOption(app, o.language);
   std::string ads, review;
   app.add_option("--ads", ads,
                  "the local ad network: KEY=VALUE,... over ads.json in the data folder (fill, loadSeconds, "

@@ -19,7 +19,7 @@ class PanelManager : public vx::Behaviour {
   static constexpr vx::Vec4 kCostumeSelected{0.25f, 1.f, 0.25f, 1.f};
   static constexpr int kCostumeButtons = 22;
   // The price line of an upgrade that can go no further.
-  static constexpr const char* kMaxedText = "MAX";
+  static constexpr const char* kMaxedId = "upgrade.max";
   // A costume's look on its shop button: in full once owned, dimmed while locked.
   static constexpr vx::Vec4 kLookOwned{1.f, 1.f, 1.f, 1.f};
   static constexpr vx::Vec4 kLookLocked{0.45f, 0.45f, 0.5f, 0.75f};
@@ -133,6 +133,7 @@ class PanelManager : public vx::Behaviour {
   };
   UpgradeFlags upgradeFlags_;
   int shownGems_ = -1;
+  int shownLanguage_ = -1;
   // A number in a label sized for `digitsThatFit` digits: longer ones shrink from the layout's size.
   void SetFittedNumber(vx::Label* label, int n, int digitsThatFit);
   std::unordered_map<const vx::Label*, float> layoutFontSizes_;

@@ -2,6 +2,7 @@
 
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "game/Texts.h"
 
 namespace vexa {
 
@@ -9,7 +10,7 @@ namespace {
 DataManager* Data() { return GameManager::Current ? GameManager::Current->dataManager : nullptr; }
 
 void Show(bool on, vx::Label* text, vx::Image* knob) {
-  if (text) text->text = on ? "ON" : "OFF";
+  ShowText(text, on ? "settings.on" : "settings.off");
   if (knob) knob->color = on ? Settings::kOn : Settings::kOff;
 }
 }  // namespace
