@@ -15,6 +15,7 @@
 #include "automation/bot/Session.h"
 #include "automation/replay/Attempt.h"
 #include "automation/replay/Recorder.h"
+#include "automation/replay/ReplayGzip.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/storage/PrefStore.h"
@@ -107,9 +108,6 @@ void Run(const PlayArgs& a) {
   const auto [first, last] = *range;
   if (a.verbose) vx::SetLogLevel(vx::LogLevel::Info);
   if (a.attempts < 1) Fail("--attempts must be at least 1");
-  // A replay does not hold the ad network's state yet, so recorded runs play without one.
-  if (!a.recordDir.empty() && !a.services.ads.empty() && a.services.ads != "off")
-    Fail("--record plays without ads: the ad network's state is not in a replay yet");
   std::unique_ptr<bot::Bot> bot = bot::MakeBot(a.bot);
   if (!bot) {
     std::string names;
@@ -121,9 +119,7 @@ void Run(const PlayArgs& a) {
   options.seed = a.seed;
   options.language = a.language;
   if (!a.dataDir.empty()) options.dataDir = a.dataDir;
-  ServiceArgs services = a.services;
-  if (!a.recordDir.empty()) services.ads = "off";
-  ApplyServiceArgs(services, "play", options);
+  ApplyServiceArgs(a.services, "play", options);
   auto session = std::make_unique<bot::Session>(options);
   session->realTimeLimit = a.maxRealSeconds;
   if (LevelManager& lm = *session->game().levelManager; lm.CurrentGameLevel() != first) {

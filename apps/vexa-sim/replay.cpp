@@ -3,7 +3,7 @@
 
 #include "Commands.h"
 #include "automation/replay/Checker.h"
-#include "automation/replay/ReplayFile.h"
+#include "automation/replay/ReplayGzip.h"
 
 namespace vexa::sim {
 

@@ -3,12 +3,14 @@
 // JSON reply out, played on a session's game. The headless tool and the web page's
 // window.vexa.command both answer through this.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "automation/bot/Session.h"
+#include "automation/replay/Recorder.h"
 
 namespace vx {
 class Font;
@@ -34,16 +36,22 @@ class ScriptRunner {
   bool SavedEverything();
   // After a "quit" command.
   bool quit() const { return quit_; }
+  // Writes a replay where record_stop names a file: empty on success, else why. Unset (the web
+  // page): record_stop hands the replay's lines back in its reply instead.
+  std::function<std::string(const std::string& file, const replay::Replay&)> replayWriter;
 
  private:
   nlohmann::json Handle(const nlohmann::json& cmd);
   void Step(const nlohmann::json& cmd);
   void SetPref(const nlohmann::json& cmd);
+  void RecordStart(nlohmann::json& reply);
+  void RecordStop(const nlohmann::json& cmd, nlohmann::json& reply);
 
   bot::Session& s_;
   bool quit_ = false;
   std::string fontPath_;
   std::unique_ptr<vx::Font> font_;  // measures the texts of `widgets`
+  std::unique_ptr<replay::Recorder> recorder_;  // between record_start and record_stop
 };
 
 }  // namespace vexa

@@ -35,10 +35,6 @@ void SetText(vx::Label* l, std::string text) {
 void Tint(vx::Image* i, const vx::Vec4& c) {
   if (i) i->color = c;
 }
-vx::GameObject* Child(vx::Button* b, const char* name) {
-  vx::Transform* t = b ? b->transform().Find(name) : nullptr;
-  return t ? &t->gameObject() : nullptr;
-}
 vx::GameObject* ParentOf(vx::Widget* w) {
   vx::Transform* p = w ? w->transform().parent() : nullptr;
   return p ? &p->gameObject() : nullptr;
@@ -77,12 +73,7 @@ void PanelManager::Update() {
     RefreshUpgradeButtons();
 }
 
-void PanelManager::InitShopPanel() {
-  charButtonsList.clear();
-  if (!shopContentBoxObject) return;
-  for (vx::Transform* c : shopContentBoxObject->transform().children())
-    charButtonsList.push_back(c->gameObject().GetComponent<vx::Button>());
-}
+void PanelManager::InitShopPanel() { WireCostumeButtons(); }
 
 void PanelManager::CloseAllPanels() {
   Show(HomePanel, false);
@@ -104,7 +95,8 @@ void PanelManager::OpenHomePanel() {
 }
 
 void PanelManager::RefreshUpgradeButtons() {
-  RefreshUpgradePanel(upgradeFlags_.rewardedWatched, upgradeFlags_.powerUpgraded, upgradeFlags_.healthUpgraded);
+  const AdPacing::UpgradeFlags& f = pacing_.flags();
+  RefreshUpgradePanel(f.rewardedWatched, f.powerUpgraded, f.healthUpgraded);
 }
 
 void PanelManager::RefreshLevelSlider() {
@@ -153,18 +145,15 @@ void PanelManager::EarnPurpleButtonRefresh() {
   Show(earnPurpleBoxButton, available);
   // The ad offers follow the rewarded video: the free badges on the home screen and the tripled
   // take button while the game-over screen is up.
-  if (available != rewardedShownAvailable_) {
-    rewardedShownAvailable_ = available;
-    if (HomePanel && HomePanel->activeSelf()) RefreshUpgradeButtons();
-  }
+  if (pacing_.RewardedReadinessChanged(available) && HomePanel && HomePanel->activeSelf()) RefreshUpgradeButtons();
   if (GameOverPanel && GameOverPanel->activeSelf() && take3GemButton) Show(take3GemButton, OffersTripledGems());
 }
 
 bool PanelManager::OffersTripledGems() {
   GameManager& gm = Gm();
   LevelManager& level = Level();
-  return gm.status == GameStatus::Win && level.CurrentGameLevel() >= 3 && level.CollectedGemCount > 10.f &&
-         gm.adManager->IsIncentivizedAdAvailable();
+  return AdPacing::OffersTripledGems(gm.status, level.CurrentGameLevel(), level.CollectedGemCount,
+                                     gm.adManager->IsIncentivizedAdAvailable());
 }
 
 void PanelManager::EarnPurpleBoxButtonClick() {
@@ -186,24 +175,25 @@ void PanelManager::RefreshShopPanel() {
   for (int i = 0; i < kCostumeButtons && i < static_cast<int>(charButtonsList.size()); ++i) {
     vx::Button* b = charButtonsList[i];
     if (!b) continue;
-    Tint(b->gameObject().GetComponent<vx::Image>(), kCostumeNormal);
+    const CostumeParts& parts = costumeParts[i];
+    Tint(parts.frame, kCostumeNormal);
     const bool owned = costumes.IsCostumeAvailable(i + 1);
     const bool affordable = level.PurpleBoxCount() >= CostumeManager::costumePrice;
     b->interactable = owned || affordable;
-    Show(Child(b, "InnerImageGreen"), !owned && affordable);
-    Show(Child(b, "InnerImageGray"), !owned && !affordable);
-    Show(Child(b, "LockImage"), !owned);
+    Show(parts.innerGreen, !owned && affordable);
+    Show(parts.innerGray, !owned && !affordable);
+    Show(parts.lock, !owned);
     // A locked look shows dimmed with its price, so the player sees what the boxes buy.
-    vx::GameObject* look = Child(b, "CharImage");
+    vx::GameObject* look = parts.look;
     Show(look, true);
     Tint(look ? look->GetComponent<vx::Image>() : nullptr, owned ? kLookOwned : kLookLocked);
     if (auto* portrait = look ? look->GetComponent<vx::ModelView>() : nullptr)
       portrait->tint = owned ? kLookOwned : kLookLocked;
-    Show(Child(b, "PriceTag"), !owned);
+    Show(parts.priceTag, !owned);
   }
   const int worn = costumes.WornCostume() - 1;
   if (worn >= 0 && worn < static_cast<int>(charButtonsList.size()) && charButtonsList[worn])
-    Tint(charButtonsList[worn]->gameObject().GetComponent<vx::Image>(), kCostumeSelected);
+    Tint(costumeParts[worn].frame, kCostumeSelected);
   EarnPurpleButtonRefresh();
 }
 
@@ -213,7 +203,7 @@ void PanelManager::UnlockChar(int id) {
 }
 
 void PanelManager::RefreshUpgradePanel(bool isRewardedWatched, bool isPowerUpgraded, bool isHealthUpgraded) {
-  upgradeFlags_ = {isRewardedWatched, isPowerUpgraded, isHealthUpgraded};
+  pacing_.Remember({isRewardedWatched, isPowerUpgraded, isHealthUpgraded});
   Show(powerButton, true);
   Show(healthButton, true);
   Show(firerateButton, true);
@@ -251,11 +241,8 @@ void PanelManager::RefreshUpgradePanel(bool isRewardedWatched, bool isPowerUpgra
     if (g.button) g.button->interactable = affordable;
     Tint(g.inner, affordable ? kAffordable : kUnaffordable);
     if (affordable || maxed) continue;
-    const int power = level.PowerLevel();
-    const int health = level.HealthLevel();
-    const bool holdsOffer = g.power ? (isPowerUpgraded || (power < health && !isHealthUpgraded))
-                                    : (isHealthUpgraded || (power >= health && !isPowerUpgraded));
-    if (holdsOffer && level.CurrentGameLevel() >= 4 && ads.IsIncentivizedAdAvailable() && !isRewardedWatched) {
+    if (pacing_.OffersFreeUpgrade(g.power, level.PowerLevel(), level.HealthLevel(), level.CurrentGameLevel(),
+                                  ads.IsIncentivizedAdAvailable())) {
       if (g.button) g.button->interactable = true;
       Show(g.freeBadge, true);
     }
@@ -302,7 +289,7 @@ void PanelManager::OnApplicationPause(bool paused) {
 // ---- game-over screen ----
 
 void PanelManager::OpenGameOverPanel(int delay) {
-  upgradeFlags_ = {};
+  pacing_.Forget();
   RefreshGameOverPanel();
   StartCoroutine(OpenGameOverPanelWithDelay(static_cast<float>(delay)));
 }
@@ -374,12 +361,13 @@ void PanelManager::TakeGemsButtonClick(int multiplier) {
 
 void PanelManager::OpenUpgradePanel() {
   GameManager& gm = Gm();
-  const bool won = gm.status == GameStatus::Win;
+  // How the level ended: continuing may reset the scene and with it the status.
+  const GameStatus ended = gm.status;
   CloseAllPanels();
   ContinueButtonClick();
   RefreshUpgradePanel(false, false, false);
   // The review prompt never shares the screen with an interstitial: it waits for the close.
-  if (won && Level().CurrentGameLevel() >= 4) gm.adManager->RequestReviewWhenNoInterstitial();
+  if (AdPacing::AsksForReview(ended, Level().CurrentGameLevel())) gm.adManager->RequestReviewWhenNoInterstitial();
 }
 
 void PanelManager::ContinueButtonClick() {
@@ -387,9 +375,7 @@ void PanelManager::ContinueButtonClick() {
   LevelManager& level = Level();
   if (gm.status == GameStatus::Win) level.SetCurrentGameLevel(level.CurrentGameLevel() + 1);
   const int l = level.CurrentGameLevel();
-  const bool mayShowAd = (gm.status == GameStatus::Win && l >= SaturatingAdd(level.rc_fal(), 1)) ||
-                         (gm.status == GameStatus::Lose && l >= SaturatingAdd(level.rc_fal(), 5));
-  if (mayShowAd && gm.adManager->IsInterstitialTime()) {
+  if (AdPacing::MayShowInterstitial(gm.status, l, level.rc_fal()) && gm.adManager->IsInterstitialTime()) {
     gm.adManager->ShowInterstitialIfItIsTime();
     return;
   }

@@ -2,8 +2,17 @@
 // shots breaks and whom it loses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "automation/bot/Bot.h"
+#include "automation/bot/Pilot.h"
+#include "automation/bot/Planner.h"
+#include "automation/bot/Session.h"
 #include "crowd/Player.h"
+#include "crowd/roadTile.h"
+#include "game/GameManager.h"
+#include "progression/LevelManager.h"
 
 namespace vexa::bot {
 namespace {
@@ -58,6 +67,58 @@ TEST(Planner, ARunnerIsLostToTheNearestObstacleItCannotBreakInTime) {
   const float clear = ScorePosition(Lane(), 0.f);
   EXPECT_NEAR(ScorePosition(near, 0.f), clear - 60.f, 1.f) << "less the few boxes broken on the way";
   EXPECT_NEAR(ScorePosition(more, 0.f), ScorePosition(near, 0.f), 1e-3f);
+}
+
+// The steering bot, checked at every look it takes: no candidate scores above its bound, and the
+// pruned search picks what scoring every candidate in turn would.
+class CheckedSteering final : public Bot {
+ public:
+  const char* name() const override { return "checked"; }
+  float TargetX(const BotView& view) override {
+    if (view.status == GameStatus::Playing) Check(view);
+    return steer_->TargetX(view);
+  }
+  int looks = 0, pruned = 0;
+
+ private:
+  void Check(const BotView& view) {
+    ++looks;
+    const Plan plan(view);
+    std::vector<float> xs;
+    constexpr float kLimit = roadTile::kCentreLimit;
+    for (int i = 0; i <= 26; ++i) xs.push_back(std::min(-kLimit + 0.3f * static_cast<float>(i), kLimit));
+    xs.push_back(std::clamp(view.centre.x, -kLimit, kLimit));
+    float scanBest = view.centre.x, scanScore = -1e30f;
+    for (float x : xs) {
+      const float score = plan.Score(x), bound = plan.Bound(x);
+      ASSERT_LE(score, bound) << "x " << x << " at z " << view.centre.z;
+      if (bound < scanScore) ++pruned;
+      if (score > scanScore) {
+        scanScore = score;
+        scanBest = x;
+      }
+    }
+    float best = view.centre.x, bestScore = -1e30f;
+    plan.Choose(xs, best, bestScore);
+    ASSERT_EQ(best, scanBest) << "at z " << view.centre.z;
+    ASSERT_EQ(bestScore, scanScore);
+  }
+  std::unique_ptr<Bot> steer_ = MakeBot("steer");
+};
+
+TEST(Planner, PrunedSearchPicksWhatAFullScanPicksAllThroughARealLevel) {
+  // Level 9 has gates, bins, box walls and a trap.
+  GameOptions o;
+  o.seed = 2;
+  Session s(o);
+  s.game().levelManager->SetCurrentGameLevel(9);
+  s.game().ResetScene();
+  CheckedSteering bot;
+  Pilot pilot(s, bot);
+  const LevelReport r = pilot.PlayLevel();
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  EXPECT_GT(bot.looks, 100);
+  EXPECT_GT(bot.pruned, bot.looks) << "the bounds rule candidates out";
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "ToolRun.h"
 #include "automation/replay/Checker.h"
-#include "automation/replay/ReplayFile.h"
+#include "automation/replay/ReplayGzip.h"
 
 namespace vexa {
 namespace {
@@ -171,6 +171,82 @@ TEST_F(ReplayTest, AnotherGameVersionIsRefusedUnlessForced) {
   EXPECT_EQ(forced.code, 0) << forced.out << forced.err;
   EXPECT_NE(forced.err.find("warning:"), std::string::npos) << forced.err;
   EXPECT_NE(forced.err.find("may diverge"), std::string::npos) << forced.err;
+}
+
+// What reaches the game from outside during an attempt, recorded through the protocol: a rewarded
+// video for the upgrade at once (the network had it loaded), time passing (the gift comes due, its
+// prize lands in the banked balances), keys, and the app sent to the background mid-run.
+TEST_F(ReplayTest, OutsideEventsRecordedThroughTheProtocolReplayToTheSameEnd) {
+  const fs::path file = Scratch("outside.replay.gz");
+  const std::string script = R"({"cmd":"set_pref","key":"CurrentGameLevel","value":4}
+{"cmd":"set_pref","key":"GemCount","value":0}
+{"cmd":"reset"}
+{"cmd":"step","seconds":2}
+{"cmd":"record_start"}
+{"cmd":"press_widget","name":"HealthButton"}
+{"cmd":"step","seconds":1}
+{"cmd":"ad_finish"}
+{"cmd":"advance_clock","seconds":301}
+{"cmd":"step","frames":1}
+{"cmd":"press_widget","name":"FreeGiftButton"}
+{"cmd":"step","seconds":0.7}
+{"cmd":"tap","x":0.5,"y":0.5}
+{"cmd":"step","seconds":3}
+{"cmd":"key","key":"escape"}
+{"cmd":"press","x":0.5,"y":0.1}
+{"cmd":"step","seconds":3}
+{"cmd":"pause"}
+{"cmd":"step","seconds":1}
+{"cmd":"resume"}
+{"cmd":"key","key":"escape"}
+{"cmd":"run_until","status":["Win","Lose"],"timeout":120}
+{"cmd":"record_stop","file":")" + file.string() + R"("}
+{"cmd":"record_stop"}
+)";
+  const test::Outcome o = RunTool(BuiltTool("vexa-sim"), "script --ads seed=3", script);
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find(R"({"level":4,"ok":true})"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find(R"("error":"not recording: record_start first")"), std::string::npos) << o.out;
+  const replay::ReadResult read = replay::Read(file, false);
+  ASSERT_TRUE(read.replay) << read.error;
+  const replay::Replay& r = *read.replay;
+  ASSERT_TRUE(r.header.ads);
+  EXPECT_EQ(r.header.ads->seed, 3u);
+  const test::Outcome same = CheckTool(file);
+  EXPECT_EQ(same.code, 0) << same.out << same.err;
+
+  // Each of them changes the attempt: without it the replay goes another way.
+  using K = replay::Event::Kind;
+  for (const K dropped : {K::Clock, K::AdFinish, K::Pause, K::Escape}) {
+    SCOPED_TRACE(replay::ToString(dropped));
+    replay::Replay without = r;
+    const auto n = std::erase_if(without.events, [&](const replay::Event& e) { return e.kind == dropped; });
+    ASSERT_GT(n, 0u);
+    EXPECT_FALSE(replay::Check(without).same);
+  }
+}
+
+TEST_F(ReplayTest, TheProtocolRecordsOnlyFromTheHomeScreenAndHandsTheLinesBackWithoutAFile) {
+  const test::Outcome o = RunTool(BuiltTool("vexa-sim"), "script", R"({"cmd":"record_start"}
+{"cmd":"record_start"}
+{"cmd":"play_level"}
+{"cmd":"record_stop"}
+{"cmd":"press","x":0.5,"y":0.1}
+{"cmd":"step","seconds":1}
+{"cmd":"record_start"}
+)");
+  ASSERT_EQ(o.code, 0) << o.err;
+  std::istringstream lines(o.out);
+  std::vector<nlohmann::json> replies;
+  for (std::string line; std::getline(lines, line);) replies.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(replies.size(), 7u) << o.out;
+  EXPECT_EQ(replies[1].value("error", ""), "already recording: record_stop first");
+  EXPECT_EQ(replies[3].value("status", ""), "Win");
+  const replay::ReadResult read = replay::FromText(replies[3].value("replay", ""), false);
+  ASSERT_TRUE(read.replay) << read.error;
+  EXPECT_EQ(read.replay->end.frame, replies[3].value("frames", 0));
+  EXPECT_TRUE(replay::Check(*read.replay).same);
+  EXPECT_EQ(replies[6].value("error", ""), "record_start wants the home screen (a level not yet started)");
 }
 
 }  // namespace

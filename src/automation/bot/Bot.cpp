@@ -1,6 +1,7 @@
 #include "automation/bot/Bot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "automation/bot/Planner.h"
@@ -20,22 +21,21 @@ class SteerBot final : public Bot {
     if (view.status != GameStatus::Playing) return view.centre.x;
     Plan plan(view);
     float best = view.centre.x, bestScore = -1e30f;
-    auto consider = [&](float x) {
-      x = std::clamp(x, -kLimit, kLimit);
-      const float s = plan.Score(x);
-      if (s > bestScore) {
-        bestScore = s;
-        best = x;
-      }
-    };
     // Coarse, then fine around the best: the fine steps reach half way to the next coarse one.
-    for (int i = 0; i <= 25; ++i) consider(-kLimit + 0.3f * static_cast<float>(i));
-    consider(kLimit);
-    const float coarse = best;
-    for (float d : {-0.15f, -0.1f, -0.05f, 0.05f, 0.1f, 0.15f}) consider(coarse + d);
-    consider(view.centre.x);
+    std::array<float, 27> coarse;
+    for (int i = 0; i <= 25; ++i) coarse[static_cast<std::size_t>(i)] = -kLimit + 0.3f * static_cast<float>(i);
+    coarse[26] = kLimit;
+    for (float& x : coarse) x = std::clamp(x, -kLimit, kLimit);
+    plan.Choose(coarse, best, bestScore);
+    std::array<float, 7> fine;
+    std::size_t n = 0;
+    for (float d : {-0.15f, -0.1f, -0.05f, 0.05f, 0.1f, 0.15f}) fine[n++] = std::clamp(best + d, -kLimit, kLimit);
+    fine[n] = std::clamp(view.centre.x, -kLimit, kLimit);
+    plan.Choose(fine, best, bestScore);
     // Keep the last choice unless the new one is clearly better: no dithering between equals.
-    if (hasLast_ && std::fabs(last_ - best) > 0.05f && plan.Score(last_) >= bestScore - kCommit) best = last_;
+    if (hasLast_ && std::fabs(last_ - best) > 0.05f && plan.Bound(last_) >= bestScore - kCommit &&
+        plan.Score(last_) >= bestScore - kCommit)
+      best = last_;
     last_ = best;
     hasLast_ = true;
     return best;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "assets/crowd/CrowdPhysics.h"
 #include "crowd/Bullet.h"
@@ -69,6 +70,18 @@ Plan::Plan(const BotView& view) : v(view) {
       shots.push_back({t, i, v.centre.z + runners[i].offset.y + speed * t + kMuzzleZ});
   std::sort(shots.begin(), shots.end(), [](const Shot& a, const Shot& b) { return a.t < b.t; });
   for (const auto& h : v.hazards) tracks.push_back(Predict(h));
+  for (std::size_t i = 0; i < runners.size(); ++i) byX_.push_back(i);
+  std::stable_sort(byX_.begin(), byX_.end(),
+                   [&](std::size_t a, std::size_t b) { return runners[a].offset.x < runners[b].offset.x; });
+  for (std::size_t k = 0; k < obstacles.size(); ++k) obstaclesByX_.push_back(k);
+  std::stable_sort(obstaclesByX_.begin(), obstaclesByX_.end(),
+                   [&](std::size_t a, std::size_t b) { return obstacles[a].x < obstacles[b].x; });
+  for (const Obstacle& o : obstacles) {
+    const float near = Nearness(o.zFront - v.centre.z);
+    const float pay = o.box ? 0.3f : (o.occupied ? 14.f : (o.enemy ? 4.f : 1.5f));
+    pay_.push_back(pay * near);
+    loss_.push_back(weight * kDeath * near);
+  }
 }
 
 Plan::Track Plan::Predict(const BotView::Hazard& h) {
@@ -210,11 +223,8 @@ void Plan::Deaths(float x, float speed) const {
   }
 }
 
-const Plan::Outcome& Plan::Simulate(float x) const {
-  const float speed = std::max(v.speed, 0.1f);
-  Outcome& out = out_;
-  out.death.assign(runners.size(), kNever);
-  out.killer.assign(runners.size(), -1);
+void Plan::Lines(float x) const {
+  if (linesValid_ && linesX_ == x) return;
   // What each runner's line of fire crosses, nearest first.
   auto& inLine = inLine_;
   inLine.resize(runners.size());
@@ -224,6 +234,16 @@ const Plan::Outcome& Plan::Simulate(float x) const {
     for (std::size_t k = 0; k < obstacles.size(); ++k)
       if (std::fabs(obstacles[k].x - line) < obstacles[k].halfWidth + kShotHalf) inLine[i].push_back(k);
   }
+  linesX_ = x;
+  linesValid_ = true;
+}
+
+const Plan::Outcome& Plan::Simulate(float x) const {
+  const float speed = std::max(v.speed, 0.1f);
+  Outcome& out = out_;
+  out.death.assign(runners.size(), kNever);
+  out.killer.assign(runners.size(), -1);
+  Lines(x);
   out.gone.assign(obstacles.size(), kNever);
   left_.resize(obstacles.size());
   for (std::size_t k = 0; k < obstacles.size(); ++k) left_[k] = obstacles[k].hits;
@@ -253,15 +273,21 @@ float Plan::Score(float x) const {
   float score = -0.4f * std::fabs(x - v.centre.x);
   const Outcome& sim = Simulate(x);
   for (std::size_t i = 0; i < runners.size(); ++i)
-    if (sim.killer[i] >= 0)
-      score -= weight * kDeath *
-               Nearness(obstacles[static_cast<std::size_t>(sim.killer[i])].zFront - v.centre.z);
-  for (std::size_t k = 0; k < obstacles.size(); ++k) {
-    if (sim.gone[k] == kNever) continue;
-    const Obstacle& o = obstacles[k];
-    const float pay = o.box ? 0.3f : (o.occupied ? 14.f : (o.enemy ? 4.f : 1.5f));
-    score += pay * Nearness(o.zFront - v.centre.z);
+    if (sim.killer[i] >= 0) score -= loss_[static_cast<std::size_t>(sim.killer[i])];
+  for (std::size_t k = 0; k < obstacles.size(); ++k)
+    if (sim.gone[k] != kNever) score += pay_[k];
+  score = Passing(x, score);
+  // Traps: each runner's pass is checked against where the moving part will be.
+  for (const auto& t : tracks) {
+    if (t.h->part.z - v.centre.z > kGateReach) continue;
+    for (const auto& r : runners)
+      if (HazardHits(t, x, r.offset)) score -= weight * 80.f;
   }
+  return score;
+}
+
+// What stands between here and x, and the gates: the part of a score that needs no forward play.
+float Plan::Passing(float x, float score) const {
   // Getting there: sliding sideways through something standing right at the crowd kills too.
   if (std::fabs(x - v.centre.x) > 0.05f && !v.bonus) {
     const float lo = std::min(x, v.centre.x), hi = std::max(x, v.centre.x);
@@ -301,13 +327,84 @@ float Plan::Score(float x) const {
     if (v.crowd + delta <= 0) score -= g.z - v.centre.z < kGateLast ? 1000.f : 2.f * kDeath;
     score += 12.f * static_cast<float>(delta);
   }
-  // Traps: each runner's pass is checked against where the moving part will be.
-  for (const auto& t : tracks) {
-    if (t.h->part.z - v.centre.z > kGateReach) continue;
-    for (const auto& r : runners)
-      if (HazardHits(t, x, r.offset)) score -= weight * 80.f;
-  }
   return score;
+}
+
+// Score's own steps, each term taken only where Score is sure to take as much: nothing is
+// broken that no line of fire crosses, and a runner whose lane holds such an obstacle dies at
+// it or nearer. Floating-point sums and products are monotone, so Score(x) <= Bound(x) exactly.
+float Plan::Bound(float x) const {
+  float score = -0.4f * std::fabs(x - v.centre.x);
+  // An obstacle is in some runner's line of fire (or lane) when it is in the nearest one: one
+  // sweep over both from left to right.
+  auto& lines = lineAt_;
+  auto& lanes = laneAt_;
+  lines.clear();
+  lanes.clear();
+  for (std::size_t i : byX_) {
+    lanes.push_back(x + runners[i].offset.x);
+    lines.push_back(x + runners[i].offset.x + kMuzzleX);
+  }
+  auto nearest = [](const std::vector<float>& at, std::size_t& p, float ox, float w) {
+    while (p + 1 < at.size() && at[p + 1] <= ox) ++p;
+    return std::fabs(ox - at[p]) < w || (p + 1 < at.size() && std::fabs(ox - at[p + 1]) < w);
+  };
+  reach_.assign(obstacles.size(), 0);
+  inLane_.assign(obstacles.size(), 0);
+  std::size_t p = 0, q = 0;
+  for (std::size_t k : obstaclesByX_) {
+    const Obstacle& o = obstacles[k];
+    reach_[k] = nearest(lines, p, o.x, o.halfWidth + kShotHalf);
+    inLane_[k] = nearest(lanes, q, o.x, o.halfWidth + kBody + kMargin);
+  }
+  if (!v.bonus) {
+    // Unbroken for sure and in somebody's way.
+    auto& fatal = unreached_;
+    fatal.clear();
+    for (std::size_t k = 0; k < obstacles.size(); ++k)
+      if (!reach_[k] && inLane_[k]) fatal.push_back(k);
+    for (std::size_t i = 0; i < runners.size() && !fatal.empty(); ++i) {
+      const float rx = x + runners[i].offset.x, rz = v.centre.z + runners[i].offset.y;
+      for (std::size_t k : fatal) {
+        const Obstacle& o = obstacles[k];
+        if (std::fabs(o.x - rx) >= o.halfWidth + kBody + kMargin || o.zBack + kBody < rz) continue;
+        score -= loss_[k];
+        break;
+      }
+    }
+  }
+  for (std::size_t k = 0; k < obstacles.size(); ++k)
+    if (reach_[k]) score += pay_[k];
+  return Passing(x, score);
+}
+
+void Plan::Choose(std::span<const float> xs, float& best, float& bestScore) const {
+  auto& c = candidates_;
+  c.clear();
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    // The same place twice scores the same and never replaces itself.
+    if (std::find(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(i), xs[i]) != xs.begin() + static_cast<std::ptrdiff_t>(i)) continue;
+    const float bound = Bound(xs[i]);
+    c.push_back({xs[i], std::isnan(bound) ? kNever : bound, 0.f, false});
+  }
+  // Most promising first, so that the best score found soon rules out the rest.
+  auto& order = order_;
+  order.resize(c.size());
+  for (std::size_t i = 0; i < c.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return c[a].bound > c[b].bound; });
+  float top = bestScore;
+  for (std::size_t i : order) {
+    if (c[i].bound < top) break;  // and so is every one after it
+    c[i].score = Score(c[i].x);
+    c[i].scored = true;
+    if (c[i].score > top) top = c[i].score;
+  }
+  // In the given order, as a plain scan would take them: the first of the highest wins.
+  for (const auto& e : c)
+    if (e.scored && e.score > bestScore) {
+      bestScore = e.score;
+      best = e.x;
+    }
 }
 
 }  // namespace vexa::bot

@@ -2,6 +2,7 @@
 // The steering bot's judgement: how good it looks to hold the crowd centre at a given x over the
 // next stretch of road. A plan is built from one look and then scores a few dozen candidates.
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "automation/bot/BotView.h"
@@ -20,6 +21,11 @@ class Plan {
   explicit Plan(const BotView& view);
   // Higher is better.
   float Score(float x) const;
+  // Never below Score(x), and cheap: no forward play of the shots.
+  float Bound(float x) const;
+  // Takes the candidates in turn as a scan would (a later one replaces best only by scoring
+  // above bestScore), scoring in full only those whose bound leaves them a chance.
+  void Choose(std::span<const float> xs, float& best, float& bestScore) const;
 
  private:
   // What a candidate comes to: when each obstacle goes, and when each runner dies against one
@@ -48,6 +54,9 @@ class Plan {
   bool HazardHits(const Track& t, float x, vx::Vec2 o) const;
   void Fire(std::size_t from) const;
   void Deaths(float x, float speed) const;
+  // Fills inLine_ for the centre at x.
+  void Lines(float x) const;
+  float Passing(float x, float score) const;
   // Plays the crowd's shots forward with the centre held at x, in two rounds so that the dead
   // stop shooting.
   const Outcome& Simulate(float x) const;
@@ -59,6 +68,10 @@ class Plan {
   std::vector<Obstacle> obstacles;  // nearest first
   std::vector<Shot> shots;
   std::vector<Track> tracks;
+  std::vector<std::size_t> byX_;           // runners from left to right
+  std::vector<std::size_t> obstaclesByX_;  // obstacles from left to right
+  std::vector<float> pay_;   // per obstacle: what breaking it adds
+  std::vector<float> loss_;  // per obstacle: what a runner lost against it takes off
 
   // Buffers of Simulate, kept from one candidate to the next: a think tries a few dozen.
   mutable Outcome out_;
@@ -67,6 +80,18 @@ class Plan {
   mutable std::vector<Hit> hits_;
   mutable std::vector<std::size_t> skip_;
   mutable std::vector<char> done_;
+  mutable float linesX_ = 0.f;
+  mutable bool linesValid_ = false;
+  mutable std::vector<char> reach_;
+  mutable std::vector<float> lineAt_, laneAt_;
+  mutable std::vector<char> inLane_;
+  mutable std::vector<std::size_t> unreached_;
+  struct Candidate {
+    float x, bound, score;
+    bool scored;
+  };
+  mutable std::vector<Candidate> candidates_;
+  mutable std::vector<std::size_t> order_;
 };
 
 }  // namespace vexa::bot

@@ -71,6 +71,21 @@ void Session::Release() {
   if (listener_) listener_->OnPointer(SessionListener::Pointer::Release, pointer_);
 }
 
+void Session::Pause(bool paused) {
+  scene().NotifyPause(paused);
+  if (listener_) listener_->OnPause(paused);
+}
+
+void Session::Key(vx::Key key) {
+  scene().input().PressKey(key);
+  if (listener_) listener_->OnKey(key);
+}
+
+void Session::AdvanceClock(double seconds) {
+  app_.AdvanceClock(seconds);
+  if (listener_) listener_->OnClockJump(seconds);
+}
+
 void Session::Frame() {
   app_.Frame(kFrame);
   CountAds();

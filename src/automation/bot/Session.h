@@ -31,6 +31,10 @@ class SessionListener {
   virtual void OnPointer(Pointer kind, vx::Vec2 pixel) = 0;
   virtual void OnFrame() = 0;
   virtual void OnAd(bool watchedToEnd) = 0;
+  // The app sent to the background and back, and time passing outside the game.
+  virtual void OnPause(bool /*paused*/) {}
+  virtual void OnClockJump(double /*seconds*/) {}
+  virtual void OnKey(vx::Key /*key*/) {}
 };
 
 class Session {
@@ -54,6 +58,13 @@ class Session {
   vx::Vec2 pointer() const { return pointer_; }
   // Screen fractions (0..1, origin bottom-left) to pixels.
   vx::Vec2 FromFraction(vx::Vec2 f) const { return f * screen_; }
+
+  // The app goes to the background (or comes back), as the window or the page reports it.
+  void Pause(bool paused);
+  // A key pressed (the desktop's Escape and Space), seen by the next frame.
+  void Key(vx::Key key);
+  // Time passing outside the game: the real and calendar clocks move on at once.
+  void AdvanceClock(double seconds);
 
   // One frame of 1/60 s of real time.
   void Frame();

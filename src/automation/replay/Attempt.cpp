@@ -1,12 +1,15 @@
 #include "automation/replay/Attempt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "crowd/Player.h"
 #include "crowd/PlayerManager.h"
 #include "game/GameManager.h"
+#include "platform/services/AdNetwork.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Services.h"
 #include "platform/storage/PrefStore.h"
 #include "progression/LevelManager.h"
 
@@ -25,6 +28,27 @@ struct Fnv {
     Bytes(&v, sizeof v);
   }
 };
+
+// The ad kinds loaded now, as Session::Ads names them.
+std::vector<std::string> LoadedAds(bot::Session& s) {
+  std::vector<std::string> loaded;
+  const nlohmann::json ads = s.Ads();
+  for (const char* kind : {"banner", "interstitial", "rewarded"})
+    if (ads.value(kind, "") == vx::ToString(vx::AdState::Loaded)) loaded.push_back(kind);
+  return loaded;
+}
+
+// A fresh network has loaded nothing yet; its loads run until it holds what the recorded one did
+// (ten seconds at most: a network that fails its loads never will).
+void LoadAds(bot::Session& s, const std::vector<std::string>& want) {
+  for (int frame = 0; frame < 600; ++frame) {
+    const std::vector<std::string> have = LoadedAds(s);
+    if (std::all_of(want.begin(), want.end(),
+                    [&](const std::string& k) { return std::find(have.begin(), have.end(), k) != have.end(); }))
+      return;
+    s.Frame();
+  }
+}
 
 }  // namespace
 
@@ -45,6 +69,9 @@ std::string StateHash(bot::Session& s) {
   for (int n : {lm.policeEarnedCount, lm.enemyEarnedCount, lm.binEarnedCount, lm.boxEarnedCount,
                 lm.purpleBoxEarnedCount})
     f.Add(n);
+  // What the player banked: a gift or an ad's reward before the start shows here.
+  f.Add(lm.GemCount());
+  f.Add(lm.PurpleBoxCount());
   f.Add(gm.gameZPosition);
   f.Add(static_cast<int>(gm.status));
   char text[17];
@@ -87,12 +114,16 @@ Header Capture(bot::Session& s) {
   h.pointerX = s.pointer().x;
   h.pointerY = s.pointer().y;
   h.pointerDown = s.pointerDown();
+  h.utcMs = s.scene().clock().UtcNow().time_since_epoch().count();
+  if (const auto* net = s.app().services().ads.get()) h.ads = net->settings();
+  h.adsLoaded = LoadedAds(s);
   return h;
 }
 
 std::unique_ptr<bot::Session> SessionFor(const Header& h, GameOptions options) {
   options.seed = h.seed;
   options.screen = {h.screenWidth, h.screenHeight};
+  options.ads = h.ads;
   auto s = std::make_unique<bot::Session>(options);
   vx::PrefStore& prefs = s->app().prefs();
   prefs.DeleteAll();
@@ -107,10 +138,13 @@ std::unique_ptr<bot::Session> SessionFor(const Header& h, GameOptions options) {
   s->game().levelManager->CurrentRelativeLevel = h.relativeLevel;
   s->RemoteConfig(h.tuning);
   s->Frame();  // the game takes the configuration over on the next frame
+  LoadAds(*s, h.adsLoaded);
   if (h.pointerDown)
     s->Press({h.pointerX, h.pointerY});
   else
     s->Move({h.pointerX, h.pointerY});
+  // Format 1 files have no calendar: the virtual one's own start stands.
+  if (h.utcMs != 0) s->app().virtualClock()->SetUtc(vx::DateTime{vx::Duration{h.utcMs}});
   s->scene().random().Restore({h.randomState, h.randomInc});
   s->game().ResetScene();
   return s;

@@ -9,7 +9,8 @@
 
 namespace vexa::replay {
 
-// Every runner's position, the crowd count, the tally, the clock and the status, as 16 hex digits.
+// Every runner's position, the crowd count, the tally, the banked gems and purple boxes, the clock
+// and the status, as 16 hex digits.
 std::string StateHash(bot::Session& session);
 End EndOf(bot::Session& session, std::int64_t frame);
 // The header for an attempt starting now on this session (the level about to be rebuilt).

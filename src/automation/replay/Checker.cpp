@@ -22,6 +22,11 @@ void Apply(bot::Session& s, const Event& e) {
       if (auto* net = s.app().services().ads.get(); net && net->showing())
         e.kind == Event::Kind::AdFinish ? net->Finish() : net->Close();
       break;
+    case Event::Kind::Pause:
+    case Event::Kind::Resume: s.Pause(e.kind == Event::Kind::Pause); break;
+    case Event::Kind::Clock: s.AdvanceClock(e.seconds); break;
+    case Event::Kind::Escape: s.Key(vx::Key::Escape); break;
+    case Event::Kind::Space: s.Key(vx::Key::Space); break;
   }
 }
 

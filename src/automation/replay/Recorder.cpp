@@ -33,6 +33,21 @@ void Recorder::OnAd(bool watchedToEnd) {
   if (!ended_) replay_.events.push_back({frame_, watchedToEnd ? Event::Kind::AdFinish : Event::Kind::AdClose});
 }
 
+void Recorder::OnPause(bool paused) {
+  if (!ended_) replay_.events.push_back({frame_, paused ? Event::Kind::Pause : Event::Kind::Resume});
+}
+
+void Recorder::OnClockJump(double seconds) {
+  if (ended_) return;
+  Event e{frame_, Event::Kind::Clock};
+  e.seconds = seconds;
+  replay_.events.push_back(e);
+}
+
+void Recorder::OnKey(vx::Key key) {
+  if (!ended_) replay_.events.push_back({frame_, key == vx::Key::Escape ? Event::Kind::Escape : Event::Kind::Space});
+}
+
 void Recorder::OnFrame() {
   if (ended_) return;
   ++frame_;

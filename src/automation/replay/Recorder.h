@@ -1,7 +1,7 @@
 #pragma once
 // Records one attempt on a headless game: from the rebuilt level to the first frame that wins or
-// loses it (or to Finish), every pointer and ad event the session hands the game, with a state
-// hash every second of game time.
+// loses it (or to Finish), every pointer, ad, pause and clock event the session hands the game,
+// with a state hash every second of game time.
 #include "automation/bot/Session.h"
 #include "automation/replay/ReplayFile.h"
 
@@ -22,6 +22,9 @@ class Recorder : public bot::SessionListener {
   void OnPointer(Pointer kind, vx::Vec2 pixel) override;
   void OnFrame() override;
   void OnAd(bool watchedToEnd) override;
+  void OnPause(bool paused) override;
+  void OnClockJump(double seconds) override;
+  void OnKey(vx::Key key) override;
 
  private:
   bot::Session& s_;

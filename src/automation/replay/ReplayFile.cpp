@@ -1,12 +1,7 @@
 #include "automation/replay/ReplayFile.h"
 
-#include <zlib.h>
-
 #include <cmath>
-#include <fstream>
 #include <sstream>
-
-#include "platform/storage/AtomicFile.h"
 
 #ifndef VEXA_VERSION
 #define VEXA_VERSION "unknown"
@@ -18,13 +13,34 @@ using nlohmann::json;
 
 namespace {
 
-// A level's attempt is a few tens of kilobytes; anything near this is not a replay.
-constexpr std::size_t kMaxCompressed = 16u << 20;
-constexpr std::size_t kMaxInflated = 256u << 20;
 // Ten game hours at 50 frames a second: a file asking for more is not one we wrote.
 constexpr std::int64_t kMaxFrames = 36000LL * 60;
 
-const char* const kKinds[] = {"press", "move", "release", "ad_finish", "ad_close"};
+const char* const kKinds[] = {"press", "move", "release", "ad_finish", "ad_close", "pause", "resume", "clock", "escape", "space"};
+constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
+// The longest a clock jump can be: what advance_clock takes, ten days.
+constexpr double kMaxClockJump = 864000.0;
+
+json AdsJson(const std::optional<vx::AdSettings>& a) {
+  if (!a) return nullptr;
+  return {{"fill", a->fill},
+          {"loadSeconds", a->loadSeconds},
+          {"failLoad", a->failLoad},
+          {"failShow", a->failShow},
+          {"withholdReward", a->withholdReward},
+          {"videoSeconds", a->videoSeconds},
+          {"loseClosed", a->loseClosed},
+          {"seed", a->seed}};
+}
+
+std::optional<vx::AdSettings> AdsFrom(const json& j) {
+  if (j.is_null()) return std::nullopt;
+  // The network's own reader checks every key and range.
+  std::string why;
+  auto a = vx::AdSettings::ParseJson(j.dump(), vx::AdSettings{}, &why);
+  if (!a) throw std::invalid_argument("ads: " + why);
+  return a;
+}
 
 bool Finite(float v) { return std::isfinite(v); }
 
@@ -41,7 +57,10 @@ json HeaderJson(const Header& h) {
           {"relativeLevel", h.relativeLevel},
           {"level", h.level},
           {"screen", {h.screenWidth, h.screenHeight}},
-          {"pointer", {{"x", h.pointerX}, {"y", h.pointerY}, {"down", h.pointerDown}}}};
+          {"pointer", {{"x", h.pointerX}, {"y", h.pointerY}, {"down", h.pointerDown}}},
+          {"utc", h.utcMs},
+          {"ads", AdsJson(h.ads)},
+          {"adsLoaded", h.adsLoaded}};
 }
 
 Header HeaderFrom(const json& j) {
@@ -69,6 +88,13 @@ Header HeaderFrom(const json& j) {
   h.pointerY = j.at("pointer").at("y").get<float>();
   h.pointerDown = j.at("pointer").at("down").get<bool>();
   if (!Finite(h.pointerX) || !Finite(h.pointerY)) throw std::invalid_argument("pointer position is not finite");
+  // Format 1 had neither: the virtual calendar's start and no network.
+  if (j.contains("utc")) h.utcMs = j.at("utc").get<std::int64_t>();
+  if (j.contains("ads")) h.ads = AdsFrom(j.at("ads"));
+  if (j.contains("adsLoaded")) h.adsLoaded = j.at("adsLoaded").get<std::vector<std::string>>();
+  for (const std::string& kind : h.adsLoaded)
+    if (kind != "banner" && kind != "interstitial" && kind != "rewarded")
+      throw std::invalid_argument("adsLoaded: no ad kind \"" + kind + "\"");
   return h;
 }
 
@@ -85,47 +111,9 @@ const std::string& GameVersion() {
   return v;
 }
 
-std::string Gzip(const std::string& text) {
-  z_stream z{};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::string Gunzip(const std::string& bytes, std::string& out) {
-  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0x1f || static_cast<unsigned char>(bytes[1]) != 0x8b)
-    return "not a replay (not gzip-compressed)";
-  z_stream z{};
-  if (inflateInit2(&z, 15 + 16) != Z_OK) return "cannot decompress (zlib)";
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  char buf[1 << 16];
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    z.next_out = reinterpret_cast<Bytef*>(buf);
-    z.avail_out = sizeof buf;
-    rc = inflate(&z, Z_NO_FLUSH);
-    out.append(buf, sizeof buf - z.avail_out);
-    if (out.size() > kMaxInflated) rc = Z_MEM_ERROR;
-  }
-  const std::string why = z.msg ? z.msg : "";
-  inflateEnd(&z);
-  if (rc == Z_STREAM_END) return {};
-  if (rc == Z_BUF_ERROR) return "truncated (the compressed data ends early)";
-  if (rc == Z_MEM_ERROR) return "too large to be a replay";
-  return "damaged (" + (why.empty() ? std::string("corrupt compressed data") : why) + ")";
-}
-
 const char* ToString(Event::Kind kind) { return kKinds[static_cast<int>(kind)]; }
 
-std::string Write(const std::filesystem::path& file, const Replay& r) {
+std::string ToText(const Replay& r) {
   std::string text = HeaderJson(r.header).dump() + "\n";
   for (const Event& e : r.events) {
     json j{{"f", e.frame}, {"e", ToString(e.kind)}};
@@ -133,6 +121,8 @@ std::string Write(const std::filesystem::path& file, const Replay& r) {
       j["x"] = e.x;
       j["y"] = e.y;
       j["down"] = e.down;
+    } else if (e.kind == Event::Kind::Clock) {
+      j["s"] = e.seconds;
     }
     text += j.dump() + "\n";
   }
@@ -148,22 +138,11 @@ std::string Write(const std::filesystem::path& file, const Replay& r) {
                  {"hash", e.hash}}}}
               .dump() +
           "\n";
-  if (auto fail = vx::WriteFileAtomically(*vx::PrefFileSystem::Posix(), file, Gzip(text)))
-    return std::string(fail->step) + ": " + fail->error.message();
-  return {};
+  return text;
 }
 
-ReadResult Parse(const std::string& bytes, bool allowOtherVersion) {
+ReadResult FromText(const std::string& text, bool allowOtherVersion) {
   ReadResult out;
-  std::string text;
-  if (bytes.size() > kMaxCompressed) {
-    out.error = "too large to be a replay";
-    return out;
-  }
-  if (std::string why = Gunzip(bytes, text); !why.empty()) {
-    out.error = why;
-    return out;
-  }
   std::istringstream in(text);
   std::string line;
   int n = 0;
@@ -179,7 +158,7 @@ ReadResult Parse(const std::string& bytes, bool allowOtherVersion) {
           out.error = "not a Vexa replay";
           return out;
         }
-        if (j.value("format", 0) != kFormat) {
+        if (const int format = j.value("format", 0); format != kFormat && format != 1) {
           out.error = "replay format " + j.value("format", json(nullptr)).dump() + " is not supported (this build reads " +
                       std::to_string(kFormat) + ")";
           return out;
@@ -208,14 +187,17 @@ ReadResult Parse(const std::string& bytes, bool allowOtherVersion) {
         e.frame = FrameOf(j, r.events.empty() ? 0 : r.events.back().frame);
         const std::string kind = j.at("e").get<std::string>();
         int k = 0;
-        while (k < 5 && kind != kKinds[k]) ++k;
-        if (k == 5) throw std::invalid_argument("unknown event \"" + kind + "\"");
+        while (k < kKindCount && kind != kKinds[k]) ++k;
+        if (k == kKindCount) throw std::invalid_argument("unknown event \"" + kind + "\"");
         e.kind = static_cast<Event::Kind>(k);
         if (e.kind <= Event::Kind::Release) {
           e.x = j.at("x").get<float>();
           e.y = j.at("y").get<float>();
           e.down = j.at("down").get<bool>();
           if (!Finite(e.x) || !Finite(e.y)) throw std::invalid_argument("position is not finite");
+        } else if (e.kind == Event::Kind::Clock) {
+          e.seconds = j.at("s").get<double>();
+          if (!(e.seconds >= 0 && e.seconds <= kMaxClockJump)) throw std::invalid_argument("clock jump out of range");
         }
         r.events.push_back(e);
       }
@@ -240,22 +222,6 @@ ReadResult Parse(const std::string& bytes, bool allowOtherVersion) {
   }
   out.replay = std::move(r);
   return out;
-}
-
-ReadResult Read(const std::filesystem::path& file, bool allowOtherVersion) {
-  std::ifstream in(file, std::ios::binary);
-  ReadResult out;
-  if (!in || std::filesystem::is_directory(file)) {
-    out.error = "cannot be read";
-    return out;
-  }
-  std::string bytes;
-  char buf[1 << 16];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    bytes.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxCompressed) break;
-  }
-  return Parse(bytes, allowOtherVersion);
 }
 
 }  // namespace vexa::replay

@@ -3,7 +3,6 @@
 // (everything that decides the attempt), then pointer and ad events by frame, a state hash every
 // second of game time, and the end of the attempt as the last line.
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,9 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/services/AdSettings.h"
+
 namespace vexa::replay {
 
-inline constexpr int kFormat = 1;
+// 2: the calendar clock, the ad network and outside events; 1 is still read.
+inline constexpr int kFormat = 2;
 // The game's version as the tools report it; a replay holds the version that recorded it.
 const std::string& GameVersion();
 
@@ -36,15 +38,23 @@ struct Header {
   float screenWidth = 1080.f, screenHeight = 1920.f;
   float pointerX = 0.f, pointerY = 0.f;  // where the finger was at the start
   bool pointerDown = false;
+  // The calendar clock the game reads at the start, in milliseconds since 1970 UTC.
+  std::int64_t utcMs = 0;
+  // The local ad network's settings; none: no network. A network starts afresh with the attempt.
+  std::optional<vx::AdSettings> ads;
+  // The ad kinds (banner, interstitial, rewarded) that were loaded at the start: a replay lets its
+  // fresh network load them before the level is rebuilt.
+  std::vector<std::string> adsLoaded;
 };
 
 // What the game's input saw, applied before frame `frame` (counted from the attempt's start).
 struct Event {
-  enum class Kind { Press, Move, Release, AdFinish, AdClose };
+  enum class Kind { Press, Move, Release, AdFinish, AdClose, Pause, Resume, Clock, Escape, Space };
   std::int64_t frame = 0;
   Kind kind = Kind::Move;
   float x = 0.f, y = 0.f;  // pixels, origin bottom-left
   bool down = false;       // the finger's state after the event
+  double seconds = 0;      // Clock: time that passed outside the game
 };
 
 struct Hash {
@@ -71,24 +81,17 @@ struct Replay {
 
 const char* ToString(Event::Kind kind);
 
-// Writes the whole file at once (a temporary file renamed over it); empty on success, else why.
-std::string Write(const std::filesystem::path& file, const Replay& replay);
-
 struct ReadResult {
   std::optional<Replay> replay;  // none: refused, with `error`
   std::string error;
   // Set when the file comes from another game version (refused unless allowed).
   std::string otherVersion;
 };
-// Refuses damaged, truncated and foreign files, and those of another game version unless
-// `allowOtherVersion`.
-ReadResult Read(const std::filesystem::path& file, bool allowOtherVersion);
 
-// The same from bytes already read (the tests damage files in memory too).
-ReadResult Parse(const std::string& gzipBytes, bool allowOtherVersion);
-
-// The file's compression, both ways; Gunzip gives an empty error on success.
-std::string Gzip(const std::string& text);
-std::string Gunzip(const std::string& bytes, std::string& text);
+// The attempt as JSON lines, and back. Reading refuses damaged, truncated and foreign text, and
+// that of another game version unless `allowOtherVersion`. The compression around it is the
+// host's: zlib natively, the browser's own streams on the web.
+std::string ToText(const Replay& replay);
+ReadResult FromText(const std::string& text, bool allowOtherVersion);
 
 }  // namespace vexa::replay

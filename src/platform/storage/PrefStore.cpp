@@ -183,6 +183,20 @@ void PrefStore::DeleteAll() {
 }
 
 void PrefStore::Load() {
+  PrepareFolder();
+  const DataFileRead file = ReadDataFile(*fs_, targetPath(), kProfileMaxBytes);
+  // No file there (or no folder to hold one yet): a fresh profile, nothing to protect.
+  if (file.status == DataFileRead::Status::Missing) return;
+  std::map<std::string, Entry> loaded;
+  const std::string damage = file.ok() ? ParseProfile(file.text, loaded) : "unreadable: " + file.problem;
+  if (!damage.empty()) {
+    SetAsideDamaged(damage);
+    return;
+  }
+  entries_ = std::move(loaded);
+}
+
+void PrefStore::PrepareFolder() {
   if (!readOnly_) {
     const bool existed = fs_->Exists(*folder_);
     if (const std::error_code ec = fs_->CreateFolders(*folder_))
@@ -196,78 +210,61 @@ void PrefStore::Load() {
     Log(std::string("Prefs: ") + kFileName + " is a link to " + target_.string() + "; saving there");
   }
   if (!readOnly_) ClearStaleTemps();
+}
 
-  const DataFileRead file = ReadDataFile(*fs_, targetPath(), kProfileMaxBytes);
-  // No file there (or no folder to hold one yet): a fresh profile, nothing to protect.
-  if (file.status == DataFileRead::Status::Missing) return;
-  if (!file.ok()) {
-    SetAsideDamaged("unreadable: " + file.problem);
-    return;
-  }
-
-  std::string reason;
-  std::map<std::string, Entry> loaded;
+std::string PrefStore::ParseProfile(const std::string& text, std::map<std::string, Entry>& out) {
   std::string why;
-  const json doc = ParseBoundedJson(file.text, kProfileMaxBytes, &why).value_or(json(json::value_t::discarded));
-  if (doc.is_discarded()) {
-    reason = "not valid JSON: " + why;
-  } else if (!doc.is_object() || !doc.contains("format") || !doc["format"].is_number_integer() ||
-             !doc.contains("entries") || !doc["entries"].is_object()) {
-    reason = "unexpected layout";
-  } else if (doc["format"].get<std::int64_t>() > kFormat) {
+  const json doc = ParseBoundedJson(text, kProfileMaxBytes, &why).value_or(json(json::value_t::discarded));
+  if (doc.is_discarded()) return "not valid JSON: " + why;
+  if (std::string bad = CheckLayout(doc); !bad.empty() || newerFormat_) return bad;
+  for (const auto& [key, item] : doc["entries"].items()) {
+    Entry e;
+    if (std::string bad = ParseEntry(item, e); !bad.empty()) return bad;
+    out.emplace(key, std::move(e));
+  }
+  return "";
+}
+
+std::string PrefStore::CheckLayout(const json& doc) {
+  if (!doc.is_object() || !doc.contains("format") || !doc["format"].is_number_integer() ||
+      !doc.contains("entries") || !doc["entries"].is_object())
+    return "unexpected layout";
+  const std::int64_t format = doc["format"].get<std::int64_t>();
+  if (format > kFormat) {
     // A later version's profile: this one cannot read it, and writing over it would lose it.
-    newerFormat_ = doc["format"].get<std::int64_t>();
-    LogWarning(std::string("Prefs: ") + kFileName + " has format " + std::to_string(*newerFormat_) +
+    newerFormat_ = format;
+    LogWarning(std::string("Prefs: ") + kFileName + " has format " + std::to_string(format) +
                ", newer than this version reads (" + std::to_string(kFormat) +
                "); leaving it untouched and not saving this session");
-    return;
-  } else if (doc["format"].get<std::int64_t>() != kFormat) {
-    reason = "unknown format " + doc["format"].dump();
+    return "";
+  }
+  if (format != kFormat) return "unknown format " + doc["format"].dump();
+  return "";
+}
+
+std::string PrefStore::ParseEntry(const json& item, Entry& e) {
+  if (!item.is_object() || !item.contains("kind") || !item["kind"].is_string() || !item.contains("value"))
+    return "entry without kind and value";
+  const std::string& kind = item["kind"].get_ref<const std::string&>();
+  const json& v = item["value"];
+  if (kind == "int") {
+    e.kind = PrefKind::Int;
+    const auto i = JsonToInt(v);
+    if (!i) return "int entry with a value that is not a 32-bit integer";
+    e.i = *i;
+  } else if (kind == "float") {
+    e.kind = PrefKind::Float;
+    const auto f = DecodeFloat(v);
+    if (!f) return "float entry with a value that is not a float";
+    e.f = *f;
+  } else if (kind == "string") {
+    e.kind = PrefKind::String;
+    if (!v.is_string()) return "string entry with a value that is not text";
+    e.s = v.get<std::string>();
   } else {
-    for (const auto& [key, item] : doc["entries"].items()) {
-      if (!item.is_object() || !item.contains("kind") || !item["kind"].is_string() ||
-          !item.contains("value")) {
-        reason = "entry without kind and value";
-        break;
-      }
-      const std::string& kind = item["kind"].get_ref<const std::string&>();
-      const json& v = item["value"];
-      Entry e;
-      if (kind == "int") {
-        e.kind = PrefKind::Int;
-        const auto i = JsonToInt(v);
-        if (!i) {
-          reason = "int entry with a value that is not a 32-bit integer";
-          break;
-        }
-        e.i = *i;
-      } else if (kind == "float") {
-        e.kind = PrefKind::Float;
-        const auto f = DecodeFloat(v);
-        if (!f) {
-          reason = "float entry with a value that is not a float";
-          break;
-        }
-        e.f = *f;
-      } else if (kind == "string") {
-        e.kind = PrefKind::String;
-        if (!v.is_string()) {
-          reason = "string entry with a value that is not text";
-          break;
-        }
-        e.s = v.get<std::string>();
-      } else {
-        reason = "unknown kind \"" + kind + "\"";
-        break;
-      }
-      loaded.emplace(key, std::move(e));
-    }
+    return "unknown kind \"" + kind + "\"";
   }
-  if (!reason.empty()) {
-    SetAsideDamaged(reason);
-    return;
-  }
-  entries_ = std::move(loaded);
+  return "";
 }
 
 void PrefStore::ClearStaleTemps() {

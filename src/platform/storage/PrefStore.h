@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/core/Clock.h"
 #include "platform/storage/PrefFileSystem.h"
 
@@ -102,7 +104,20 @@ class PrefStore {
   };
   void Put(const std::string& key, Entry e);
   void Touch();
+  // Loading, step by step: the folder made ready, the file read, checked and parsed into
+  // entries; a damaged one is set aside and the store starts empty, so nothing is lost.
   void Load();
+  // The folder exists, a link is followed and a dead save's leftovers are gone before the read.
+  void PrepareFolder();
+  // Why the text is no profile this version reads, or empty with `out` filled. A newer format is
+  // no damage: it is noted in newerFormat_ and `out` stays empty.
+  std::string ParseProfile(const std::string& text, std::map<std::string, Entry>& out);
+  // Why the document is not laid out as a profile of this format; a newer format is noted and
+  // logged instead, since writing over it would lose it.
+  std::string CheckLayout(const nlohmann::json& doc);
+  // Why the item is no entry of a known kind with a value that fits it, or empty with `e` set.
+  static std::string ParseEntry(const nlohmann::json& item, Entry& e);
+  // The recovery: moves the damaged file aside under a dated name, or leaves it untouched.
   bool SetAsideDamaged(const std::string& reason);
   bool WriteFile(const std::string& text);
   void ClearStaleTemps();

@@ -85,41 +85,42 @@ void GlRenderer::Impl::DrawShadows(const View& v, const Lighting& L, FrameStats&
 void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, FrameStats& stats) {
   if (list.labels.empty()) return;
   const Lighting& L = list.lighting;
-  textVerts.clear();
+  // Depth-tested labels first, then the ones drawn over everything; within each, one run per page.
+  const size_t pages = atlas.size();
+  labelRuns.resize(2 * pages);
+  for (auto& run : labelRuns) run.clear();
   const glm::vec3 camRight(v.view[0][0], v.view[1][0], v.view[2][0]);
   const glm::vec3 camUp(v.view[0][1], v.view[1][1], v.view[2][1]);
-  size_t depthTestedEnd = 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const TextLabel3D& label : list.labels) {
-      if (label.depthTest != (pass == 0)) continue;
-      const TextLayout layout = font.Layout(label.text, label.size, label.color, label.align);
-      // Centre on the visible letters: cap height down to the last baseline.
-      const float lastBaseline = layout.min.y - font.Descent(label.size);
-      const float yShift = -(font.Ascent(label.size) * 0.78f + lastBaseline) * 0.5f;
-      const glm::vec3 right = label.billboard ? camRight : label.orientation * glm::vec3(1, 0, 0);
-      const glm::vec3 up = label.billboard ? camUp : label.orientation * glm::vec3(0, 1, 0);
-      if (label.plate.w > 0.f && !layout.quads.empty()) {
-        // Round the visible letters, a little wider than tall.
-        const float capTop = font.Ascent(label.size) * 0.78f;
-        const float padX = label.size * 0.22f, padY = label.size * 0.12f;
-        const glm::vec2 lo{layout.min.x - padX, lastBaseline - padY}, hi{layout.max.x + padX, capTop + padY};
-        auto at = [&](float x, float y) { return label.position + right * x + up * (y + yShift); };
-        const glm::vec2 w = font.WhiteUv();
-        const TextVertex a{at(lo.x, lo.y), w, label.plate}, b{at(hi.x, lo.y), w, label.plate},
-            c{at(hi.x, hi.y), w, label.plate}, d{at(lo.x, hi.y), w, label.plate};
-        textVerts.insert(textVerts.end(), {a, b, c, a, c, d});
-      }
-      for (const GlyphQuad& q : layout.quads) {
-        auto at = [&](float x, float y) { return label.position + right * x + up * (y + yShift); };
-        const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color};
-        const TextVertex v10{at(q.p1.x, q.p0.y), {q.uv1.x, q.uv0.y}, q.color};
-        const TextVertex v11{at(q.p1.x, q.p1.y), q.uv1, q.color};
-        const TextVertex v01{at(q.p0.x, q.p1.y), {q.uv0.x, q.uv1.y}, q.color};
-        textVerts.insert(textVerts.end(), {v00, v10, v11, v00, v11, v01});
-      }
+  for (const TextLabel3D& label : list.labels) {
+    const size_t pass = label.depthTest ? 0 : pages;
+    const TextLayout layout = font.Layout(label.text, label.size, label.color, label.align);
+    // Centre on the visible letters: cap height down to the last baseline.
+    const float lastBaseline = layout.min.y - font.Descent(label.size);
+    const float yShift = -(font.Ascent(label.size) * 0.78f + lastBaseline) * 0.5f;
+    const glm::vec3 right = label.billboard ? camRight : label.orientation * glm::vec3(1, 0, 0);
+    const glm::vec3 up = label.billboard ? camUp : label.orientation * glm::vec3(0, 1, 0);
+    auto at = [&](float x, float y) { return label.position + right * x + up * (y + yShift); };
+    if (label.plate.w > 0.f && !layout.quads.empty()) {
+      // Round the visible letters, a little wider than tall.
+      const float capTop = font.Ascent(label.size) * 0.78f;
+      const float padX = label.size * 0.22f, padY = label.size * 0.12f;
+      const glm::vec2 lo{layout.min.x - padX, lastBaseline - padY}, hi{layout.max.x + padX, capTop + padY};
+      const glm::vec2 w = font.WhiteUv();
+      const TextVertex a{at(lo.x, lo.y), w, label.plate}, b{at(hi.x, lo.y), w, label.plate},
+          c{at(hi.x, hi.y), w, label.plate}, d{at(lo.x, hi.y), w, label.plate};
+      labelRuns[pass].insert(labelRuns[pass].end(), {a, b, c, a, c, d});
     }
-    if (pass == 0) depthTestedEnd = textVerts.size();
+    for (const GlyphQuad& q : layout.quads) {
+      const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color};
+      const TextVertex v10{at(q.p1.x, q.p0.y), {q.uv1.x, q.uv0.y}, q.color};
+      const TextVertex v11{at(q.p1.x, q.p1.y), q.uv1, q.color};
+      const TextVertex v01{at(q.p0.x, q.p1.y), {q.uv0.x, q.uv1.y}, q.color};
+      std::vector<TextVertex>& run = labelRuns[pass + static_cast<size_t>(q.page)];
+      run.insert(run.end(), {v00, v10, v11, v00, v11, v01});
+    }
   }
+  textVerts.clear();
+  for (const auto& run : labelRuns) textVerts.insert(textVerts.end(), run.begin(), run.end());
   if (textVerts.empty()) return;
   gl::Enable(GL_BLEND);
   gl::DepthMask(GL_FALSE);
@@ -131,19 +132,18 @@ void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, FrameSt
   Uniform(text.Loc("uFog"), FogParams(L, 1.f));
   gl::Uniform1i(text.Loc("uAtlas"), 0);
   gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindTexture(GL_TEXTURE_2D, atlas);
   gl::BindVertexArray(textVao);
   StreamBuffer(GL_ARRAY_BUFFER, textVbo, textCap, textVerts.data(), textVerts.size() * sizeof(TextVertex));
-  if (depthTestedEnd > 0) {
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(depthTestedEnd));
+  size_t first = 0;
+  for (size_t r = 0; r < labelRuns.size(); ++r) {
+    const size_t count = labelRuns[r].size();
+    if (count == 0) continue;
+    if (r < pages) gl::Enable(GL_DEPTH_TEST);
+    else gl::Disable(GL_DEPTH_TEST);
+    gl::BindTexture(GL_TEXTURE_2D, atlas[r % pages]);
+    gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
     stats.drawCalls++;
-  }
-  if (textVerts.size() > depthTestedEnd) {
-    gl::Disable(GL_DEPTH_TEST);
-    gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(depthTestedEnd),
-                   static_cast<GLsizei>(textVerts.size() - depthTestedEnd));
-    stats.drawCalls++;
+    first += count;
   }
   stats.triangles += textVerts.size() / 3;
 }
@@ -178,7 +178,7 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
     const glm::vec2 p1 = CanvasToPixel(fit, {it.rect.x + it.rect.w, it.rect.y + it.rect.h});
     switch (it.kind) {
       case UiItem::Kind::Panel: {
-        use(atlas);
+        use(atlas[0]);
         const glm::vec2 half = (p1 - p0) * 0.5f;
         const float r = std::min(it.cornerRadius * fit.scale, std::min(half.x, half.y));
         // One pixel of margin for the anti-aliased edge.
@@ -192,7 +192,6 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
         quad(p0, p1, {0, 1}, {1, 0}, it.color, {}, {}, 0.f);
         break;
       case UiItem::Kind::Text: {
-        use(atlas);
         const UiRect& r = it.rect;
         float size = it.fontSize;
         TextLayout layout = font.Layout(it.text, size, it.color, it.align);
@@ -208,6 +207,7 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
             const glm::vec2 b = CanvasToPixel(fit, origin + offset + q.p1);
             glm::vec4 col = q.color;
             if (override) col = glm::vec4(glm::vec3(*override), override->w * q.color.w);
+            use(atlas[static_cast<size_t>(q.page)]);
             quad(a, b, q.uv0, q.uv1, col, {}, {}, 0.f);
           }
         };

@@ -73,12 +73,32 @@ GlRenderer::~GlRenderer() = default;
 
 const Font& GlRenderer::TextFont() const { return impl_->font; }
 
-void GlRenderer::Impl::UploadAtlas() {
-  gl::BindTexture(GL_TEXTURE_2D, atlas);
+Font& GlRenderer::TextFont() { return impl_->font; }
+
+void GlRenderer::Impl::UploadAtlas(bool allPages) {
+  const auto pages = static_cast<size_t>(font.PageCount());
+  if (atlas.size() > pages) {
+    gl::DeleteTextures(static_cast<GLsizei>(atlas.size() - pages), atlas.data() + pages);
+    atlas.resize(pages);
+  }
+  while (atlas.size() < pages) {
+    GLuint tex = 0;
+    gl::GenTextures(1, &tex);
+    gl::BindTexture(GL_TEXTURE_2D, tex);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    atlas.push_back(tex);
+  }
   gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 font.AtlasRgba().data());
-  gl::GenerateMipmap(GL_TEXTURE_2D);
+  for (size_t i = 0; i < (allPages ? pages : 1); ++i) {
+    gl::BindTexture(GL_TEXTURE_2D, atlas[i]);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   font.PageRgba(static_cast<int>(i)).data());
+    gl::GenerateMipmap(GL_TEXTURE_2D);
+  }
+  atlasVersion = font.PagesVersion();
 }
 
 bool GlRenderer::Init(gl::ProcLoader loader, std::string* error) {
@@ -87,7 +107,8 @@ bool GlRenderer::Init(gl::ProcLoader loader, std::string* error) {
     if (error) *error = std::string("missing GL entry point ") + (missing ? missing : "(no loader)");
     return false;
   }
-  impl_ = std::make_unique<Impl>(options_.fontPath);
+  impl_ = std::make_unique<Impl>(options_.fonts.empty() ? std::vector<FontFace>{FontFace{options_.fontPath, 0, {}}}
+                                                        : options_.fonts);
   Impl& d = *impl_;
   const bool es = options_.glslVersion.find(" es") != std::string::npos;
   auto headerWith = [&](const std::string& defines) {
@@ -167,12 +188,7 @@ bool GlRenderer::Init(gl::ProcLoader loader, std::string* error) {
   }
   gl::BindVertexArray(0);
 
-  gl::GenTextures(1, &d.atlas);
-  d.UploadAtlas();
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  d.UploadAtlas(true);
   if (!d.font.Valid()) {
     // A game without text cannot be played: no labels or buttons to read.
     if (error) *error = "no usable font: " + d.font.Error();
@@ -202,8 +218,9 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
   stats_ = {};
   if (!impl_ || width <= 0 || height <= 0) return;
   Impl& d = *impl_;
-  // Inline pictures the game registered after the renderer started.
-  if (d.font.Refresh()) d.UploadAtlas();
+  // Inline pictures the game registered after the renderer started; a script's pages come or go.
+  if (d.font.PagesVersion() != d.atlasVersion) d.UploadAtlas(true);
+  if (d.font.Refresh()) d.UploadAtlas(false);
   width_ = width;
   height_ = height;
   d.EnsureTargets(width, height, options_.msaaSamples);

@@ -16,6 +16,7 @@ namespace vx {
 struct RendererOptions {
   std::string glslVersion = "#version 330 core";  // "#version 300 es" for WebGL2
   std::string fontPath;                            // empty: DefaultFontPath()
+  std::vector<FontFace> fonts;                     // a stack of faces, in place of fontPath
   // Multisampling costs a lot under software GL; 0 keeps it off.
   int msaaSamples = 0;
   // Hands queued work to the driver (glFlush) every this many triangles, so a software
@@ -57,6 +58,7 @@ class GlRenderer {
 
   const FrameStats& Stats() const { return stats_; }
   const Font& TextFont() const;
+  Font& TextFont();  // to change its fallback faces; the next frame uploads the pages
   int Width() const { return width_; }
   int Height() const { return height_; }
 

@@ -160,7 +160,8 @@ struct GlRenderer::Impl {
   size_t textCap = 0;
   GLuint uiVao = 0, uiVbo = 0;
   size_t uiCap = 0;
-  GLuint atlas = 0;
+  std::vector<GLuint> atlas;  // one texture per page of the font
+  uint64_t atlasVersion = 0;  // the font's PagesVersion() they were uploaded at
 
   // Framebuffers: `fbo` holds the final single-sampled image; `msFbo` is drawn into when multisampling.
   GLuint fbo = 0, colorRb = 0, depthRb = 0;
@@ -182,6 +183,7 @@ struct GlRenderer::Impl {
   std::vector<glr::InstanceData> instanceData;
   std::vector<glr::ShadowData> shadowData;
   std::vector<glr::TextVertex> textVerts;
+  std::vector<std::vector<glr::TextVertex>> labelRuns;  // per depth pass and atlas page
   std::vector<glr::UiVertex> uiVerts;
   // Software rasterisers bin the whole frame before any thread draws a pixel; handing over the
   // work every so many triangles lets them rasterise one part while the next is transformed.
@@ -189,9 +191,9 @@ struct GlRenderer::Impl {
   size_t sinceFlush = 0;
   int flushes = 0;
 
-  explicit Impl(const std::string& fontPath) : font(fontPath) {}
-  // The font's atlas into `atlas`, with its mipmaps.
-  void UploadAtlas();
+  explicit Impl(std::vector<FontFace> faces) : font(std::move(faces)) {}
+  // The font's pages into `atlas`, with their mipmaps: page 0 alone, or all when pages came or went.
+  void UploadAtlas(bool allPages);
   ~Impl() {
     if (!gl::Loaded()) return;
     for (auto& [k, m] : meshes) DeleteMesh(m);
@@ -202,7 +204,7 @@ struct GlRenderer::Impl {
     gl::DeleteBuffers(5, buffers);
     GLuint vaos[] = {emptyVao, shadowVao, textVao, uiVao};
     gl::DeleteVertexArrays(4, vaos);
-    gl::DeleteTextures(1, &atlas);
+    gl::DeleteTextures(static_cast<GLsizei>(atlas.size()), atlas.data());
     DestroyTargets();
   }
 

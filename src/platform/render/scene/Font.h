@@ -1,10 +1,12 @@
 #pragma once
-// CPU side of text: bakes one TrueType face into an RGBA atlas (white glyphs with coverage in
-// alpha, plus the registered inline pictures and a white block for solid shapes) and lays out
-// rich text.
+// CPU side of text: bakes a stack of faces into RGBA atlas pages (white glyphs with coverage in
+// alpha; page 0 also holds the registered inline pictures and a white block for solid shapes) and
+// lays out rich text. The first face sets the metrics; each face after it adds the characters the
+// faces before it lack, on pages of its own, so a script's glyphs can come and go with its text.
 // Pure data so UI code can measure text without a GL context.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +22,24 @@ enum class TextVAlign { Top, Middle, Bottom };
 // Bold. Empty when the system has no usable font.
 std::string DefaultFontPath();
 
+// One face of a font stack: a TrueType or OpenType (CFF) file, the face's number inside a
+// collection, and the characters to bake from it (empty: Font::Codepoints()).
+struct FontFace {
+  std::string path;
+  int index = 0;
+  std::vector<uint32_t> codepoints;
+};
+
+// The system's best match for a fontconfig pattern such as "Noto Sans CJK JP:bold", as a face
+// with no characters yet; nothing when no installed face of that family is there (or the build
+// has no fontconfig).
+std::optional<FontFace> FindFontFace(const std::string& pattern);
+
 struct GlyphQuad {
   glm::vec2 p0, p1;    // bottom-left and top-right, y up, in pixels at the requested size
   glm::vec2 uv0, uv1;  // atlas coordinates matching p0 and p1 (v = 0 is the atlas' top row)
   glm::vec4 color;     // the text colour, or white with its alpha for a picture in its own colours
+  int page = 0;        // the atlas page the uvs are on
 };
 
 struct TextLayout {
@@ -41,6 +57,8 @@ class Font {
 
   // An empty path means DefaultFontPath(). A font that fails to load still lays out sprites.
   explicit Font(const std::string& path = {});
+  // A stack: faces[0] is the main face (an empty path: DefaultFontPath()), the rest fallbacks.
+  explicit Font(std::vector<FontFace> faces);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
@@ -51,7 +69,18 @@ class Font {
 
   bool Valid() const { return valid_; }
   const std::string& Error() const { return error_; }
-  const std::vector<uint8_t>& AtlasRgba() const { return atlas_; }  // kAtlasSize squared, top row first
+  // Atlas pages, each kAtlasSize squared, top row first. Page 0 holds the pictures.
+  const std::vector<uint8_t>& AtlasRgba() const { return pages_[0]; }
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  const std::vector<uint8_t>& PageRgba(int page) const { return pages_[static_cast<size_t>(page)]; }
+  // Raised whenever pages are added or dropped, so a renderer knows to upload them again.
+  uint64_t PagesVersion() const { return pagesVersion_; }
+  // Replaces the fallback faces (and their pages) with these; the main face stays. False with
+  // Error() set when one cannot be read; the others are baked all the same.
+  bool SetFallbacks(const std::vector<FontFace>& faces);
+  // Whether `codepoint` has a glyph in the atlas.
+  bool Holds(uint32_t codepoint) const { return Find(codepoint) != nullptr; }
+  int GlyphCount() const;
   // The centre of a solid white block, for plain shapes drawn with the text.
   glm::vec2 WhiteUv() const { return whiteUv_; }
   // Where inline picture `index` lies in the atlas: bottom-left and top-right corners.
@@ -79,8 +108,11 @@ class Font {
   struct Impl;
   const Glyph* Find(uint32_t codepoint) const;
 
+  bool Bake(const FontFace& face, bool main);
+
   std::unique_ptr<Impl> impl_;
-  std::vector<uint8_t> atlas_;
+  std::vector<std::vector<uint8_t>> pages_;
+  uint64_t pagesVersion_ = 0;
   uint64_t picturesVersion_ = 0;
   bool picturesBaked_ = false;
   glm::vec2 whiteUv_{0.f};
