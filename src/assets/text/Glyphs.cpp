@@ -68,26 +68,35 @@ std::vector<uint32_t> TableCodepoints(const nlohmann::json& table) {
   return out;
 }
 
-std::optional<std::vector<uint32_t>> ScriptCodepoints(const GlyphScript& script, const std::filesystem::path& stringsDir,
-                                                      std::string* error) {
-  // The Latin face also draws what no table holds: numbers, signs, the bullet and the cross.
-  std::vector<uint32_t> out = HasOwnFace(script) ? std::vector<uint32_t>{} : vx::Font::Codepoints();
-  for (const std::string_view language : script.languages) {
-    const std::filesystem::path file = stringsDir / (std::string(language) + ".json");
+TableSource TablesIn(std::filesystem::path dir) {
+  return [dir = std::move(dir)](std::string_view language, std::string* error) -> std::optional<nlohmann::json> {
+    const std::filesystem::path file = dir / (std::string(language) + ".json");
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) continue;
+    if (!std::filesystem::exists(file, ec)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     const std::string body = text.str();
-    const nlohmann::json table = body.size() <= kMaxTableBytes && in
-                                     ? nlohmann::json::parse(body, nullptr, false)
-                                     : nlohmann::json(nlohmann::json::value_t::discarded);
-    if (table.is_discarded()) {
-      if (error) *error = file.string() + " is not a string table (JSON of at most 1 MiB)";
+    nlohmann::json table = body.size() <= kMaxTableBytes && in ? nlohmann::json::parse(body, nullptr, false)
+                                                               : nlohmann::json(nlohmann::json::value_t::discarded);
+    if (table.is_discarded() && error) *error = file.string() + " is not a string table (JSON of at most 1 MiB)";
+    return table;
+  };
+}
+
+std::optional<std::vector<uint32_t>> ScriptCodepoints(const GlyphScript& script, const TableSource& tables,
+                                                      std::string* error) {
+  // The Latin face also draws what no table holds: numbers, signs, the bullet and the cross.
+  std::vector<uint32_t> out = HasOwnFace(script) ? std::vector<uint32_t>{} : vx::Font::Codepoints();
+  for (const std::string_view language : script.languages) {
+    std::string why;
+    const std::optional<nlohmann::json> table = tables(language, &why);
+    if (!table) continue;
+    if (table->is_discarded()) {
+      if (error) *error = why;
       return std::nullopt;
     }
-    const std::vector<uint32_t> chars = TableCodepoints(table);
+    const std::vector<uint32_t> chars = TableCodepoints(*table);
     out.insert(out.end(), chars.begin(), chars.end());
   }
   SortUnique(out);
@@ -99,7 +108,7 @@ std::optional<vx::FontFace> SystemFace(const GlyphScript& script) {
   return vx::FindFontFace(std::string(script.pattern));
 }
 
-std::vector<vx::FontFace> FallbackFaces(std::string_view language, const std::filesystem::path& stringsDir,
+std::vector<vx::FontFace> FallbackFaces(std::string_view language, const TableSource& tables,
                                         const FaceLocator& locate) {
   const GlyphScript& script = ScriptOfLanguage(language);
   if (!HasOwnFace(script)) return {};
@@ -110,7 +119,7 @@ std::vector<vx::FontFace> FallbackFaces(std::string_view language, const std::fi
     return {};
   }
   std::string error;
-  std::optional<std::vector<uint32_t>> chars = ScriptCodepoints(script, stringsDir, &error);
+  std::optional<std::vector<uint32_t>> chars = ScriptCodepoints(script, tables, &error);
   if (!chars) {
     vx::LogWarning("font: " + error);
     return {};
@@ -119,15 +128,15 @@ std::vector<vx::FontFace> FallbackFaces(std::string_view language, const std::fi
   return {std::move(*face)};
 }
 
-std::vector<vx::FontFace> FontStack(std::string_view language, const std::filesystem::path& stringsDir,
+std::vector<vx::FontFace> FontStack(std::string_view language, const TableSource& tables,
                                     const FaceLocator& locate) {
   std::string error;
-  std::optional<std::vector<uint32_t>> latin = ScriptCodepoints(GlyphScripts().front(), stringsDir, &error);
+  std::optional<std::vector<uint32_t>> latin = ScriptCodepoints(GlyphScripts().front(), tables, &error);
   if (!latin) vx::LogWarning("font: " + error);
   vx::FontFace main = locate(GlyphScripts().front()).value_or(vx::FontFace{});
   main.codepoints = latin.value_or(vx::Font::Codepoints());
   std::vector<vx::FontFace> stack{std::move(main)};
-  for (vx::FontFace& f : FallbackFaces(language, stringsDir, locate)) stack.push_back(std::move(f));
+  for (vx::FontFace& f : FallbackFaces(language, tables, locate)) stack.push_back(std::move(f));
   return stack;
 }
 

@@ -33,9 +33,16 @@ inline bool HasOwnFace(const GlyphScript& script) { return !script.pattern.empty
 // Every character of the table's strings, at any depth, sorted, once each.
 std::vector<uint32_t> TableCodepoints(const nlohmann::json& table);
 
-// The characters `script`'s face must hold, from the tables <language>.json in `stringsDir` (a
-// language with no table adds nothing). Nothing, with `error` set, when a table cannot be read.
-std::optional<std::vector<uint32_t>> ScriptCodepoints(const GlyphScript& script, const std::filesystem::path& stringsDir,
+// A language's string table, or nothing when there is none; `error` set when one is there but
+// cannot be read.
+using TableSource = std::function<std::optional<nlohmann::json>(std::string_view language, std::string* error)>;
+// The tables <language>.json in a folder (the build's and the tests' view of them).
+TableSource TablesIn(std::filesystem::path dir);
+
+// The characters `script`'s face must hold: its languages' tables' (a language with no table
+// adds nothing) and, for the main face, what the screens draw outside them. Nothing, with
+// `error` set, when a table cannot be read.
+std::optional<std::vector<uint32_t>> ScriptCodepoints(const GlyphScript& script, const TableSource& tables,
                                                       std::string* error = nullptr);
 
 // Where a script's face file is: the system's (fontconfig) on the desktop, the fetched file in
@@ -46,10 +53,10 @@ std::optional<vx::FontFace> SystemFace(const GlyphScript& script);
 
 // The faces `language` is drawn with, after the main one: none for a Latin-script language, else
 // its script's face with that script's characters.
-std::vector<vx::FontFace> FallbackFaces(std::string_view language, const std::filesystem::path& stringsDir,
+std::vector<vx::FontFace> FallbackFaces(std::string_view language, const TableSource& tables,
                                         const FaceLocator& locate = SystemFace);
 // The whole stack: the main face with the Latin tables' characters, then FallbackFaces.
-std::vector<vx::FontFace> FontStack(std::string_view language, const std::filesystem::path& stringsDir,
+std::vector<vx::FontFace> FontStack(std::string_view language, const TableSource& tables,
                                     const FaceLocator& locate = SystemFace);
 
 }  // namespace vexa::assets

@@ -50,6 +50,7 @@ Session::Session(GameOptions options) : app_(options), screen_(options.screen) {
 void Session::Resize(vx::Vec2 screen) {
   screen_ = screen;
   scene().SetScreenSize(screen);
+  if (listener_) listener_->OnResize(screen);
 }
 
 void Session::Press(vx::Vec2 pixel) {
@@ -81,6 +82,11 @@ void Session::Key(vx::Key key) {
   if (listener_) listener_->OnKey(key);
 }
 
+void Session::SetUtc(vx::DateTime utc) {
+  app_.virtualClock()->SetUtc(utc);
+  if (listener_) listener_->OnUtc(utc);
+}
+
 void Session::AdvanceClock(double seconds) {
   app_.AdvanceClock(seconds);
   if (listener_) listener_->OnClockJump(seconds);
@@ -90,6 +96,7 @@ void Session::Frame() {
   app_.Frame(kFrame);
   CountAds();
   if (listener_) listener_->OnFrame();
+  if (afterFrame) afterFrame();
 }
 
 void Session::CountAds() {
@@ -109,7 +116,7 @@ void Session::CountAds() {
 }
 
 void Session::Step(double gameSeconds) {
-  if (!listener_) return app_.RunFor(gameSeconds);
+  if (!listener_ && !afterFrame) return app_.RunFor(gameSeconds);
   // The same frames as RunFor, each one seen by the listener.
   const double end = scene().time().time + gameSeconds;
   while (scene().time().time + 1e-9 < end) {

@@ -35,6 +35,8 @@ class SessionListener {
   virtual void OnPause(bool /*paused*/) {}
   virtual void OnClockJump(double /*seconds*/) {}
   virtual void OnKey(vx::Key /*key*/) {}
+  virtual void OnUtc(vx::DateTime /*utc*/) {}
+  virtual void OnResize(vx::Vec2 /*screen*/) {}
 };
 
 class Session {
@@ -53,6 +55,8 @@ class Session {
   void Move(vx::Vec2 pixel);
   void Release();
   bool pointerDown() const { return down_; }
+  // Runs after every frame, once the listener has seen it (the game's keeper of replays).
+  std::function<void()> afterFrame;
   // One listener at a time; null detaches.
   void SetListener(SessionListener* listener) { listener_ = listener; }
   vx::Vec2 pointer() const { return pointer_; }
@@ -63,6 +67,8 @@ class Session {
   void Pause(bool paused);
   // A key pressed (the desktop's Escape and Space), seen by the next frame.
   void Key(vx::Key key);
+  // The calendar clock set to the device's (the desktop game follows it; a jump shows here).
+  void SetUtc(vx::DateTime utc);
   // Time passing outside the game: the real and calendar clocks move on at once.
   void AdvanceClock(double seconds);
 

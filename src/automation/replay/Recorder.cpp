@@ -48,6 +48,17 @@ void Recorder::OnKey(vx::Key key) {
   if (!ended_) replay_.events.push_back({frame_, key == vx::Key::Escape ? Event::Kind::Escape : Event::Kind::Space});
 }
 
+void Recorder::OnUtc(vx::DateTime utc) {
+  if (ended_) return;
+  Event e{frame_, Event::Kind::Utc};
+  e.utcMs = utc.time_since_epoch().count();
+  replay_.events.push_back(e);
+}
+
+void Recorder::OnResize(vx::Vec2 screen) {
+  if (!ended_) replay_.events.push_back({frame_, Event::Kind::Resize, screen.x, screen.y});
+}
+
 void Recorder::OnFrame() {
   if (ended_) return;
   ++frame_;

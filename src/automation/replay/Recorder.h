@@ -25,6 +25,8 @@ class Recorder : public bot::SessionListener {
   void OnPause(bool paused) override;
   void OnClockJump(double seconds) override;
   void OnKey(vx::Key key) override;
+  void OnUtc(vx::DateTime utc) override;
+  void OnResize(vx::Vec2 screen) override;
 
  private:
   bot::Session& s_;

@@ -16,7 +16,7 @@ namespace {
 // Ten game hours at 50 frames a second: a file asking for more is not one we wrote.
 constexpr std::int64_t kMaxFrames = 36000LL * 60;
 
-const char* const kKinds[] = {"press", "move", "release", "ad_finish", "ad_close", "pause", "resume", "clock", "escape", "space"};
+const char* const kKinds[] = {"press", "move", "release", "ad_finish", "ad_close", "pause", "resume", "clock", "utc", "resize", "escape", "space"};
 constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
 // The longest a clock jump can be: what advance_clock takes, ten days.
 constexpr double kMaxClockJump = 864000.0;
@@ -43,6 +43,7 @@ std::optional<vx::AdSettings> AdsFrom(const json& j) {
 }
 
 bool Finite(float v) { return std::isfinite(v); }
+bool ScreenFits(float w, float h) { return w >= 64 && w <= 8192 && h >= 64 && h <= 8192; }
 
 json HeaderJson(const Header& h) {
   json profile = json::array();
@@ -82,7 +83,7 @@ Header HeaderFrom(const json& j) {
   h.level = j.at("level").get<int>();
   h.screenWidth = j.at("screen").at(0).get<float>();
   h.screenHeight = j.at("screen").at(1).get<float>();
-  if (!(h.screenWidth >= 64 && h.screenWidth <= 8192 && h.screenHeight >= 64 && h.screenHeight <= 8192))
+  if (!ScreenFits(h.screenWidth, h.screenHeight))
     throw std::invalid_argument("screen size out of range");
   h.pointerX = j.at("pointer").at("x").get<float>();
   h.pointerY = j.at("pointer").at("y").get<float>();
@@ -123,6 +124,11 @@ std::string ToText(const Replay& r) {
       j["down"] = e.down;
     } else if (e.kind == Event::Kind::Clock) {
       j["s"] = e.seconds;
+    } else if (e.kind == Event::Kind::Utc) {
+      j["ms"] = e.utcMs;
+    } else if (e.kind == Event::Kind::Resize) {
+      j["w"] = e.x;
+      j["h"] = e.y;
     }
     text += j.dump() + "\n";
   }
@@ -198,6 +204,12 @@ ReadResult FromText(const std::string& text, bool allowOtherVersion) {
         } else if (e.kind == Event::Kind::Clock) {
           e.seconds = j.at("s").get<double>();
           if (!(e.seconds >= 0 && e.seconds <= kMaxClockJump)) throw std::invalid_argument("clock jump out of range");
+        } else if (e.kind == Event::Kind::Utc) {
+          e.utcMs = j.at("ms").get<std::int64_t>();
+        } else if (e.kind == Event::Kind::Resize) {
+          e.x = j.at("w").get<float>();
+          e.y = j.at("h").get<float>();
+          if (!ScreenFits(e.x, e.y)) throw std::invalid_argument("screen size out of range");
         }
         r.events.push_back(e);
       }

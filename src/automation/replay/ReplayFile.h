@@ -49,12 +49,13 @@ struct Header {
 
 // What the game's input saw, applied before frame `frame` (counted from the attempt's start).
 struct Event {
-  enum class Kind { Press, Move, Release, AdFinish, AdClose, Pause, Resume, Clock, Escape, Space };
+  enum class Kind { Press, Move, Release, AdFinish, AdClose, Pause, Resume, Clock, Utc, Resize, Escape, Space };
   std::int64_t frame = 0;
   Kind kind = Kind::Move;
-  float x = 0.f, y = 0.f;  // pixels, origin bottom-left
+  float x = 0.f, y = 0.f;  // pixels, origin bottom-left; Resize: the new screen size
   bool down = false;       // the finger's state after the event
   double seconds = 0;      // Clock: time that passed outside the game
+  std::int64_t utcMs = 0;  // Utc: the calendar clock set to this, in milliseconds since 1970
 };
 
 struct Hash {

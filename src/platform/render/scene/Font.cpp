@@ -176,6 +176,11 @@ bool Font::Bake(const FontFace& face, bool main) {
     return false;
   }
   std::vector<uint32_t> wanted = face.codepoints.empty() ? Codepoints() : face.codepoints;
+  if (face.everyGlyph) {
+    wanted.clear();
+    for (uint32_t cp = 0x20; cp <= 0xFFFF; ++cp)
+      if (stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) != 0) wanted.push_back(cp);
+  }
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
   std::vector<int> todo;
