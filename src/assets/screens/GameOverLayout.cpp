@@ -43,7 +43,9 @@ void BuildGameOver(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
                            n % 2 ? Vec4(0.f) : kRowTint, 30.f);
     vx::GameObject& ro = row.gameObject();
     b.Image(ro, "Icon", kLeft, {22.f, 0.f}, {96.f, 96.f}, r.picture);
-    vx::Label& name = b.Label(ro, "Caption", kLeft, {138.f, 0.f}, {330.f, 80.f}, Id{r.caption}, 38.f, kInk);
+    // A long name takes two lines of the row.
+    vx::Label& name = b.Label(ro, "Caption", kLeft, {138.f, 0.f}, {330.f, 100.f}, Id{r.caption}, 38.f, kInk);
+    name.wrap = true;
     name.pivot = {0.f, 0.5f};
     name.align = vx::TextAlign::Left;
     *r.count = &b.Label(ro, std::string(r.name) + "EarnedCountText", kCentre, {110.f, 0.f}, {160.f, 80.f}, "x0", 44.f,

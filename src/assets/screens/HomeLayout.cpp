@@ -24,8 +24,9 @@ void BuildUpgradeButton(Builder& b, vx::GameObject& home, const char* name, Vec2
   vx::GameObject& o = button->gameObject();
   b.Label(o, "Caption", kTop, {0.f, -40.f}, {240.f, 52.f}, Id{caption}, 36.f, kInk);
   b.Image(o, "Icon", kCentre, {-56.f, 16.f}, {110.f, 110.f}, icon);
-  b.Label(o, "LevelCaption", kCentre, {50.f, 46.f}, {120.f, 44.f}, Id{"upgrade.level"}, 36.f, kInkSoft);
-  levelText = &b.Label(o, "LevelText", kCentre, {50.f, 2.f}, {110.f, 76.f}, "1", 66.f, kInk);
+  // Far enough below the caption that accents and cedillas of the two lines stay apart.
+  b.Label(o, "LevelCaption", kCentre, {50.f, 40.f}, {120.f, 44.f}, Id{"upgrade.level"}, 36.f, kInkSoft);
+  levelText = &b.Label(o, "LevelText", kCentre, {50.f, -4.f}, {110.f, 76.f}, "1", 66.f, kInk);
   // The cost sits on the image the game tints by whether the gems suffice.
   inner = &b.Image(o, "InnerImage", kBottom, {0.f, 18.f}, {218.f, 76.f}, "", PanelManager::kAffordable);
   inner->cornerRadius = 40.f;

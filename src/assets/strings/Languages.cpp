@@ -11,6 +11,12 @@ const std::vector<std::string>& ShippedLanguages() {
   return kCodes;
 }
 
+std::optional<std::string_view> StringFileOf(std::string_view language) {
+  for (const StringFile& f : StringFiles())
+    if (f.language == language) return f.json;
+  return std::nullopt;
+}
+
 void InstallLanguages(vx::Localization& texts) {
   for (const std::string& code : ShippedLanguages())
     for (const StringFile& f : StringFiles())

@@ -21,6 +21,9 @@ struct StringFile {
 // The embedded files of data/strings, one per language.
 const std::vector<StringFile>& StringFiles();
 
+// The embedded tables, for the glyphs' character sets (text/Glyphs.h).
+std::optional<std::string_view> StringFileOf(std::string_view language);
+
 // Registers the table of every shipped language that has a file, English first.
 void InstallLanguages(vx::Localization& texts);
 

@@ -62,9 +62,10 @@ AdOverlay& AdOverlay::Build(Scene& s, GameObject& canvasRoot, AdNetwork& net, co
   Panel& strip = AddBox(s, root, "AdBanner", {0.5f, 0.f}, {0.f, 0.f}, {kUiCanvasWidth, kBannerHeight},
                         Vec4(0.98f, 0.98f, 0.95f, 1.f), 0.f);
   SwallowPresses(strip.gameObject());
-  AddBox(s, strip.gameObject(), "AdBannerTag", {0.f, 0.5f}, {80.f, 0.f}, {96.f, 56.f}, kTag, 12.f);
-  AddLabel(s, strip.gameObject(), "AdBannerTagText", {0.f, 0.5f}, {80.f, 0.f}, {96.f, 56.f}, "ad.tag", 38.f, kInk);
-  AddLabel(s, strip.gameObject(), "AdBannerText", {0.5f, 0.5f}, {50.f, 0.f}, {860.f, 80.f}, "ad.banner", 52.f,
+  // The tag holds the word for an ad in any language ("РЕКЛАМА", "ANNUNCIO").
+  AddBox(s, strip.gameObject(), "AdBannerTag", {0.f, 0.5f}, {140.f, 0.f}, {220.f, 56.f}, kTag, 12.f);
+  AddLabel(s, strip.gameObject(), "AdBannerTagText", {0.f, 0.5f}, {140.f, 0.f}, {210.f, 56.f}, "ad.tag", 38.f, kInk);
+  AddLabel(s, strip.gameObject(), "AdBannerText", {0.5f, 0.5f}, {120.f, 0.f}, {780.f, 80.f}, "ad.banner", 52.f,
            kInk);
   self.banner = &strip;
   strip.SetActive(false);
@@ -78,8 +79,8 @@ AdOverlay& AdOverlay::Build(Scene& s, GameObject& canvasRoot, AdNetwork& net, co
   GameObject& o = shade.gameObject();
   Panel& card = AddBox(s, o, "AdCard", {0.5f, 0.5f}, {0.f, -20.f}, {860.f, 1240.f}, kCard, 48.f);
   GameObject& c = card.gameObject();
-  AddBox(s, c, "AdTag", {0.f, 1.f}, {90.f, -60.f}, {120.f, 64.f}, kTag, 16.f);
-  AddLabel(s, c, "AdTagText", {0.f, 1.f}, {90.f, -60.f}, {120.f, 64.f}, "ad.tag", 44.f, kInk);
+  AddBox(s, c, "AdTag", {0.f, 1.f}, {150.f, -60.f}, {240.f, 64.f}, kTag, 16.f);
+  AddLabel(s, c, "AdTagText", {0.f, 1.f}, {150.f, -60.f}, {230.f, 64.f}, "ad.tag", 44.f, kInk);
   // A striped "picture" so the card reads as an ad, not as a screen of the game.
   for (int i = 0; i < 5; ++i)
     AddBox(s, c, "AdStripe", {0.5f, 0.5f}, {0.f, 300.f - 70.f * static_cast<float>(i)}, {700.f, 44.f}, kStripe,
