@@ -10,6 +10,7 @@
 
 #include "View.h"
 #include "assets/GameApp.h"
+#include "assets/text/Glyphs.h"
 #ifdef VEXA_HAS_DESKTOP_NOTIFY
 #include "platform/services/DesktopNotifier.h"
 #endif
@@ -25,6 +26,7 @@
 #include "platform/core/XdgFolder.h"
 #include "platform/storage/PrefStore.h"
 #include "platform/text/LanguageMatch.h"
+#include "platform/text/Localization.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widget.h"
 #include "progression/LevelManager.h"
@@ -67,6 +69,27 @@ class Profile {
   std::optional<fs::path> dir_;
   std::optional<fs::path> logDir_;
   bool scratch_ = false;
+};
+
+// What the renderer draws text with: the main face holding every Latin-script table's characters,
+// and, for a CJK language, the system's face of it, baked again whenever the language changes.
+vx::RendererOptions TextFaces() {
+  vx::RendererOptions ro;
+  ro.fonts = assets::FontStack("en", assets::EmbeddedTables());
+  return ro;
+}
+class LanguageFaces {
+ public:
+  void Follow(GameApp& game, vx::Font& font) {
+    const vx::Localization& texts = game.texts();
+    if (texts.version() == version_) return;
+    version_ = texts.version();
+    if (!font.SetFallbacks(assets::FallbackFaces(texts.language(), assets::EmbeddedTables())))
+      vx::LogWarning("font: " + font.Error());
+  }
+
+ private:
+  int version_ = -1;
 };
 
 GameOptions MakeGameOptions(const Options& o, const Profile& p, int width, int height) {
@@ -185,7 +208,8 @@ int RunWindow(const Options& o) {
     std::fprintf(stderr, "vexa: cannot open a window: %s\n", err.c_str());
     return 2;
   }
-  vx::GlRenderer renderer;
+  vx::GlRenderer renderer(TextFaces());
+  LanguageFaces faces;
   if (!renderer.Init(&vx::DesktopWindow::GetProcAddress, &err)) {
     std::fprintf(stderr, "vexa: cannot start the renderer: %s\n", err.c_str());
     return 2;
@@ -243,6 +267,7 @@ int RunWindow(const Options& o) {
     game.virtualClock()->SetUtc(vx::SystemClock().UtcNow());
     last = now;
     if (o.trace) tracer.Frame(game, *window);
+    faces.Follow(game, renderer.TextFont());
     BuildFrame(game, list);
     renderer.Render(list, fbW, fbH);
     renderer.Present(fbW, fbH);
@@ -282,6 +307,7 @@ class PictureTaker {
  public:
   explicit PictureTaker(vx::OffscreenContext& ctx) : ctx_(ctx) {}
   bool Take(GameApp& game, const std::string& path) {
+    faces_.Follow(game, ctx_.GetRenderer().TextFont());
     BuildFrame(game, list_);
     ctx_.Render(list_, true);
     return ctx_.GetRenderer().SaveScreenshot(path);
@@ -290,11 +316,12 @@ class PictureTaker {
  private:
   vx::OffscreenContext& ctx_;
   vx::RenderList list_;
+  LanguageFaces faces_;
 };
 
 int RunScreenshot(const Options& o) {
   std::string err;
-  auto ctx = vx::OffscreenContext::Create(o.width, o.height, {}, &err);
+  auto ctx = vx::OffscreenContext::Create(o.width, o.height, TextFaces(), &err);
   if (!ctx) {
     std::fprintf(stderr, "vexa: cannot render offscreen: %s\n", err.c_str());
     return 3;
@@ -337,7 +364,7 @@ int RunDemo(const Options& o) {
     return 1;
   }
   std::string err;
-  auto ctx = vx::OffscreenContext::Create(o.width, o.height, {}, &err);
+  auto ctx = vx::OffscreenContext::Create(o.width, o.height, TextFaces(), &err);
   if (!ctx) std::fprintf(stderr, "vexa: no offscreen rendering (%s); playing without pictures\n", err.c_str());
   Profile profile(o, true);
   bot::Session session(MakeGameOptions(o, profile, o.width, o.height));
