@@ -1,6 +1,7 @@
 # vexa_subset_font(OUTPUT font FONT source [FONT_NUMBER n] CHARACTERS list): the face `source`
 # (face n of a collection) cut down to the characters in `list` (code points, one U+XXXX a line),
-# with no hinting or layout tables: the atlas is baked at one size and lays out glyph by glyph.
+# with no hinting, layout or vertical tables: the atlas is baked at one size and lays out glyph by
+# glyph, left to right.
 # The build fails when the source lacks one of them. One call per script's face.
 find_program(VEXA_PYFTSUBSET pyftsubset)
 function(vexa_subset_font)
@@ -17,6 +18,7 @@ function(vexa_subset_font)
     COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
     COMMAND "${VEXA_PYFTSUBSET}" "${A_FONT}" "--font-number=${A_FONT_NUMBER}" "--unicodes-file=${A_CHARACTERS}"
             "--output-file=${A_OUTPUT}" --no-hinting --desubroutinize --layout-features= --no-ignore-missing-unicodes
+            --drop-tables+=GDEF,GPOS,GSUB,BASE,kern,vhea,vmtx,VORG,FFTM
             --name-IDs=0,1,2,3,4,5,6,13,14
     DEPENDS "${A_FONT}" "${A_CHARACTERS}"
     COMMENT "Cutting ${name} down to the characters its languages draw"

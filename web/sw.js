@@ -10,25 +10,28 @@ const CACHE = `vexa-site-${Object.values(VERSIONS).map((v) => v.slice(0, 4)).joi
 const SITE = ['./', 'index.html', versioned('vexa.js'), versioned('vexa.wasm'), versioned('vexa.data'),
               'manifest.webmanifest', 'icon.svg'];
 
-const GLYPHS = /(^|\/)(glyphs-[A-Za-z-]+\.otf)(\?|$)/;
+const GLYPHS = /glyphs-[A-Za-z-]+\.otf/;
 
 // The glyph files an older build's cache holds, by name.
-const glyphsKept = () => caches.keys()
-  .then((names) => Promise.all(names.filter((n) => n !== CACHE).map((n) => caches.open(n).then((c) => c.keys()))))
-  .then((lists) => [...new Set(lists.flat().map((r) => GLYPHS.exec(new URL(r.url).pathname)?.[2]).filter(Boolean))]);
+const glyphsKept = async () => {
+  const names = new Set();
+  for (const n of (await caches.keys()).filter((n) => n !== CACHE))
+    for (const r of await (await caches.open(n)).keys()) names.add(GLYPHS.exec(r.url)?.[0]);
+  return [...names].filter((n) => VERSIONS[n]);
+};
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)
     .then((c) => c.addAll(SITE)
       .then(() => c.add('tuning.json').catch(() => {}))  // a site may have none
       .then(glyphsKept)
-      .then((names) => Promise.all(names.filter((n) => VERSIONS[n]).map((n) => c.add(versioned(n)).catch(() => {})))))
+      .then((names) => Promise.all(names.map((n) => c.add(versioned(n)).catch(() => {})))))
     .then(() => self.skipWaiting()));
 });
 
 // The page fetched a language's glyphs, maybe before this worker took charge of it.
 self.addEventListener('message', (event) => {
-  const name = event.data && typeof event.data.keepGlyphs === 'string' ? event.data.keepGlyphs : '';
+  const name = event.data?.keepGlyphs;
   if (!VERSIONS[name] || !GLYPHS.test(name)) return;
   event.waitUntil(caches.open(CACHE).then((c) => c.add(versioned(name))).catch(() => {}));
 });

@@ -49,7 +49,8 @@ struct Page {
   double last = 0.0;
   bool firstFrameShown = false;
   std::string reply;
-  std::string glyphScript = "latin";  // the script whose faces the font holds, or is fetching
+  std::string glyphScript = "latin";   // the script whose faces the font holds, or is fetching
+  std::vector<std::string> glyphFiles;  // the faces fetched so far, in kGlyphsFolder
   // Frame pacing, for lowering the resolution on a device that cannot keep up.
   int pacedFrames = 0;
   double pacedSeconds = 0.0;
@@ -58,7 +59,7 @@ struct Page {
 
 Page* page = nullptr;
 
-// The page's URL settings: ?seed=N, ?automation.
+// The page's URL settings: ?seed=N, ?automation, ?renderScale=auto|S.
 EM_JS(int, PageHasAutomation, (), { return new URLSearchParams(location.search).has('automation') ? 1 : 0; });
 EM_JS(double, PageSeed, (), {
   var s = new URLSearchParams(location.search).get('seed');
@@ -79,6 +80,11 @@ EM_JS(char*, PageLanguages, (), {
 // The page's own words (turn your phone) follow the game's language.
 EM_JS(void, PageLanguage, (const char* code), {
   if (Module['vexaLanguage']) Module['vexaLanguage'](UTF8ToString(code));
+});
+// The address's render scale as text, or an empty text; freed by the caller.
+EM_JS(char*, PageRenderScale, (), {
+  var s = new URLSearchParams(location.search).get('renderScale');
+  return allocateUTF8(s === null ? "" : s);
 });
 EM_JS(void, PageFail, (const char* why), {
   if (Module['vexaFail']) Module['vexaFail'](UTF8ToString(why));
@@ -132,10 +138,6 @@ void ApplyGlyphs(Page& p) {
   }
   vx::Font& font = p.renderer->TextFont();
   if (!font.SetFallbacks(faces)) vx::LogWarning("font: " + font.Error());
-  if (p.automation) {
-    faces.insert(faces.begin(), PackedFace());
-    p.automation->SetFonts(faces);
-  }
   ShowGlyphs(p.glyphScript.c_str(), font.PageCount());
 }
 
@@ -145,8 +147,8 @@ void UseLanguageGlyphs(Page& p, std::string_view language) {
   const vexa::assets::GlyphScript& script = vexa::assets::ScriptOfLanguage(language);
   if (script.name == p.glyphScript) return;
   p.glyphScript = std::string(script.name);
-  std::error_code ec;
-  const bool here = std::filesystem::exists(std::string(kGlyphsFolder) + "/" + GlyphFile(script.name), ec);
+  const std::string file = GlyphFile(script.name);
+  const bool here = std::find(p.glyphFiles.begin(), p.glyphFiles.end(), file) != p.glyphFiles.end();
   if (!vexa::assets::HasOwnFace(script) || here) ApplyGlyphs(p);
   else FetchGlyphs(GlyphFile(script.name).c_str(), kGlyphsFolder);
 }
@@ -210,6 +212,13 @@ void Start(bool /*storageOk*/) {
   vx::RendererOptions ro;
   ro.glslVersion = "#version 300 es";
   ro.fonts = {PackedFace()};
+  // Phones have the most pixels and the least fill rate: the 3D view by pixel count unless asked.
+  char* scaleText = PageRenderScale();
+  const std::string asked = scaleText;
+  std::free(scaleText);
+  const std::optional<float> scale = vx::ParseRenderScale(asked.empty() ? "auto" : asked);
+  if (!scale) vx::LogWarning("web: renderScale=" + asked + " is not auto or 0.25 to 1; chosen by pixel count");
+  ro.renderScale = scale.value_or(vx::kAutoRenderScale);
   p.renderer = std::make_unique<vx::GlRenderer>(ro);
   if (!p.renderer->Init(&vx::WebCanvas::GetProcAddress, &err)) {
     PageFail(("WebGL2 could not start: " + err).c_str());
@@ -250,7 +259,7 @@ void Start(bool /*storageOk*/) {
   game.SetAudio(std::make_unique<vx::WebAudio>());
   if (PageHasAutomation()) {
     p.automation = std::make_unique<vexa::ScriptRunner>(*p.session);
-    p.automation->SetFonts({PackedFace()});
+    p.automation->MeasureWith(p.renderer->TextFont());  // the glyphs the page draws, whatever the language
   }
 
   p.pointer = std::make_unique<vx::WebPointer>(kCanvas, p.canvas);
@@ -282,8 +291,9 @@ EMSCRIPTEN_KEEPALIVE void vexa_use_language(const char* language) {
 
 // A script's face is in the file system (or could not be had): baked when it is still the one wanted.
 EMSCRIPTEN_KEEPALIVE void vexa_glyphs_arrived(const char* file, int ok) {
-  if (!page || !page->renderer || !file || GlyphFile(page->glyphScript) != file) return;
-  if (ok) ApplyGlyphs(*page);
+  if (!page || !page->renderer || !file || !ok) return;
+  page->glyphFiles.emplace_back(file);
+  if (GlyphFile(page->glyphScript) == file) ApplyGlyphs(*page);
 }
 }
 

@@ -208,7 +208,9 @@ int RunWindow(const Options& o) {
     std::fprintf(stderr, "vexa: cannot open a window: %s\n", err.c_str());
     return 2;
   }
-  vx::GlRenderer renderer(TextFaces());
+  vx::RendererOptions ro = TextFaces();
+  ro.renderScale = o.renderScale.value_or(vx::kAutoRenderScale);
+  vx::GlRenderer renderer(ro);
   LanguageFaces faces;
   if (!renderer.Init(&vx::DesktopWindow::GetProcAddress, &err)) {
     std::fprintf(stderr, "vexa: cannot start the renderer: %s\n", err.c_str());
@@ -302,6 +304,13 @@ bool RunSteps(bot::Session& session, const std::vector<std::string>& steps) {
   return true;
 }
 
+// Pictures keep the 3D view at full resolution unless asked: tests compare them pixel by pixel.
+vx::RendererOptions PictureOptions(const Options& o) {
+  vx::RendererOptions ro = TextFaces();
+  ro.renderScale = o.renderScale.value_or(1.f);
+  return ro;
+}
+
 // Renders the game's current frame to a PNG.
 class PictureTaker {
  public:
@@ -321,7 +330,7 @@ class PictureTaker {
 
 int RunScreenshot(const Options& o) {
   std::string err;
-  auto ctx = vx::OffscreenContext::Create(o.width, o.height, TextFaces(), &err);
+  auto ctx = vx::OffscreenContext::Create(o.width, o.height, PictureOptions(o), &err);
   if (!ctx) {
     std::fprintf(stderr, "vexa: cannot render offscreen: %s\n", err.c_str());
     return 3;
@@ -364,7 +373,7 @@ int RunDemo(const Options& o) {
     return 1;
   }
   std::string err;
-  auto ctx = vx::OffscreenContext::Create(o.width, o.height, TextFaces(), &err);
+  auto ctx = vx::OffscreenContext::Create(o.width, o.height, PictureOptions(o), &err);
   if (!ctx) std::fprintf(stderr, "vexa: no offscreen rendering (%s); playing without pictures\n", err.c_str());
   Profile profile(o, true);
   bot::Session session(MakeGameOptions(o, profile, o.width, o.height));

@@ -177,15 +177,15 @@ json ScriptRunner::Handle(const json& cmd) {
     if (!err.empty()) throw Bad{err};
   } else if (name == "widgets") {
     // The face is baked once, the first time texts are asked for.
-#ifndef __EMSCRIPTEN__  // the page hands its own faces over (SetFonts)
+#ifndef __EMSCRIPTEN__  // the page hands its own faces over
     if (const std::string& language = s_.app().texts().language(); followLanguage_ && language != fontLanguage_) {
       fonts_ = assets::FontStack(language, assets::EmbeddedTables());
       fontLanguage_ = language;
       font_.reset();
     }
 #endif
-    if (!font_) font_ = std::make_unique<vx::Font>(fonts_);
-    r.update(WidgetReport(s_, *font_));
+    if (!font_ && !shared_) font_ = std::make_unique<vx::Font>(fonts_);
+    r.update(WidgetReport(s_, shared_ ? *shared_ : *font_));
   } else if (name == "ads") {
     r["ads"] = s_.Ads();
   } else if (name == "ad_finish" || name == "ad_close") {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -83,7 +84,9 @@ TEST(Glyphs, TheCharactersOfATableComeFromEveryStringAtAnyDepth) {
   // A language with no table yet adds nothing; the Latin face still holds what screens draw.
   const std::optional<std::vector<uint32_t>> latin = ScriptCodepoints(ScriptOfLanguage("de"), TablesIn(folder.path()));
   ASSERT_TRUE(latin);
-  EXPECT_EQ(*latin, vx::Font::Codepoints());
+  for (const uint32_t cp : {uint32_t{'0'}, uint32_t{'+'}, uint32_t{'x'}, uint32_t{0xF7}})
+    EXPECT_NE(std::find(latin->begin(), latin->end(), cp), latin->end()) << cp;
+  EXPECT_EQ(std::find(latin->begin(), latin->end(), 0xE9u), latin->end()) << "a letter no table uses";
 }
 
 }  // namespace

@@ -22,6 +22,15 @@ test('a CJK face is fetched once its language is chosen, and its pages go with i
   const record = (req) => asked.push(req.url);
   s.server.on('request', record);
   const p = await phonePage(s.browser, s.base);
+  // What the page tells the service worker.
+  await p.page.addInitScript(() => {
+    window.glyphMessages = [];
+    const post = ServiceWorker.prototype.postMessage;
+    ServiceWorker.prototype.postMessage = function (message, ...rest) {
+      window.glyphMessages.push(message);
+      return post.call(this, message, ...rest);
+    };
+  });
   const fontWarnings = [];
   p.page.on('console', (m) => {
     if (/font:/.test(m.text())) fontWarnings.push(m.text());
@@ -48,15 +57,20 @@ test('a CJK face is fetched once its language is chosen, and its pages go with i
     assert.deepEqual(await glyphs(), {script: 'ja', pages: 2});
     assert.equal(glyphRequests().length, 1);
 
-    // The service worker keeps it for offline play, though it was fetched outside the install.
-    const kept = await until('the glyphs in the offline copy', () => p.page.evaluate(async () => {
-      for (const name of await caches.keys()) {
-        const keys = await (await caches.open(name)).keys();
-        if (keys.some((r) => /glyphs-ja\.otf\?v=/.test(r.url))) return true;
-      }
+    // The page asks the service worker to keep it for offline play (the fetch may come before the
+    // worker took charge of the page), and the worker keeps a glyph file it is asked to, nothing else.
+    assert.deepEqual(await p.page.evaluate(() => window.glyphMessages), [{keepGlyphs: 'glyphs-ja.otf'}]);
+    const cached = (pattern) => p.page.evaluate(async (source) => {
+      const re = new RegExp(source);
+      for (const name of await caches.keys())
+        if ((await (await caches.open(name)).keys()).some((r) => re.test(r.url))) return true;
       return false;
+    }, pattern);
+    await p.page.evaluate(() => navigator.serviceWorker.ready.then((r) => {
+      for (const keepGlyphs of ['glyphs-ko.otf', 'tuning.json', '../vexa.wasm', 42]) r.active.postMessage({keepGlyphs});
     }));
-    assert.ok(kept);
+    await until('the Korean glyphs in the offline copy', () => cached('glyphs-ko\\.otf\\?v='));
+    assert.ok(await cached('glyphs-ja\\.otf\\?v='));
     assert.deepEqual(fontWarnings, []);
     assert.deepEqual(p.problems, []);
   } finally {

@@ -37,24 +37,34 @@ void Walk(const nlohmann::json& j, std::vector<uint32_t>& out) {
   }
 }
 
+// What the screens draw that no table holds, all from the Latin face: numbers and signs (the
+// gates' division sign), the bullet and the cross.
+std::vector<uint32_t> DrawnOutsideTables() {
+  std::vector<uint32_t> out;
+  for (uint32_t cp = 0x20; cp < 0x7F; ++cp) out.push_back(cp);
+  out.insert(out.end(), {0x00F7, 0x2022, 0x2715});
+  return out;
+}
+
 void SortUnique(std::vector<uint32_t>& v) {
   std::sort(v.begin(), v.end());
   v.erase(std::unique(v.begin(), v.end()), v.end());
   std::erase(v, static_cast<uint32_t>('\n'));  // a line break, not a glyph
 }
 
+constexpr std::string_view kLatin[] = {"en", "es", "pt-BR", "fr", "de", "it", "ru", "tr", "id"};
+constexpr std::string_view kJapanese[] = {"ja"}, kKorean[] = {"ko"}, kChinese[] = {"zh-Hans"};
+// Noto Sans CJK Bold's collection: JP 0, KR 1, SC 2; bold to match the Latin face.
+constexpr GlyphScript kScripts[] = {
+    {"latin", "", 0, kLatin},
+    {"ja", "Noto Sans CJK JP:bold", 0, kJapanese},
+    {"ko", "Noto Sans CJK KR:bold", 1, kKorean},
+    {"zh-Hans", "Noto Sans CJK SC:bold", 2, kChinese},
+};
+
 }  // namespace
 
-const std::vector<GlyphScript>& GlyphScripts() {
-  // Noto Sans CJK Bold's collection: JP 0, KR 1, SC 2; bold to match the Latin face.
-  static const std::vector<GlyphScript> scripts = {
-      {"latin", "", 0, {"en", "es", "pt-BR", "fr", "de", "it", "ru", "tr", "id"}},
-      {"ja", "Noto Sans CJK JP:bold", 0, {"ja"}},
-      {"ko", "Noto Sans CJK KR:bold", 1, {"ko"}},
-      {"zh-Hans", "Noto Sans CJK SC:bold", 2, {"zh-Hans"}},
-  };
-  return scripts;
-}
+std::span<const GlyphScript> GlyphScripts() { return kScripts; }
 
 const GlyphScript& ScriptOfLanguage(std::string_view language) {
   for (const GlyphScript& s : GlyphScripts())
@@ -97,8 +107,7 @@ TableSource EmbeddedTables() {
 
 std::optional<std::vector<uint32_t>> ScriptCodepoints(const GlyphScript& script, const TableSource& tables,
                                                       std::string* error) {
-  // The Latin face also draws what no table holds: numbers, signs, the bullet and the cross.
-  std::vector<uint32_t> out = HasOwnFace(script) ? std::vector<uint32_t>{} : vx::Font::Codepoints();
+  std::vector<uint32_t> out = HasOwnFace(script) ? std::vector<uint32_t>{} : DrawnOutsideTables();
   for (const std::string_view language : script.languages) {
     std::string why;
     const std::optional<nlohmann::json> table = tables(language, &why);
@@ -145,7 +154,7 @@ std::vector<vx::FontFace> FontStack(std::string_view language, const TableSource
   std::optional<std::vector<uint32_t>> latin = ScriptCodepoints(GlyphScripts().front(), tables, &error);
   if (!latin) vx::LogWarning("font: " + error);
   vx::FontFace main = locate(GlyphScripts().front()).value_or(vx::FontFace{});
-  main.codepoints = latin.value_or(vx::Font::Codepoints());
+  main.codepoints = latin.value_or(DrawnOutsideTables());
   std::vector<vx::FontFace> stack{std::move(main)};
   for (vx::FontFace& f : FallbackFaces(language, tables, locate)) stack.push_back(std::move(f));
   return stack;

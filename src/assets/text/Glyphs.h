@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +23,11 @@ struct GlyphScript {
   std::string_view name;     // "latin", "ja", "ko", "zh-Hans"; the site's face for it is glyphs-<name>.otf
   std::string_view pattern;  // the system's face, as fontconfig names it; empty: the UI's main face
   int collectionIndex;       // that face's number in Debian's font collection file
-  std::vector<std::string_view> languages;
+  std::span<const std::string_view> languages;
 };
 
-const std::vector<GlyphScript>& GlyphScripts();
+// The Latin script first.
+std::span<const GlyphScript> GlyphScripts();
 // The script `language` is written in; the Latin one for a code the game does not know.
 const GlyphScript& ScriptOfLanguage(std::string_view language);
 inline bool HasOwnFace(const GlyphScript& script) { return !script.pattern.empty(); }
@@ -42,7 +44,8 @@ TableSource TablesIn(std::filesystem::path dir);
 TableSource EmbeddedTables();
 
 // The characters `script`'s face must hold: its languages' tables' (a language with no table
-// adds nothing) and, for the main face, what the screens draw outside them. Nothing, with
+// adds nothing) and, for the main face, what the screens draw outside them (printable ASCII, the
+// division sign, the bullet and the cross). Nothing, with
 // `error` set, when a table cannot be read.
 std::optional<std::vector<uint32_t>> ScriptCodepoints(const GlyphScript& script, const TableSource& tables,
                                                       std::string* error = nullptr);
