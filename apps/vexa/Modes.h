@@ -31,10 +31,17 @@ struct Options {
   // The local ad network's settings; none: no network (--ads off).
   std::optional<vx::AdSettings> ads = vx::AdSettings{};
   std::optional<vx::ReviewAnswer> review;
+  // --replay FILE: watch a recorded attempt (in the window, or as pictures with screenshotEvery).
+  std::string replay;
+  bool force = false;           // a replay of another game version
+  double screenshotEvery = 0;   // game seconds between pictures; 0: the window
+  std::string outDir;
 };
 
 int RunWindow(const Options& o);
 int RunScreenshot(const Options& o);
 int RunDemo(const Options& o);
+int RunReplayWindow(const Options& o);
+int RunReplayPictures(const Options& o);
 
 }  // namespace vexa::app
