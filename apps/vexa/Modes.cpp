@@ -185,6 +185,24 @@ static bool SavedEverything(GameApp& game) {
   return false;
 }
 
+std::unique_ptr<GameWindow> OpenWindow(int width, int height) {
+  std::string err;
+  vx::WindowOptions wo;
+  wo.width = width;
+  wo.height = height;
+  auto w = std::make_unique<GameWindow>();
+  w->window = vx::DesktopWindow::Create(wo, &err);
+  if (!w->window) {
+    std::fprintf(stderr, "vexa: cannot open a window: %s\n", err.c_str());
+    return nullptr;
+  }
+  if (!w->renderer.Init(&vx::DesktopWindow::GetProcAddress, &err)) {
+    std::fprintf(stderr, "vexa: cannot start the renderer: %s\n", err.c_str());
+    return nullptr;
+  }
+  return w;
+}
+
 int RunWindow(const Options& o) {
   if (!HasDisplay()) {
     std::fprintf(stderr,
@@ -192,20 +210,10 @@ int RunWindow(const Options& o) {
                  "offscreen, or --demo DIR to let the bot play and save pictures\n");
     return 2;
   }
-  std::string err;
-  vx::WindowOptions wo;
-  wo.width = o.width;
-  wo.height = o.height;
-  auto window = vx::DesktopWindow::Create(wo, &err);
-  if (!window) {
-    std::fprintf(stderr, "vexa: cannot open a window: %s\n", err.c_str());
-    return 2;
-  }
-  vx::GlRenderer renderer;
-  if (!renderer.Init(&vx::DesktopWindow::GetProcAddress, &err)) {
-    std::fprintf(stderr, "vexa: cannot start the renderer: %s\n", err.c_str());
-    return 2;
-  }
+  auto screen = OpenWindow(o.width, o.height);
+  if (!screen) return 2;
+  vx::DesktopWindow* window = screen->window.get();
+  vx::GlRenderer& renderer = screen->renderer;
   Profile profile(o, false);
   // The virtual clock follows the device's calendar, so gift timers and reminders run on real dates.
   GameOptions options = MakeGameOptions(o, profile, window->FramebufferWidth(), window->FramebufferHeight());

@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/backends/desktop/DesktopWindow.h"
+#include "platform/render/gl/GlRenderer.h"
 #include "platform/services/AdSettings.h"
 #include "platform/services/ReviewService.h"
 
@@ -38,6 +41,13 @@ struct Options {
   std::string outDir;
 };
 
+// A window with the renderer started in it; the renderer goes first, while its context stands.
+struct GameWindow {
+  std::unique_ptr<vx::DesktopWindow> window;
+  vx::GlRenderer renderer;
+};
+// Null, with the reason on stderr, when either cannot start.
+std::unique_ptr<GameWindow> OpenWindow(int width, int height);
 int RunWindow(const Options& o);
 int RunScreenshot(const Options& o);
 int RunDemo(const Options& o);

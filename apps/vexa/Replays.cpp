@@ -71,19 +71,11 @@ class ReplayBar {
 int RunReplayWindow(const Options& o) {
   std::optional<replay::Replay> r = Load(o);
   if (!r) return 2;
-  std::string err;
-  vx::WindowOptions wo;
-  std::tie(wo.width, wo.height) = ShapeFor(r->header, o.height);
-  auto window = vx::DesktopWindow::Create(wo, &err);
-  if (!window) {
-    std::fprintf(stderr, "vexa: cannot open a window: %s\n", err.c_str());
-    return 2;
-  }
-  vx::GlRenderer renderer;
-  if (!renderer.Init(&vx::DesktopWindow::GetProcAddress, &err)) {
-    std::fprintf(stderr, "vexa: cannot start the renderer: %s\n", err.c_str());
-    return 2;
-  }
+  const auto [width, height] = ShapeFor(r->header, o.height);
+  auto screen = OpenWindow(width, height);
+  if (!screen) return 2;
+  vx::DesktopWindow* window = screen->window.get();
+  vx::GlRenderer& renderer = screen->renderer;
   GameOptions base;
   base.audio = true;
   replay::Playback play(std::move(*r), base);
