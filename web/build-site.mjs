@@ -7,11 +7,13 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-// The files the page loads by a versioned URL.
+// The files the page loads by a versioned URL; and the faces of the CJK languages, fetched by the
+// game when one of them is chosen.
 export const VERSIONED = ['vexa.js', 'vexa.wasm', 'vexa.data'];
+export const GLYPHS = /^glyphs-[A-Za-z-]+\.otf$/;
 // Where a page file takes the versions: this text is replaced by a JSON object (name -> hash).
 export const VERSIONS_MARK = '{/*versions*/}';
-export const COMPRESSIBLE = new Set(['.html', '.js', '.mjs', '.wasm', '.data', '.json', '.webmanifest', '.svg']);
+export const COMPRESSIBLE = new Set(['.html', '.js', '.mjs', '.wasm', '.data', '.json', '.webmanifest', '.svg', '.otf']);
 
 export function contentHash(file) {
   return crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex').slice(0, 16);
@@ -29,6 +31,8 @@ export function buildSite(site, pageFiles) {
     if (!fs.existsSync(file)) throw new Error(`${file} is missing: the game was not linked`);
     versions[name] = contentHash(file);
   }
+  for (const name of fs.readdirSync(site).filter((n) => GLYPHS.test(n)).sort())
+    versions[name] = contentHash(path.join(site, name));
   for (const page of pageFiles) {
     let data = fs.readFileSync(page);
     const text = data.toString('utf8');

@@ -1,7 +1,8 @@
 // Offline play: the site's files are kept in a cache at install; requests go to the network
 // first (so a new build is picked up) and fall back to the cache when there is none. Each build
 // has a cache of its own (the game files' hashes are filled in by the build), and installing it
-// drops the older ones.
+// drops the older ones. A CJK language's glyphs are not part of the install: the page asks for
+// them to be kept once the player chose that language, and a new build keeps them again.
 'use strict';
 const VERSIONS = {/*versions*/};
 const versioned = (name) => (VERSIONS[name] ? `${name}?v=${VERSIONS[name]}` : name);
@@ -9,10 +10,30 @@ const CACHE = `vexa-site-${Object.values(VERSIONS).map((v) => v.slice(0, 4)).joi
 const SITE = ['./', 'index.html', versioned('vexa.js'), versioned('vexa.wasm'), versioned('vexa.data'),
               'manifest.webmanifest', 'icon.svg'];
 
+const GLYPHS = /glyphs-[A-Za-z-]+\.otf/;
+
+// The glyph files an older build's cache holds, by name.
+const glyphsKept = async () => {
+  const names = new Set();
+  for (const n of (await caches.keys()).filter((n) => n !== CACHE))
+    for (const r of await (await caches.open(n)).keys()) names.add(GLYPHS.exec(r.url)?.[0]);
+  return [...names].filter((n) => VERSIONS[n]);
+};
+
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)
-    .then((c) => c.addAll(SITE).then(() => c.add('tuning.json').catch(() => {})))  // a site may have none
+    .then((c) => c.addAll(SITE)
+      .then(() => c.add('tuning.json').catch(() => {}))  // a site may have none
+      .then(glyphsKept)
+      .then((names) => Promise.all(names.map((n) => c.add(versioned(n)).catch(() => {})))))
     .then(() => self.skipWaiting()));
+});
+
+// The page fetched a language's glyphs, maybe before this worker took charge of it.
+self.addEventListener('message', (event) => {
+  const name = event.data?.keepGlyphs;
+  if (!VERSIONS[name] || !GLYPHS.test(name)) return;
+  event.waitUntil(caches.open(CACHE).then((c) => c.add(versioned(name))).catch(() => {}));
 });
 
 self.addEventListener('activate', (event) => {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../vexa/View.h"
+#include "assets/text/Glyphs.h"
 #include "automation/ScriptRunner.h"
 #include "automation/bot/Session.h"
 #include "platform/backends/web/WebAudio.h"
@@ -31,6 +32,8 @@ constexpr const char* kProfileFolder = "/vexa";
 // Packed with the page's data; tuning.json is written here by the page when the site has one.
 constexpr const char* kFontPath = "/data/DejaVuSans-Bold.ttf";
 constexpr const char* kTuningPath = "/tuning.json";
+// A CJK language's face, fetched from the site when that language is chosen.
+constexpr const char* kGlyphsFolder = "/glyphs";
 
 struct Page {
   vx::WebCanvas canvas;
@@ -43,6 +46,8 @@ struct Page {
   double last = 0.0;
   bool firstFrameShown = false;
   std::string reply;
+  std::string glyphScript = "latin";   // the script whose faces the font holds, or is fetching
+  std::vector<std::string> glyphFiles;  // the faces fetched so far, in kGlyphsFolder
   // Frame pacing, for lowering the resolution on a device that cannot keep up.
   int pacedFrames = 0;
   double pacedSeconds = 0.0;
@@ -63,6 +68,66 @@ EM_JS(void, PageFail, (const char* why), {
 EM_JS(void, PageReady, (int automation), {
   if (Module['vexaReady']) Module['vexaReady'](automation !== 0);
 });
+
+// The site's face file for a script, by its versioned URL (so the service worker keeps it for
+// offline play), into the file system; the game hears back through vexa_glyphs_arrived.
+EM_JS(void, FetchGlyphs, (const char* name, const char* folder), {
+  var file = UTF8ToString(name), dir = UTF8ToString(folder);
+  var url = Module['locateFile'] ? Module['locateFile'](file, "") : file;
+  fetch(url).then(function (r) {
+    if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+    return r.arrayBuffer();
+  }).then(function (data) {
+    FS.mkdirTree(dir);
+    FS.writeFile(dir + '/' + file, new Uint8Array(data));
+    if (navigator.serviceWorker) {
+      navigator.serviceWorker.ready.then(function (r) { r.active && r.active.postMessage({keepGlyphs: file}); });
+    }
+    Module.ccall('vexa_glyphs_arrived', null, ['string', 'number'], [file, 1]);
+  }).catch(function (e) {
+    console.warn('vexa: ' + file + ' could not be loaded (' + e.message + ')');
+    Module.ccall('vexa_glyphs_arrived', null, ['string', 'number'], [file, 0]);
+  });
+});
+// What the page can see of the font: the script it draws and its atlas pages, for the tests.
+EM_JS(void, ShowGlyphs, (const char* script, int pages), {
+  Module['vexaGlyphs'] = {script: UTF8ToString(script), pages: pages};
+});
+
+// The packed face was cut down to the Latin-script tables' characters: all of it is baked.
+vx::FontFace PackedFace() {
+  vx::FontFace latin;
+  latin.path = kFontPath;
+  latin.everyGlyph = true;
+  return latin;
+}
+
+std::string GlyphFile(std::string_view script) { return "glyphs-" + std::string(script) + ".otf"; }
+
+void ApplyGlyphs(Page& p) {
+  std::vector<vx::FontFace> faces;
+  if (p.glyphScript != "latin") {
+    vx::FontFace face;
+    face.path = std::string(kGlyphsFolder) + "/" + GlyphFile(p.glyphScript);
+    face.everyGlyph = true;  // the site's face holds just what its language draws
+    faces.push_back(std::move(face));
+  }
+  vx::Font& font = p.renderer->TextFont();
+  if (!font.SetFallbacks(faces)) vx::LogWarning("font: " + font.Error());
+  ShowGlyphs(p.glyphScript.c_str(), font.PageCount());
+}
+
+// The glyphs for `language`: a Latin-script one needs only the packed face; a CJK one its own,
+// fetched the first time and baked while the language is in use.
+void UseLanguageGlyphs(Page& p, std::string_view language) {
+  const vexa::assets::GlyphScript& script = vexa::assets::ScriptOfLanguage(language);
+  if (script.name == p.glyphScript) return;
+  p.glyphScript = std::string(script.name);
+  const std::string file = GlyphFile(script.name);
+  const bool here = std::find(p.glyphFiles.begin(), p.glyphFiles.end(), file) != p.glyphFiles.end();
+  if (!vexa::assets::HasOwnFace(script) || here) ApplyGlyphs(p);
+  else FetchGlyphs(GlyphFile(script.name).c_str(), kGlyphsFolder);
+}
 
 double Now() { return emscripten_get_now() / 1000.0; }
 
@@ -117,7 +182,7 @@ void Start(bool /*storageOk*/) {
   }
   vx::RendererOptions ro;
   ro.glslVersion = "#version 300 es";
-  ro.fontPath = kFontPath;
+  ro.fonts = {PackedFace()};
   p.renderer = std::make_unique<vx::GlRenderer>(ro);
   if (!p.renderer->Init(&vx::WebCanvas::GetProcAddress, &err)) {
     PageFail(("WebGL2 could not start: " + err).c_str());
@@ -143,7 +208,10 @@ void Start(bool /*storageOk*/) {
   vexa::GameApp& game = p.session->app();
   game.SetHaptics(std::make_unique<vx::WebHaptics>());
   game.SetAudio(std::make_unique<vx::WebAudio>());
-  if (PageHasAutomation()) p.automation = std::make_unique<vexa::ScriptRunner>(*p.session, kFontPath);
+  if (PageHasAutomation()) {
+    p.automation = std::make_unique<vexa::ScriptRunner>(*p.session);
+    p.automation->MeasureWith(p.renderer->TextFont());  // the glyphs the page draws, whatever the language
+  }
 
   p.pointer = std::make_unique<vx::WebPointer>(kCanvas, p.canvas);
   p.lifecycle = std::make_unique<vx::WebLifecycle>();
@@ -165,6 +233,18 @@ EMSCRIPTEN_KEEPALIVE const char* vexa_command(const char* line, int size) {
   if (!page || !page->automation) return R"j({"ok":false,"error":"automation is off (add ?automation to the URL)"})j";
   page->reply = page->automation->AnswerLine(line && size > 0 ? std::string(line, static_cast<std::size_t>(size)) : "");
   return page->reply.c_str();
+}
+
+// The language the screens are now drawn in: its glyphs are fetched and baked as needed.
+EMSCRIPTEN_KEEPALIVE void vexa_use_language(const char* language) {
+  if (page && page->renderer && language) UseLanguageGlyphs(*page, language);
+}
+
+// A script's face is in the file system (or could not be had): baked when it is still the one wanted.
+EMSCRIPTEN_KEEPALIVE void vexa_glyphs_arrived(const char* file, int ok) {
+  if (!page || !page->renderer || !file || !ok) return;
+  page->glyphFiles.emplace_back(file);
+  if (GlyphFile(page->glyphScript) == file) ApplyGlyphs(*page);
 }
 }
 

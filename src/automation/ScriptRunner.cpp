@@ -88,9 +88,15 @@ class RealLimit {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(bot::Session& session, std::string fontPath)
-    : s_(session), fontPath_(std::move(fontPath)) {}
+ScriptRunner::ScriptRunner(bot::Session& session, std::string fontPath) : s_(session) {
+  fonts_.emplace_back().path = std::move(fontPath);
+}
 ScriptRunner::~ScriptRunner() = default;
+
+void ScriptRunner::SetFonts(std::vector<vx::FontFace> faces) {
+  fonts_ = std::move(faces);
+  font_.reset();
+}
 
 json ScriptRunner::HandleLine(const std::string& line) {
   try {
@@ -167,8 +173,8 @@ json ScriptRunner::Handle(const json& cmd) {
     if (!err.empty()) throw Bad{err};
   } else if (name == "widgets") {
     // The face is baked once, the first time texts are asked for.
-    if (!font_) font_ = std::make_unique<vx::Font>(fontPath_);
-    r.update(WidgetReport(s_, *font_));
+    if (!font_ && !shared_) font_ = std::make_unique<vx::Font>(fonts_);
+    r.update(WidgetReport(s_, shared_ ? *shared_ : *font_));
   } else if (name == "ads") {
     r["ads"] = s_.Ads();
   } else if (name == "ad_finish" || name == "ad_close") {

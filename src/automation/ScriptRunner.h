@@ -6,15 +6,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "automation/bot/Session.h"
 #include "automation/replay/Recorder.h"
-
-namespace vx {
-class Font;
-}
+#include "platform/render/scene/Font.h"
 
 namespace vexa {
 
@@ -27,6 +25,10 @@ class ScriptRunner {
   // system's, as the desktop and headless builds find it).
   explicit ScriptRunner(bot::Session& session, std::string fontPath = {});
   ~ScriptRunner();
+  // The faces `widgets` measures by from now on: the stack the screens draw the language with.
+  void SetFonts(std::vector<vx::FontFace> faces);
+  // Or the very font the screens are drawn with (a renderer's, which must outlive this runner).
+  void MeasureWith(const vx::Font& font) { shared_ = &font; }
 
   // One line of JSON; every failure becomes {"ok": false, "error": ...}.
   nlohmann::json HandleLine(const std::string& line);
@@ -49,8 +51,9 @@ class ScriptRunner {
 
   bot::Session& s_;
   bool quit_ = false;
-  std::string fontPath_;
-  std::unique_ptr<vx::Font> font_;  // measures the texts of `widgets`
+  std::vector<vx::FontFace> fonts_;
+  std::unique_ptr<vx::Font> font_;  // measures the texts of `widgets`; made when first needed
+  const vx::Font* shared_ = nullptr;
   std::unique_ptr<replay::Recorder> recorder_;  // between record_start and record_stop
 };
 

@@ -49,10 +49,11 @@ vx::CanvasRect FinishSign::ScreenRect() const {
   if (!cam) return {};
   const vx::Vec3 c = transform().position();
   const vx::Vec2 screen = scene().screenSize();
+  const auto project = cam->ProjectorFor(screen);
   vx::Vec2 lo(1e9f), hi(-1e9f);
   for (float dx : {-kHalfWidth, kHalfWidth})
     for (float dy : {-kHalfHeight, kHalfHeight}) {
-      const vx::Vec3 p = cam->WorldToScreenPoint(c + vx::Vec3(dx, dy, 0.f), screen);
+      const vx::Vec3 p = project(c + vx::Vec3(dx, dy, 0.f));
       if (p.z <= 0.f) return {};
       const vx::Vec2 q = vx::Canvas::ScreenToCanvas({p.x, p.y}, screen);
       lo = glm::min(lo, q);

@@ -164,7 +164,9 @@ void PanelManager::RefreshShopPanel() {
   LevelManager& level = Level();
   CostumeManager& costumes = *Gm().costumeManager;
   SetText(PurpleBoxCountText, ShortNumber(level.PurpleBoxCount()));
-  for (int i = 0; i < kCostumeButtons && i < static_cast<int>(charButtonsList.size()); ++i) {
+  // Both lists come from one wiring; a list filled by hand stops at the shorter one.
+  const int wired = static_cast<int>(std::min(charButtonsList.size(), costumeParts.size()));
+  for (int i = 0; i < kCostumeButtons && i < wired; ++i) {
     vx::Button* b = charButtonsList[i];
     if (!b) continue;
     const CostumeParts& parts = costumeParts[i];
@@ -184,7 +186,7 @@ void PanelManager::RefreshShopPanel() {
     Show(parts.priceTag, !owned);
   }
   const int worn = costumes.WornCostume() - 1;
-  if (worn >= 0 && worn < static_cast<int>(charButtonsList.size()) && charButtonsList[worn])
+  if (worn >= 0 && worn < wired && charButtonsList[worn])
     Tint(costumeParts[worn].frame, kCostumeSelected);
   EarnPurpleButtonRefresh();
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -43,7 +44,7 @@ TEST(Glyphs, EveryCharacterOfEveryTableHasAGlyph) {
     }
     ASSERT_FALSE(byScript.empty());
     for (const auto& [script, files] : byScript) {
-      const vx::Font font(FontStack(files.front().stem().string(), dir));
+      const vx::Font font(FontStack(files.front().stem().string(), TablesIn(dir)));
       ASSERT_TRUE(font.Valid()) << font.Error();
       for (const std::filesystem::path& file : files) {
         std::string missing;
@@ -59,12 +60,12 @@ TEST(Glyphs, EveryCharacterOfEveryTableHasAGlyph) {
 // only its own table's characters on them.
 TEST(Glyphs, ACjkFaceIsBakedOnlyForItsOwnLanguage) {
   const std::filesystem::path dir = Source() / "tests/assets/strings";
-  const vx::Font russian(FontStack("ru", dir));
+  const vx::Font russian(FontStack("ru", TablesIn(dir)));
   EXPECT_EQ(russian.PageCount(), 1);
   EXPECT_TRUE(russian.Holds(0x0416));  // Ж, from the Russian table
   EXPECT_TRUE(russian.Holds(0x0130));  // İ, from the Turkish one
   EXPECT_FALSE(russian.Holds(0x30BF));  // タ
-  const vx::Font japanese(FontStack("ja", dir));
+  const vx::Font japanese(FontStack("ja", TablesIn(dir)));
   EXPECT_EQ(japanese.PageCount(), 2);
   EXPECT_TRUE(japanese.Holds(0x30BF));
   EXPECT_FALSE(japanese.Holds(0xD0ED)) << "a Korean syllable baked for Japanese";
@@ -78,12 +79,14 @@ TEST(Glyphs, TheCharactersOfATableComeFromEveryStringAtAnyDepth) {
   vxtest::ScratchFolder folder;
   std::ofstream(folder.path() / "ja.json") << "{\"a\": \"\xE3\x82\xBF\"";  // cut short
   std::string error;
-  EXPECT_FALSE(ScriptCodepoints(ScriptOfLanguage("ja"), folder.path(), &error));
+  EXPECT_FALSE(ScriptCodepoints(ScriptOfLanguage("ja"), TablesIn(folder.path()), &error));
   EXPECT_NE(error.find("ja.json"), std::string::npos) << error;
   // A language with no table yet adds nothing; the Latin face still holds what screens draw.
-  const std::optional<std::vector<uint32_t>> latin = ScriptCodepoints(ScriptOfLanguage("de"), folder.path());
+  const std::optional<std::vector<uint32_t>> latin = ScriptCodepoints(ScriptOfLanguage("de"), TablesIn(folder.path()));
   ASSERT_TRUE(latin);
-  EXPECT_EQ(*latin, vx::Font::Codepoints());
+  for (const uint32_t cp : {uint32_t{'0'}, uint32_t{'+'}, uint32_t{'x'}, uint32_t{0xF7}})
+    EXPECT_NE(std::find(latin->begin(), latin->end(), cp), latin->end()) << cp;
+  EXPECT_EQ(std::find(latin->begin(), latin->end(), 0xE9u), latin->end()) << "a letter no table uses";
 }
 
 }  // namespace

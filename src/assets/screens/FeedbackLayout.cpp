@@ -37,17 +37,15 @@ void BuildNotice(vx::Scene& s, vx::GameObject& root, PanelManager& pm) {
   notice.text = &text;
   o.SetActive(false);
 
-  // The grey buttons say why they do nothing; the shop collects its buttons by position, so the
-  // costume id is the child's place in the grid.
+  // The grey buttons say why they do nothing; a costume button's id is its place in the grid, as
+  // the shop wires them.
   PressNotice* n = &notice;
-  if (pm.shopContentBoxObject) {
-    int id = 0;
-    for (vx::Transform* c : pm.shopContentBoxObject->transform().children())
-      if (auto* b = c->gameObject().GetComponent<vx::Button>()) {
-        const int costume = ++id;
-        b->onRefused = [n, costume] { n->ExplainLockedCostume(costume); };
-      }
-  }
+  pm.WireCostumeButtons();
+  for (std::size_t i = 0; i < pm.charButtonsList.size(); ++i)
+    if (vx::Button* b = pm.charButtonsList[i]) {
+      const int costume = static_cast<int>(i) + 1;
+      b->onRefused = [n, costume] { n->ExplainLockedCostume(costume); };
+    }
   if (pm.firerateButton) pm.firerateButton->onRefused = [n] { n->ExplainFireRate(); };
   if (pm.powerButton) pm.powerButton->onRefused = [n] { n->ExplainPower(); };
   if (pm.healthButton) pm.healthButton->onRefused = [n] { n->ExplainHealth(); };

@@ -36,24 +36,34 @@ void Walk(const nlohmann::json& j, std::vector<uint32_t>& out) {
   }
 }
 
+// What the screens draw that no table holds, all from the Latin face: numbers and signs (the
+// gates' division sign), the bullet and the cross.
+std::vector<uint32_t> DrawnOutsideTables() {
+  std::vector<uint32_t> out;
+  for (uint32_t cp = 0x20; cp < 0x7F; ++cp) out.push_back(cp);
+  out.insert(out.end(), {0x00F7, 0x2022, 0x2715});
+  return out;
+}
+
 void SortUnique(std::vector<uint32_t>& v) {
   std::sort(v.begin(), v.end());
   v.erase(std::unique(v.begin(), v.end()), v.end());
   std::erase(v, static_cast<uint32_t>('\n'));  // a line break, not a glyph
 }
 
+constexpr std::string_view kLatin[] = {"en", "es", "pt-BR", "fr", "de", "it", "ru", "tr", "id"};
+constexpr std::string_view kJapanese[] = {"ja"}, kKorean[] = {"ko"}, kChinese[] = {"zh-Hans"};
+// Noto Sans CJK Bold's collection: JP 0, KR 1, SC 2; bold to match the Latin face.
+constexpr GlyphScript kScripts[] = {
+    {"latin", "", 0, kLatin},
+    {"ja", "Noto Sans CJK JP:bold", 0, kJapanese},
+    {"ko", "Noto Sans CJK KR:bold", 1, kKorean},
+    {"zh-Hans", "Noto Sans CJK SC:bold", 2, kChinese},
+};
+
 }  // namespace
 
-const std::vector<GlyphScript>& GlyphScripts() {
-  // Noto Sans CJK Bold's collection: JP 0, KR 1, SC 2; bold to match the Latin face.
-  static const std::vector<GlyphScript> scripts = {
-      {"latin", "", 0, {"en", "es", "pt-BR", "fr", "de", "it", "ru", "tr", "id"}},
-      {"ja", "Noto Sans CJK JP:bold", 0, {"ja"}},
-      {"ko", "Noto Sans CJK KR:bold", 1, {"ko"}},
-      {"zh-Hans", "Noto Sans CJK SC:bold", 2, {"zh-Hans"}},
-  };
-  return scripts;
-}
+std::span<const GlyphScript> GlyphScripts() { return kScripts; }
 
 const GlyphScript& ScriptOfLanguage(std::string_view language) {
   for (const GlyphScript& s : GlyphScripts())
@@ -68,26 +78,34 @@ std::vector<uint32_t> TableCodepoints(const nlohmann::json& table) {
   return out;
 }
 
-std::optional<std::vector<uint32_t>> ScriptCodepoints(const GlyphScript& script, const std::filesystem::path& stringsDir,
-                                                      std::string* error) {
-  // The Latin face also draws what no table holds: numbers, signs, the bullet and the cross.
-  std::vector<uint32_t> out = HasOwnFace(script) ? std::vector<uint32_t>{} : vx::Font::Codepoints();
-  for (const std::string_view language : script.languages) {
-    const std::filesystem::path file = stringsDir / (std::string(language) + ".json");
+TableSource TablesIn(std::filesystem::path dir) {
+  return [dir = std::move(dir)](std::string_view language, std::string* error) -> std::optional<nlohmann::json> {
+    const std::filesystem::path file = dir / (std::string(language) + ".json");
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) continue;
+    if (!std::filesystem::exists(file, ec)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     const std::string body = text.str();
-    const nlohmann::json table = body.size() <= kMaxTableBytes && in
-                                     ? nlohmann::json::parse(body, nullptr, false)
-                                     : nlohmann::json(nlohmann::json::value_t::discarded);
-    if (table.is_discarded()) {
-      if (error) *error = file.string() + " is not a string table (JSON of at most 1 MiB)";
+    nlohmann::json table = body.size() <= kMaxTableBytes && in ? nlohmann::json::parse(body, nullptr, false)
+                                                               : nlohmann::json(nlohmann::json::value_t::discarded);
+    if (table.is_discarded() && error) *error = file.string() + " is not a string table (JSON of at most 1 MiB)";
+    return table;
+  };
+}
+
+std::optional<std::vector<uint32_t>> ScriptCodepoints(const GlyphScript& script, const TableSource& tables,
+                                                      std::string* error) {
+  std::vector<uint32_t> out = HasOwnFace(script) ? std::vector<uint32_t>{} : DrawnOutsideTables();
+  for (const std::string_view language : script.languages) {
+    std::string why;
+    const std::optional<nlohmann::json> table = tables(language, &why);
+    if (!table) continue;
+    if (table->is_discarded()) {
+      if (error) *error = why;
       return std::nullopt;
     }
-    const std::vector<uint32_t> chars = TableCodepoints(table);
+    const std::vector<uint32_t> chars = TableCodepoints(*table);
     out.insert(out.end(), chars.begin(), chars.end());
   }
   SortUnique(out);
@@ -99,7 +117,7 @@ std::optional<vx::FontFace> SystemFace(const GlyphScript& script) {
   return vx::FindFontFace(std::string(script.pattern));
 }
 
-std::vector<vx::FontFace> FallbackFaces(std::string_view language, const std::filesystem::path& stringsDir,
+std::vector<vx::FontFace> FallbackFaces(std::string_view language, const TableSource& tables,
                                         const FaceLocator& locate) {
   const GlyphScript& script = ScriptOfLanguage(language);
   if (!HasOwnFace(script)) return {};
@@ -110,7 +128,7 @@ std::vector<vx::FontFace> FallbackFaces(std::string_view language, const std::fi
     return {};
   }
   std::string error;
-  std::optional<std::vector<uint32_t>> chars = ScriptCodepoints(script, stringsDir, &error);
+  std::optional<std::vector<uint32_t>> chars = ScriptCodepoints(script, tables, &error);
   if (!chars) {
     vx::LogWarning("font: " + error);
     return {};
@@ -119,15 +137,15 @@ std::vector<vx::FontFace> FallbackFaces(std::string_view language, const std::fi
   return {std::move(*face)};
 }
 
-std::vector<vx::FontFace> FontStack(std::string_view language, const std::filesystem::path& stringsDir,
+std::vector<vx::FontFace> FontStack(std::string_view language, const TableSource& tables,
                                     const FaceLocator& locate) {
   std::string error;
-  std::optional<std::vector<uint32_t>> latin = ScriptCodepoints(GlyphScripts().front(), stringsDir, &error);
+  std::optional<std::vector<uint32_t>> latin = ScriptCodepoints(GlyphScripts().front(), tables, &error);
   if (!latin) vx::LogWarning("font: " + error);
   vx::FontFace main = locate(GlyphScripts().front()).value_or(vx::FontFace{});
-  main.codepoints = latin.value_or(vx::Font::Codepoints());
+  main.codepoints = latin.value_or(DrawnOutsideTables());
   std::vector<vx::FontFace> stack{std::move(main)};
-  for (vx::FontFace& f : FallbackFaces(language, stringsDir, locate)) stack.push_back(std::move(f));
+  for (vx::FontFace& f : FallbackFaces(language, tables, locate)) stack.push_back(std::move(f));
   return stack;
 }
 

@@ -30,7 +30,7 @@ float SignedAngle(float deg) {
 // Half extents across (x) and along (z) the road of a box trigger, in world units.
 vx::Vec2 HalfExtents(const vx::GameObject& o) {
   if (auto* b = o.GetComponent<vx::BoxCollider>()) {
-    const vx::Vec3 s = o.transform().lossyScale() * b->size * 0.5f;
+    const vx::Vec3 s = o.transform().lossyScale() * b->size.get() * 0.5f;
     return {std::fabs(s.x), std::fabs(s.z)};
   }
   return {0.8f, 0.8f};
@@ -76,7 +76,7 @@ void AddHazard(BotView& v, Trap& t) {
       h.part = head.position();
       h.radius = glm::length(head.localPosition() * part.lossyScale());
       const auto* bc = t.trap2ActiveHammerHead->GetComponent<vx::BoxCollider>();
-      h.halfSize = bc ? bc->size.x * 0.5f * head.lossyScale().x : 0.8f;
+      h.halfSize = bc ? bc->size.get().x * 0.5f * head.lossyScale().x : 0.8f;
       h.angle = SignedAngle(part.localEulerAngles().z);
       h.rate = t.zRotSpeed * s * 0.7f;
       h.limit = Trap::kSwingLimit;
@@ -86,8 +86,8 @@ void AddHazard(BotView& v, Trap& t) {
       h.part = part.position();
       const auto* bc = t.trapActiveElement->GetComponent<vx::BoxCollider>();
       const vx::Vec3 sc = part.lossyScale();
-      h.radius = bc ? bc->size.x * 0.5f * sc.x : 4.f;
-      h.halfSize = bc ? bc->size.z * 0.5f * sc.z : 0.25f;
+      h.radius = bc ? bc->size.get().x * 0.5f * sc.x : 4.f;
+      h.halfSize = bc ? bc->size.get().z * 0.5f * sc.z : 0.25f;
       h.angle = part.eulerAngles().y;
       h.rate = t.zRotSpeed * s * -0.5f;
       break;

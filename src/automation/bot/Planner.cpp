@@ -76,7 +76,16 @@ Plan::Plan(const BotView& view) : v(view) {
   for (std::size_t k = 0; k < obstacles.size(); ++k) obstaclesByX_.push_back(k);
   std::stable_sort(obstaclesByX_.begin(), obstaclesByX_.end(),
                    [&](std::size_t a, std::size_t b) { return obstacles[a].x < obstacles[b].x; });
+  // When each runner would reach each obstacle, and whether it is still ahead of it.
+  for (std::size_t i = 0; i < runners.size(); ++i) {
+    const float rz = v.centre.z + runners[i].offset.y;
+    for (const Obstacle& o : obstacles) {
+      contact_.push_back(std::max((o.zFront - kBody - rz) / speed, 0.f));
+      ahead_.push_back(!(o.zBack + kBody < rz));
+    }
+  }
   for (const Obstacle& o : obstacles) {
+    laneHalf_.push_back(o.halfWidth + kBody + kMargin);
     const float near = Nearness(o.zFront - v.centre.z);
     const float pay = o.box ? 0.3f : (o.occupied ? 14.f : (o.enemy ? 4.f : 1.5f));
     pay_.push_back(pay * near);
@@ -175,71 +184,81 @@ void Plan::Fire(std::size_t from) const {
     }
     const float muzzle = s.muzzle;
     const std::vector<std::size_t>& line = inLine_[s.runner];
-    std::size_t q = skip[s.runner];
-    for (; ordered && q < line.size(); ++q) {
-      const Obstacle& o = obstacles[line[q]];
-      if (o.zBack < muzzle) continue;
-      if (o.zFront > muzzle + range) break;
-      if (s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed < out.gone[line[q]]) break;
+    // The obstacle this shot wears down, and when it arrives there.
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::size_t target = kNone;
+    float arrive = 0.f;
+    if (ordered) {
+      std::size_t q = skip[s.runner];
+      for (; q < line.size(); ++q) {
+        const Obstacle& o = obstacles[line[q]];
+        if (o.zBack < muzzle) continue;
+        if (o.zFront > muzzle + range) break;  // out of reach yet
+        arrive = s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed;
+        if (arrive < out.gone[line[q]]) {
+          target = line[q];
+          break;
+        }
+      }
+      skip[s.runner] = q;
+      if (q == line.size()) finish(s.runner);
+    } else {
+      for (const std::size_t k : line) {
+        const Obstacle& o = obstacles[k];
+        if (o.zBack < muzzle) continue;
+        if (o.zFront > muzzle + range) break;
+        arrive = s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed;
+        if (arrive >= out.gone[k]) continue;  // already gone by then: flies on
+        target = k;
+        break;
+      }
     }
-    skip[s.runner] = q;
-    if (ordered && q == line.size()) {
-      finish(s.runner);
-      continue;
-    }
-    for (; q < line.size(); ++q) {
-      const std::size_t k = line[q];
-      const Obstacle& o = obstacles[k];
-      if (o.zBack < muzzle) continue;
-      if (o.zFront > muzzle + range) break;
-      const float arrive = s.t + std::max(0.f, o.zFront - muzzle) / kShotSpeed;
-      if (arrive >= out.gone[k]) continue;  // already gone by then: flies on
-      if (left[k] <= 0) break;              // broken, still standing: soaks the shot up
-      hits_.push_back({j, k});
-      if (--left[k] == 0) out.gone[k] = arrive + (o.box ? v.boxRemoveSeconds : 0.f);
-      break;
-    }
+    // A broken obstacle still standing soaks the shot up.
+    if (target == kNone || left[target] <= 0) continue;
+    hits_.push_back({j, target});
+    if (--left[target] == 0) out.gone[target] = arrive + (obstacles[target].box ? v.boxRemoveSeconds : 0.f);
   }
 }
 
 // When and against what each runner dies, with the obstacles going as out.gone says.
-void Plan::Deaths(float x, float speed) const {
+void Plan::Deaths() const {
   Outcome& out = out_;
+  const std::size_t n = obstacles.size();
   for (std::size_t i = 0; i < runners.size(); ++i) {
-    const float rx = x + runners[i].offset.x, rz = v.centre.z + runners[i].offset.y;
     out.death[i] = kNever;
-    for (std::size_t k = 0; k < obstacles.size(); ++k) {
-      const Obstacle& o = obstacles[k];
-      const float contact = (o.zFront - kBody - rz) / speed;
-      // Nearest first: the contacts only come later from here on.
-      if (std::max(contact, 0.f) >= out.death[i]) break;
-      if (std::fabs(o.x - rx) >= o.halfWidth + kBody + kMargin) continue;
-      if (o.zBack + kBody < rz) continue;  // behind it already
-      if (out.gone[k] + kSafety > std::max(contact, 0.f) && std::max(contact, 0.f) < out.death[i]) {
-        out.death[i] = std::max(contact, 0.f);
+    // Nearest first, and contacts only come later: the first one standing in time kills.
+    for (std::size_t k : inLane_[i])
+      if (out.gone[k] + kSafety > contact_[i * n + k]) {
+        out.death[i] = contact_[i * n + k];
         out.killer[i] = static_cast<int>(k);
+        break;
       }
-    }
   }
 }
 
 void Plan::Lines(float x) const {
   if (linesValid_ && linesX_ == x) return;
-  // What each runner's line of fire crosses, nearest first.
-  auto& inLine = inLine_;
-  inLine.resize(runners.size());
-  for (auto& l : inLine) l.clear();
+  // What each runner's line of fire crosses, and what stands ahead in its lane, nearest first.
+  inLine_.resize(runners.size());
+  inLane_.resize(runners.size());
+  const std::size_t n = obstacles.size();
   for (std::size_t i = 0; i < runners.size(); ++i) {
-    const float line = x + runners[i].offset.x + kMuzzleX;
-    for (std::size_t k = 0; k < obstacles.size(); ++k)
-      if (std::fabs(obstacles[k].x - line) < obstacles[k].halfWidth + kShotHalf) inLine[i].push_back(k);
+    auto& line = inLine_[i];
+    auto& lane = inLane_[i];
+    line.clear();
+    lane.clear();
+    const float rx = x + runners[i].offset.x, fire = x + runners[i].offset.x + kMuzzleX;
+    for (std::size_t k = 0; k < n; ++k) {
+      const Obstacle& o = obstacles[k];
+      if (std::fabs(o.x - fire) < o.halfWidth + kShotHalf) line.push_back(k);
+      if (std::fabs(o.x - rx) < laneHalf_[k] && ahead_[i * n + k]) lane.push_back(k);
+    }
   }
   linesX_ = x;
   linesValid_ = true;
 }
 
 const Plan::Outcome& Plan::Simulate(float x) const {
-  const float speed = std::max(v.speed, 0.1f);
   Outcome& out = out_;
   out.death.assign(runners.size(), kNever);
   out.killer.assign(runners.size(), -1);
@@ -250,7 +269,7 @@ const Plan::Outcome& Plan::Simulate(float x) const {
   hits_.clear();
   Fire(0);
   if (v.bonus) return out;  // boxes only push runners about on bonus levels
-  Deaths(x, speed);
+  Deaths();
   const float first = *std::min_element(out.death.begin(), out.death.end());
   if (first == kNever) return out;  // nobody dies: a second round would play the same
   // The second round: shots fired before the first death go as they went; the later ones are
@@ -265,7 +284,7 @@ const Plan::Outcome& Plan::Simulate(float x) const {
     hits_.pop_back();
   }
   Fire(from);
-  Deaths(x, speed);
+  Deaths();
   return out;
 }
 
@@ -350,24 +369,23 @@ float Plan::Bound(float x) const {
     return std::fabs(ox - at[p]) < w || (p + 1 < at.size() && std::fabs(ox - at[p + 1]) < w);
   };
   reach_.assign(obstacles.size(), 0);
-  inLane_.assign(obstacles.size(), 0);
+  nearLane_.assign(obstacles.size(), 0);
   std::size_t p = 0, q = 0;
   for (std::size_t k : obstaclesByX_) {
     const Obstacle& o = obstacles[k];
     reach_[k] = nearest(lines, p, o.x, o.halfWidth + kShotHalf);
-    inLane_[k] = nearest(lanes, q, o.x, o.halfWidth + kBody + kMargin);
+    nearLane_[k] = nearest(lanes, q, o.x, laneHalf_[k]);
   }
   if (!v.bonus) {
     // Unbroken for sure and in somebody's way.
     auto& fatal = unreached_;
     fatal.clear();
     for (std::size_t k = 0; k < obstacles.size(); ++k)
-      if (!reach_[k] && inLane_[k]) fatal.push_back(k);
+      if (!reach_[k] && nearLane_[k]) fatal.push_back(k);
     for (std::size_t i = 0; i < runners.size() && !fatal.empty(); ++i) {
-      const float rx = x + runners[i].offset.x, rz = v.centre.z + runners[i].offset.y;
+      const float rx = x + runners[i].offset.x;
       for (std::size_t k : fatal) {
-        const Obstacle& o = obstacles[k];
-        if (std::fabs(o.x - rx) >= o.halfWidth + kBody + kMargin || o.zBack + kBody < rz) continue;
+        if (std::fabs(obstacles[k].x - rx) >= laneHalf_[k] || !ahead_[i * obstacles.size() + k]) continue;
         score -= loss_[k];
         break;
       }

@@ -53,8 +53,8 @@ class Plan {
   bool HitsAt(const Track& t, int i, float rx, float rz) const;
   bool HazardHits(const Track& t, float x, vx::Vec2 o) const;
   void Fire(std::size_t from) const;
-  void Deaths(float x, float speed) const;
-  // Fills inLine_ for the centre at x.
+  void Deaths() const;
+  // Fills inLine_ and inLane_ for the centre at x.
   void Lines(float x) const;
   float Passing(float x, float score) const;
   // Plays the crowd's shots forward with the centre held at x, in two rounds so that the dead
@@ -70,12 +70,15 @@ class Plan {
   std::vector<Track> tracks;
   std::vector<std::size_t> byX_;           // runners from left to right
   std::vector<std::size_t> obstaclesByX_;  // obstacles from left to right
+  std::vector<float> contact_;  // per runner and obstacle: game seconds until they meet, at least 0
+  std::vector<char> ahead_;     // per runner and obstacle: not passed yet
+  std::vector<float> laneHalf_;  // per obstacle: how near a runner's centre must come to meet it
   std::vector<float> pay_;   // per obstacle: what breaking it adds
   std::vector<float> loss_;  // per obstacle: what a runner lost against it takes off
 
   // Buffers of Simulate, kept from one candidate to the next: a think tries a few dozen.
   mutable Outcome out_;
-  mutable std::vector<std::vector<std::size_t>> inLine_;
+  mutable std::vector<std::vector<std::size_t>> inLine_, inLane_;
   mutable std::vector<int> left_;
   mutable std::vector<Hit> hits_;
   mutable std::vector<std::size_t> skip_;
@@ -84,7 +87,7 @@ class Plan {
   mutable bool linesValid_ = false;
   mutable std::vector<char> reach_;
   mutable std::vector<float> lineAt_, laneAt_;
-  mutable std::vector<char> inLane_;
+  mutable std::vector<char> nearLane_;
   mutable std::vector<std::size_t> unreached_;
   struct Candidate {
     float x, bound, score;

@@ -6,6 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
+#include "platform/core/Watched.h"
 
 namespace vx {
 
@@ -20,7 +21,8 @@ class GameObject {
 
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;
+  // A change tells the transform's watcher (physics re-files the object's colliders).
+  Watched<int, GameObject> layer{*this, 0};
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -60,6 +62,9 @@ class GameObject {
  private:
   friend class Scene;
   friend class Transform;
+  template <class, class>
+  friend class Watched;
+  void FieldChanged() { transform_.TellWatcher(); }
   void Attach(std::unique_ptr<Component> c);
   void OnParentChanged();
   void RefreshActive();

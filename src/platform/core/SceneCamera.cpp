@@ -34,10 +34,16 @@ Ray SceneCamera::ScreenPointToRay(Vec2 pixel, Vec2 screen) const {
   return Ray{t.position(), glm::normalize(t.rotation() * local)};
 }
 
-Vec3 SceneCamera::WorldToScreenPoint(const Vec3& world, Vec2 screen) const {
+Vec3 SceneCamera::WorldToScreenPoint(const Vec3& world, Vec2 screen) const { return ProjectorFor(screen)(world); }
+
+SceneCamera::Projector SceneCamera::ProjectorFor(Vec2 screen) const {
   const float aspect = screen.y > 0 ? screen.x / screen.y : 1.f;
-  const Vec4 clip = Projection(aspect) * View() * Vec4(world, 1.f);
-  const Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
+  return {Projection(aspect) * View(), glm::inverse(transform().rotation()), transform().position(), screen};
+}
+
+Vec3 SceneCamera::Projector::operator()(const Vec3& world) const {
+  const Vec4 clip = clipFromWorld * Vec4(world, 1.f);
+  const Vec3 local = toLocal * (world - eye);
   if (clip.w == 0.f) return {0.f, 0.f, local.z};
   const Vec3 ndc = Vec3(clip) / clip.w;
   return {(ndc.x + 1.f) * 0.5f * screen.x, (ndc.y + 1.f) * 0.5f * screen.y, local.z};

@@ -29,6 +29,17 @@ class SceneCamera : public Component {
   Ray ScreenPointToRay(Vec2 pixel, Vec2 screenSize) const;
   // World point to pixel (origin bottom-left) and depth along the view; z < 0 means behind.
   Vec3 WorldToScreenPoint(const Vec3& world, Vec2 screenSize) const;
+
+  // WorldToScreenPoint for many points seen from where the camera is now, its matrices worked
+  // out once.
+  struct Projector {
+    Mat4 clipFromWorld;
+    Quat toLocal;
+    Vec3 eye;
+    Vec2 screen;
+    Vec3 operator()(const Vec3& world) const;
+  };
+  Projector ProjectorFor(Vec2 screenSize) const;
 };
 
 }  // namespace vx

@@ -7,7 +7,10 @@
 namespace vx {
 
 void Transform::MarkChanged() {
-  hasChanged.on_ = true;
+  if (!hasChanged.on_) {
+    hasChanged.on_ = true;
+    TellWatcher();  // only on the edge: until the flag is consumed the watcher already knows
+  }
   stale_ = kAll;
   if (belowMarked_) return;
   for (Transform* c : children_) c->MarkChanged();

@@ -10,6 +10,16 @@ namespace vx {
 class GameObject;
 class Transform;
 
+// Told when a transform's hasChanged turns on and when its object's layer changes, so physics
+// follows only the objects that did. A transform has at most one watcher.
+class TransformWatcher {
+ public:
+  virtual void Changed(Transform& t) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
+
 // Set on any change of a transform or an ancestor; cleared by whoever consumes it (physics).
 // Reads and writes as a bool; clearing it tells the transforms above that their subtree is no
 // longer wholly flagged.
@@ -85,8 +95,15 @@ class Transform {
 
   ChangeFlag hasChanged{*this};
 
+  TransformWatcher* watcher() const { return watcher_; }
+  void SetWatcher(TransformWatcher* w) { watcher_ = w; }
+
  private:
   friend class ChangeFlag;
+  friend class GameObject;
+  void TellWatcher() {
+    if (watcher_) watcher_->Changed(*this);
+  }
   // Each world value is computed on first use after a change: most transforms are asked only
   // for one of them (a root's rotation needs no matrix).
   enum Stale : std::uint8_t { kMatrix = 1, kRotation = 2, kScale = 4, kInverse = 8, kAll = 15 };
@@ -109,13 +126,16 @@ class Transform {
   // Every transform below this one is stale and flagged changed, so a change here need not
   // walk them again (a character's two dozen outfit objects, mostly hidden, on every step).
   mutable bool belowMarked_ = false;
+  TransformWatcher* watcher_ = nullptr;
 };
 
 // Physics clears every body's flag every step, mostly already off: only an edge costs a walk (an
 // ancestor's subtree flag needs this one on, so with it off there is nothing above to clear).
 inline ChangeFlag& ChangeFlag::operator=(bool on) {
-  if (!on && on_) owner_.UnmarkAbove();
+  if (on == on_) return *this;
+  if (!on) owner_.UnmarkAbove();
   on_ = on;
+  if (on) owner_.TellWatcher();
   return *this;
 }
 

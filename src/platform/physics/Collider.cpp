@@ -31,6 +31,10 @@ Rigidbody* Collider::attachedRigidbody() const {
   return nullptr;
 }
 
+void Collider::FieldChanged() {
+  if (state_ && state_->registered && state_->body) state_->world->impl_->Touch(*state_->body);
+}
+
 bool Collider::inWorld() const { return state_ && state_->body && state_->body->inWorld; }
 
 namespace {
@@ -41,7 +45,7 @@ constexpr float kMinExtent = 1e-4f;
 std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, const Vec3& s) {
   switch (c.shape()) {
     case ColliderShape::Box: {
-      const Vec3 size = static_cast<const BoxCollider&>(c).size;
+      const Vec3 size = static_cast<const BoxCollider&>(c).size.get();
       const Vec3 half = glm::max(glm::abs(size) * s * 0.5f, Vec3(kMinExtent));
       auto box = std::make_unique<btBoxShape>(ToBt(half));
       // The margin sits inside the box; small boxes need a smaller one to keep their size.
@@ -54,7 +58,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, const Vec3& s) {
     }
     case ColliderShape::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
-      const int axis = std::clamp(cap.direction, 0, 2);
+      const int axis = std::clamp(cap.direction.get(), 0, 2);
       float across = 0.f;
       for (int i = 0; i < 3; ++i)
         if (i != axis) across = std::max(across, s[i]);

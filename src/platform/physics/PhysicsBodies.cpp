@@ -17,10 +17,10 @@ void PhysicsWorld::Impl::RecordShape(Collider& c, const Vec3& scale) {
   s.direction = 1;
   switch (s.kind) {
     case ColliderShape::Box: s.dims = static_cast<BoxCollider&>(c).size; break;
-    case ColliderShape::Sphere: s.dims = Vec3(static_cast<SphereCollider&>(c).radius, 0.f, 0.f); break;
+    case ColliderShape::Sphere: s.dims = Vec3(static_cast<SphereCollider&>(c).radius.get(), 0.f, 0.f); break;
     case ColliderShape::Capsule: {
       auto& cap = static_cast<CapsuleCollider&>(c);
-      s.dims = Vec3(cap.radius, cap.height, 0.f);
+      s.dims = Vec3(cap.radius.get(), cap.height.get(), 0.f);
       s.direction = cap.direction;
       break;
     }
@@ -41,7 +41,7 @@ void PhysicsWorld::Impl::PlaceStatic(Collider& c) {
   b->object->setUserPointer(b.get());
   b->colliders = {&c};
   b->frame = &c.transform();
-  b->offset = c.center * scale;
+  b->offset = c.center.get() * scale;
   b->trigger = c.isTrigger;
   b->serial = s.serial;
   b->object->setWorldTransform(FramePose(*b->frame, b->offset));
@@ -82,6 +82,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(Rigidbody& rb) {
   bt.setGravity(s.gravity && !s.kinematic ? world->getGravity() : btVector3(0, 0, 0));
   // Drag is a rate per second; Bullet wants the fraction of velocity lost per second.
   bt.setDamping(1.f - std::exp(-std::max(0.f, s.drag)), 1.f - std::exp(-std::max(0.f, s.angularDrag)));
+  if (s.main) NoteRestless(*s.main);
 }
 
 void PhysicsWorld::Impl::RefreshSettings(Rigidbody& rb) {
@@ -133,6 +134,7 @@ void PhysicsWorld::Impl::Rebuild(Rigidbody& rb) {
   ApplyBodySettings(rb);
   SetPose(m, true);
   m.fresh = true;
+  Touch(m);  // the next push clears fresh
   AddToWorld(m);
   if (dynamic) {
     if (!s.everInWorld && rb.startAsleep && atRest && !m.empty)
@@ -221,7 +223,7 @@ void PhysicsWorld::Impl::BuildMain(Rigidbody& rb, const std::vector<Collider*>& 
     Collider& c = *mainCols[0];
     const Vec3 scale = c.transform().lossyScale();
     shape = MakeShape(c, glm::abs(scale));
-    m.offset = c.center * scale;
+    m.offset = c.center.get() * scale;
     RecordShape(c, scale);
     s.bt->setCollisionShape(shape.get());
   } else {
@@ -230,7 +232,7 @@ void PhysicsWorld::Impl::BuildMain(Rigidbody& rb, const std::vector<Collider*>& 
     for (Collider* c : mainCols) {
       const Vec3 scale = c->transform().lossyScale();
       auto child = MakeShape(*c, glm::abs(scale));
-      compound->addChildShape(inv * FramePose(c->transform(), c->center * scale), child.get());
+      compound->addChildShape(inv * FramePose(c->transform(), c->center.get() * scale), child.get());
       m.childShapes.push_back(std::move(child));
       RecordShape(*c, scale);
     }
@@ -243,6 +245,7 @@ void PhysicsWorld::Impl::BuildMain(Rigidbody& rb, const std::vector<Collider*>& 
     c->state_->body = &m;
     c->state_->attached = &rb;
   }
+  Rewatch(m);
 }
 
 void PhysicsWorld::Impl::AddRiders(Rigidbody& rb, const std::vector<Collider*>& riders) {
@@ -260,7 +263,7 @@ void PhysicsWorld::Impl::AddRiders(Rigidbody& rb, const std::vector<Collider*>& 
     b->colliders = {c};
     b->rb = &rb;
     b->frame = &c->transform();
-    b->offset = c->center * scale;
+    b->offset = c->center.get() * scale;
     b->trigger = true;
     b->serial = cs.serial;
     SetPose(*b, true);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -25,45 +26,59 @@ inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z
 // One Bullet object: a static collider, a rigid body's solid (or trigger-only) shape, or a
 // trigger riding on a rigid body that also has solid colliders.
 struct Body {
+  static constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+
+  // Shape: what Bullet tests, and which collider each part of it stands for.
   btCollisionObject* object = nullptr;           // Bullet's object (the rigid body's own for main bodies)
   std::unique_ptr<btCollisionObject> ownObject;  // static colliders and riding triggers
   std::unique_ptr<btCollisionShape> shape;
   std::vector<std::unique_ptr<btCollisionShape>> childShapes;  // compound parts
   std::vector<Collider*> colliders;  // compound child index -> collider; one entry otherwise
-  Rigidbody* rb = nullptr;           // the body this moves with, null for static colliders
-  Transform* frame = nullptr;        // whose pose the Bullet object follows
-  Vec3 offset{0.f};                  // single shape: centre in the frame's rotated space
-  // Read on every sync, so next to the flags rather than after the query state.
-  int layer = 0;  // the layer it was added with; a change re-adds it before the next query
   bool compound = false;
   bool trigger = false;
-  bool empty = false;  // a rigid body without colliders: simulated, never touches anything
+  bool empty = false;     // a rigid body without colliders: simulated, never touches anything
+  bool mainBody = false;  // a rigid body's own Bullet object
+
+  // Motion: whose pose it follows, and where it is filed.
+  Rigidbody* rb = nullptr;     // the body this moves with, null for static colliders
+  Transform* frame = nullptr;  // whose pose the Bullet object follows
+  Vec3 offset{0.f};            // single shape: centre in the frame's rotated space
+  int layer = 0;               // the layer it was added with; a change re-adds it before the next query
+  std::uint64_t serial = 0;
+  std::size_t listIndex = 0;   // in the world's live list
+  // The transforms whose changes it must see (its frame, and a compound's parts); each tells the
+  // world through its FrameWatch.
+  std::vector<Transform*> watching;
+
+  // Flags for one step, set and consumed by the step's own passes.
   bool inWorld = false;
+  bool fresh = false;          // just built from the current transforms: the next push skips it
+  bool touched = false;        // in the next sync's list of bodies to visit (see Touch)
   bool movedThisStep = false;  // static: added or moved since the last step, so awake for it
   bool awakeBefore = false;    // dynamic: awake when the step began
   bool lookedAt = false;       // awake when the step began, so its pairs were computed
-  bool fresh = false;          // just built from the current transforms
-  bool mainBody = false;       // a rigid body's own Bullet object; asked on every sync, so kept
   bool drifting = false;       // moving in Bullet this step, and tested by queries one by one
-  // Query colliders (see QueryColliders.cpp): they stay out of Bullet's broadphase and find
-  // what they touch by a sweep and a contact test each step.
+  std::size_t touchedIndex = 0;
+  std::size_t restlessIndex = kNotListed;  // in the world's restless list, if there
+
+  // Query survey (see QueryColliders.cpp): query colliders stay out of Bullet's broadphase and
+  // find what they touch by a sweep and a contact test each step.
   bool query = false;
-  bool hasFrom = false;           // a pose to sweep from; false after a placement or teleport
-  btTransform from;               // where the last query left it
-  btScalar thickness = 0.f;       // half its thinnest extent: shorter moves are not swept
+  bool hasFrom = false;                      // a pose to sweep from; false after a placement or teleport
+  btTransform from;                          // where the last query left it
+  btScalar halfExtent = 0.f;                 // half its thinnest extent: shorter moves are not swept
   std::vector<std::uint64_t> queryTouching;  // other colliders' serials touched after it, sorted
   std::vector<std::uint64_t> queryNext;      // the step's list being built, kept for its storage
-  // What Bullet holds around where it is heading: every object whose bounds meet the region,
-  // valid while Bullet's objects and bounds stay as they were (see bulletEpoch).
+  // What Bullet held around where it is heading: every object whose bounds met the region, valid
+  // while regionEpoch is the world's bulletEpoch.
   std::vector<Body*> nearby;
   btVector3 regionLo{0, 0, 0}, regionHi{0, 0, 0};
   std::uint64_t regionEpoch = 0;
   std::size_t queryIndex = 0;
+
   // The broadphase pairs it is in, kept by PairIndex, so a step where only a few objects move
   // tests just their pairs.
   std::vector<btBroadphaseProxy*> paired;
-  std::uint64_t serial = 0;
-  std::size_t listIndex = 0;
 
   bool isMain() const { return mainBody; }
   bool hasRigidbody() const { return rb != nullptr; }
@@ -74,6 +89,15 @@ struct Body {
     return childIndex >= 0 && static_cast<std::size_t>(childIndex) < colliders.size() ? colliders[childIndex]
                                                                                        : nullptr;
   }
+};
+
+// The bodies that follow one transform. The transform tells it when it moves or its object's
+// layer changes, and it puts them on the next sync's list.
+struct FrameWatch final : TransformWatcher {
+  explicit FrameWatch(PhysicsWorld::Impl& w) : world(w) {}
+  void Changed(Transform& t) override;
+  PhysicsWorld::Impl& world;
+  std::vector<Body*> bodies;
 };
 
 inline Body* BodyOf(const btCollisionObject* o) { return o ? static_cast<Body*>(o->getUserPointer()) : nullptr; }
@@ -159,6 +183,13 @@ struct PhysicsWorld::Impl {
   std::vector<Rigidbody*> dirty;     // rigid bodies whose shape must be rebuilt
   std::vector<Body*> live;           // every Body that exists, in world or not
   std::vector<Body*> queried;        // bodies in the world as query colliders
+  // The next sync's bodies to visit: moved, edited, just built or given a velocity (Touch); the
+  // rest have nothing to apply. Entries of bodies destroyed meanwhile are null.
+  std::vector<Body*> touched;
+  std::vector<Body*> visiting;  // the sync's touched bodies in live order, kept for its storage
+  // Main bodies in Bullet, dynamic and without gravity: they may come to rest and become query
+  // colliders, so every sync looks at them (characters pushing boxes about).
+  std::vector<Body*> restless;
   std::vector<btCollisionObject*> movers;  // a step's awake objects in Bullet's world
   std::vector<Body*> drifting;             // the step's drifting bodies (see MarkDrifting)
   // Solid (non-trigger) bodies in the world per layer, and the layers that can push nothing
@@ -166,6 +197,8 @@ struct PhysicsWorld::Impl {
   std::array<int, kLayerCount> solidCount{};
   std::uint32_t idleLayers = 0;
   bool idleStale = true;
+  std::uint32_t idleSeen = 0;    // the idle layers every query collider was last checked against
+  bool recheckQueries = true;    // they changed halfway through a sync: check all at the next
   std::vector<Body*> candidates;     // one query's broadphase finds, kept for its storage
   std::vector<Contact> touching;     // pairs touching after the last step, sorted by key
   std::vector<Contact> collected;    // the step's own lists, kept for their storage
@@ -173,9 +206,15 @@ struct PhysicsWorld::Impl {
   std::vector<Collider*> replaceScratch;  // a sync's colliders to rebuild, kept for its storage
   std::vector<Transform*> changedScratch;  // a sync's moved transforms, whose flags it clears
   std::uint64_t layersVersion = 0;
-  std::uint64_t rbEpoch = 1;  // bumped whenever a rigid body joins or leaves
-  // Bumped whenever an object joins or leaves Bullet's world or a Bullet step may move bounds,
-  // so a query's survey of what lies around it holds until then.
+  // Epochs: each moves on, once, at every event that may end what was kept before it; a copy
+  // taken with what was kept says whether it still holds.
+  // rbEpoch: a rigid body registered or unregistered (Register, Unregister), which may change
+  // the body any collider moves with (AttachedNow's answers, with Collider::State::attachEpoch).
+  std::uint64_t rbEpoch = 1;
+  // bulletEpoch: an object joined or left Bullet's world (AddToWorld, RemoveFromWorld), or the
+  // movers' bounds changed in a way the queries do not follow (MarkDrifting). A query's survey
+  // of what lies around it (Body::nearby, with regionEpoch) holds until then. Every body leaves
+  // the world before it is destroyed, so leaving is what keeps a freed body out of the surveys.
   std::uint64_t bulletEpoch = 1;
   bool bulletStepped = false;  // this step moved too many bounds to track: likely again next step
   bool stepping = false;
@@ -190,6 +229,10 @@ struct PhysicsWorld::Impl {
   // Bodies.
   void Track(Body& b);
   void Untrack(Body& b);
+  void Touch(Body& b);
+  void Rewatch(Body& b);  // follows its frame and, for a compound, its parts' transforms
+  void Unwatch(Body& b, Transform& t);
+  void NoteRestless(Body& b);
   void AddToWorld(Body& b);
   void RemoveFromWorld(Body& b);
   bool QueryEligible(const Body& b);
@@ -222,6 +265,8 @@ struct PhysicsWorld::Impl {
   void Flush();
   void SyncTransforms();
   void ApplyEdits();
+  void ApplyEdits(Body& b, std::vector<Collider*>& replace);
+  void TouchQueriesAfter(std::size_t listIndex, std::size_t next);
   void PushPoses();
   void WriteBack();
   void CollectContacts(std::vector<Contact>& out);
@@ -245,7 +290,7 @@ struct PhysicsWorld::Impl {
   static Contact MakeContact(Collider* ca, Collider* cb, const Vec3& point);
 };
 
-// Both run on every body every sync, so they stay inline and compare fields only.
+// Both run on every body a sync visits, so they stay inline and compare fields only.
 inline bool PhysicsWorld::Impl::SettingsEdited(const Rigidbody& rb) {
   const auto& s = *rb.state_;
   return rb.isKinematic != s.kinematic || rb.useGravity != s.gravity || rb.mass != s.mass || rb.drag != s.drag ||
@@ -255,9 +300,9 @@ inline bool PhysicsWorld::Impl::SettingsEdited(const Rigidbody& rb) {
 inline bool PhysicsWorld::Impl::ShapeEdited(const Collider& c) {
   // The kind was recorded from this very object, whose type never changes: no virtual call.
   const auto& s = *c.state_;
-  if (c.center != s.center || c.isTrigger != s.trigger) return true;
+  if (c.center.get() != s.center || c.isTrigger != s.trigger) return true;
   switch (s.kind) {
-    case ColliderShape::Box: return static_cast<const BoxCollider&>(c).size != s.dims;
+    case ColliderShape::Box: return static_cast<const BoxCollider&>(c).size.get() != s.dims;
     case ColliderShape::Sphere: return static_cast<const SphereCollider&>(c).radius != s.dims.x;
     case ColliderShape::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);

@@ -124,14 +124,81 @@ Rigidbody* PhysicsWorld::Impl::FindAttached(const Collider& c) const {
 void PhysicsWorld::Impl::Track(Body& b) {
   b.listIndex = live.size();
   live.push_back(&b);
+  Rewatch(b);
+  Touch(b);
 }
 
 void PhysicsWorld::Impl::Untrack(Body& b) {
-  ++bulletEpoch;  // no survey may hold a body that is going away
+  // Already out of Bullet's world (RemoveFromWorld moved bulletEpoch on), so no survey holds it.
+  if (b.touched) touched[b.touchedIndex] = nullptr;
+  b.touched = false;
+  while (!b.watching.empty()) Unwatch(b, *b.watching.back());
   if (b.listIndex >= live.size() || live[b.listIndex] != &b) return;
   live[b.listIndex] = live.back();
   live[b.listIndex]->listIndex = b.listIndex;
   live.pop_back();
+}
+
+void PhysicsWorld::Impl::Touch(Body& b) {
+  if (b.touched) return;
+  b.touched = true;
+  b.touchedIndex = touched.size();
+  touched.push_back(&b);
+}
+
+void FrameWatch::Changed(Transform&) {
+  for (Body* b : bodies) world.Touch(*b);
+}
+
+void PhysicsWorld::Impl::Rewatch(Body& b) {
+  // A body follows its frame; a compound also each part's own transform.
+  auto wanted = [&](const Transform* t) {
+    if (t == b.frame) return true;
+    if (!b.compound) return false;
+    return std::any_of(b.colliders.begin(), b.colliders.end(), [&](const Collider* c) { return &c->transform() == t; });
+  };
+  for (std::size_t i = b.watching.size(); i-- > 0;)
+    if (!wanted(b.watching[i])) Unwatch(b, *b.watching[i]);
+  auto watch = [&](Transform& t) {
+    if (std::find(b.watching.begin(), b.watching.end(), &t) != b.watching.end()) return;
+    auto* w = static_cast<FrameWatch*>(t.watcher());
+    if (!w) {
+      w = new FrameWatch(*this);  // the transform's slot holds it while any body follows it
+      t.SetWatcher(w);
+    }
+    w->bodies.push_back(&b);
+    b.watching.push_back(&t);
+    if (t.hasChanged) Touch(b);  // it moved before anyone was told
+  };
+  watch(*b.frame);
+  if (b.compound)
+    for (Collider* c : b.colliders) watch(c->transform());
+}
+
+void PhysicsWorld::Impl::Unwatch(Body& b, Transform& t) {
+  b.watching.erase(std::remove(b.watching.begin(), b.watching.end(), &t), b.watching.end());
+  auto* w = static_cast<FrameWatch*>(t.watcher());
+  if (!w) return;
+  w->bodies.erase(std::remove(w->bodies.begin(), w->bodies.end(), &b), w->bodies.end());
+  if (!w->bodies.empty()) return;
+  t.SetWatcher(nullptr);
+  delete w;
+}
+
+void PhysicsWorld::Impl::NoteRestless(Body& b) {
+  const bool want =
+      b.inWorld && b.isMain() && !b.query && !b.rb->state_->gravity && !b.rb->state_->kinematic;
+  const bool listed = b.restlessIndex != Body::kNotListed;
+  if (want == listed) return;
+  if (want) {
+    b.restlessIndex = restless.size();
+    restless.push_back(&b);
+    return;
+  }
+  restless[b.restlessIndex] = restless.back();
+  restless[b.restlessIndex]->restlessIndex = b.restlessIndex;
+  restless.pop_back();
+  b.restlessIndex = Body::kNotListed;
 }
 
 void PhysicsWorld::Impl::AddToWorld(Body& b) {
@@ -140,6 +207,7 @@ void PhysicsWorld::Impl::AddToWorld(Body& b) {
   CountSolid(b, +1);
   if (QueryEligible(b)) {
     EnterQuery(b);
+    NoteRestless(b);
     return;
   }
   ++bulletEpoch;
@@ -166,6 +234,7 @@ void PhysicsWorld::Impl::AddToWorld(Body& b) {
     b.movedThisStep = !b.rb;
   }
   b.inWorld = true;
+  NoteRestless(b);
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(Body& b) {
@@ -174,6 +243,7 @@ void PhysicsWorld::Impl::RemoveFromWorld(Body& b) {
   if (b.query) {
     LeaveQuery(b);  // never in Bullet, so nothing rests on it
     b.inWorld = false;
+    NoteRestless(b);
     return;
   }
   ++bulletEpoch;
@@ -183,6 +253,7 @@ void PhysicsWorld::Impl::RemoveFromWorld(Body& b) {
   else
     world->removeCollisionObject(b.object);
   b.inWorld = false;
+  NoteRestless(b);
 }
 
 void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* obj) {
@@ -214,6 +285,7 @@ void PhysicsWorld::Impl::DetachCollider(Collider& c) {
     // Part of a body's shape: the body leaves the world now and comes back rebuilt.
     RemoveFromWorld(*b);
     b->colliders.erase(std::remove(b->colliders.begin(), b->colliders.end(), &c), b->colliders.end());
+    Rewatch(*b);
     MarkDirty(*b->rb);
   }
   s.body = nullptr;

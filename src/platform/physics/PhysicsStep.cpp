@@ -56,36 +56,28 @@ void PhysicsWorld::Impl::SyncTransforms() {
 }
 
 void PhysicsWorld::Impl::ApplyEdits() {
-  // Edited fields, new layers, new parents. The game writes the fields directly, so every body is
-  // compared each sync; the costly checks run only for an edit or a moved collider.
+  // Edited fields, new layers, new parents: only touched bodies can have any. They are visited
+  // in live order, as a walk over every body would, so they re-enter Bullet in the same order.
+  for (Body* b : restless) Touch(*b);
+  if (idleStale) RefreshIdleLayers();
+  if (recheckQueries || idleLayers != idleSeen) {
+    // Something a query collider could push came or went: each looks again.
+    for (Body* q : queried)
+      if (q->isMain()) Touch(*q);
+    idleSeen = idleLayers;
+    recheckQueries = false;
+  }
+  visiting.clear();
+  for (Body* b : touched)
+    if (b) visiting.push_back(b);
+  auto byList = [](const Body* x, const Body* y) { return x->listIndex < y->listIndex; };
+  std::sort(visiting.begin(), visiting.end(), byList);
   std::vector<Collider*>& replace = replaceScratch;
   replace.clear();
-  for (std::size_t i = 0; i < live.size(); ++i) {
-    Body& b = *live[i];
-    const bool main = b.isMain();
-    if (main) RefreshSettings(*b.rb);  // compares the fields first, so cheap when none was edited
-    if (b.inWorld && b.currentLayer() != b.layer) {
-      RemoveFromWorld(b);
-      AddToWorld(b);
-    } else if (b.inWorld && main && (b.query || (!b.rb->state_->gravity && !b.rb->state_->kinematic)) &&
-               b.query != QueryEligible(b)) {
-      // Given a velocity, a force or gravity, or something it could push came (a push box
-      // appeared): Bullet moves it. At rest with nothing to push: nothing but its transform.
-      // (With gravity or kinematic a body is never a query one: the test is skipped.)
-      RemoveFromWorld(b);
-      AddToWorld(b);
-    }
-    for (Collider* c : b.colliders) {
-      bool edited = ShapeEdited(*c);
-      if (!edited) {
-        // A single shape sits on its body's own transform.
-        Transform& t = b.compound ? c->transform() : *b.frame;
-        if (!t.hasChanged) continue;
-        if (AttachedNow(*c) != c->state_->attached) edited = true;  // moved under another body
-        else if (t.lossyScale() != c->state_->scale) edited = true;
-      }
-      if (edited) replace.push_back(c);
-    }
+  for (std::size_t k = 0; k < visiting.size(); ++k) {
+    ApplyEdits(*visiting[k], replace);
+    if (idleStale) RefreshIdleLayers();
+    if (idleLayers != idleSeen) TouchQueriesAfter(visiting[k]->listIndex, k + 1);
   }
   for (Collider* c : replace) {
     auto& s = *c->state_;
@@ -103,10 +95,56 @@ void PhysicsWorld::Impl::ApplyEdits() {
   Flush();
 }
 
+void PhysicsWorld::Impl::TouchQueriesAfter(std::size_t listIndex, std::size_t next) {
+  // Halfway through the visit a layer began or ceased to push: the query colliders still ahead
+  // in live order look again now, those behind at the next sync.
+  idleSeen = idleLayers;
+  recheckQueries = true;
+  const std::size_t before = visiting.size();
+  for (Body* q : queried)
+    if (q->isMain() && !q->touched && q->listIndex > listIndex) {
+      Touch(*q);
+      visiting.push_back(q);
+    }
+  if (visiting.size() == before) return;
+  std::sort(visiting.begin() + static_cast<std::ptrdiff_t>(next), visiting.end(),
+            [](const Body* x, const Body* y) { return x->listIndex < y->listIndex; });
+}
+
+void PhysicsWorld::Impl::ApplyEdits(Body& b, std::vector<Collider*>& replace) {
+  const bool main = b.isMain();
+  if (main) RefreshSettings(*b.rb);  // compares the fields first, so cheap when none was edited
+  if (b.inWorld && b.currentLayer() != b.layer) {
+    RemoveFromWorld(b);
+    AddToWorld(b);
+  } else if (b.inWorld && main && (b.query || (!b.rb->state_->gravity && !b.rb->state_->kinematic)) &&
+             b.query != QueryEligible(b)) {
+    // Given a velocity, a force or gravity, or something it could push came (a push box
+    // appeared): Bullet moves it. At rest with nothing to push: nothing but its transform.
+    // (With gravity or kinematic a body is never a query one: the test is skipped.)
+    RemoveFromWorld(b);
+    AddToWorld(b);
+  }
+  for (Collider* c : b.colliders) {
+    bool edited = ShapeEdited(*c);
+    if (!edited) {
+      // A single shape sits on its body's own transform.
+      Transform& t = b.compound ? c->transform() : *b.frame;
+      if (!t.hasChanged) continue;
+      if (AttachedNow(*c) != c->state_->attached) edited = true;  // moved under another body
+      else if (t.lossyScale() != c->state_->scale) edited = true;
+    }
+    if (edited) replace.push_back(c);
+  }
+}
+
 void PhysicsWorld::Impl::PushPoses() {
   // Moved transforms into Bullet, noted as they are read so the sync clears only their flags.
-  for (Body* bp : live) {
+  // Only touched bodies can have moved: a move tells their FrameWatch.
+  for (Body* bp : touched) {
+    if (!bp) continue;
     Body& b = *bp;
+    b.touched = false;
     bool changed = b.frame->hasChanged;
     if (changed) changedScratch.push_back(b.frame);
     if (b.compound)
@@ -133,7 +171,7 @@ void PhysicsWorld::Impl::PushPoses() {
         const btTransform inv = FramePose(*b.frame, Vec3(0.f)).inverse();
         for (std::size_t i = 0; i < b.colliders.size(); ++i) {
           Collider* c = b.colliders[i];
-          compound->updateChildTransform(static_cast<int>(i), inv * FramePose(c->transform(), c->center * c->state_->scale),
+          compound->updateChildTransform(static_cast<int>(i), inv * FramePose(c->transform(), c->center.get() * c->state_->scale),
                                          false);
         }
         compound->recalculateLocalAabb();
@@ -163,6 +201,7 @@ void PhysicsWorld::Impl::PushPoses() {
       }
     }
   }
+  touched.clear();
 }
 
 void PhysicsWorld::Impl::WriteBack() {

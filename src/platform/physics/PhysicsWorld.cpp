@@ -31,7 +31,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
 }
 
 PhysicsWorld::Impl::~Impl() {
-  for (Body* b : live)
+  for (Body* b : live) {
+    while (!b->watching.empty()) Unwatch(*b, *b->watching.back());
     if (b->inWorld && !b->query) {
       if (b->isMain())
         world->removeRigidBody(static_cast<btRigidBody*>(b->object));
@@ -39,6 +40,7 @@ PhysicsWorld::Impl::~Impl() {
         world->removeCollisionObject(b->object);
       b->inWorld = false;
     }
+  }
   // Components outlive the world only when it is replaced; leave them cleanly unregistered.
   for (auto& [serial, c] : colliders) {
     auto& s = *c->state_;

@@ -45,7 +45,7 @@ bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, 
          hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
 }
 
-struct Touch {
+struct TouchPoint {
   int index = -1;  // the other side's compound child, -1 for a single shape
   btScalar distance = 0.f;
   btVector3 point{0, 0, 0};
@@ -58,7 +58,7 @@ struct TouchCollector : btCollisionWorld::ContactResultCallback {
                            const btCollisionObjectWrapper*, int, int i1) override {
     const int index = w0->getCollisionObject() == self_ ? i1 : i0;
     const btVector3 point = (cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f;
-    for (Touch& t : touches)
+    for (TouchPoint& t : touches)
       if (t.index == index) {
         if (cp.getDistance() < t.distance) t = {index, cp.getDistance(), point};
         return 0;
@@ -66,7 +66,7 @@ struct TouchCollector : btCollisionWorld::ContactResultCallback {
     touches.push_back({index, cp.getDistance(), point});
     return 0;
   }
-  std::vector<Touch> touches;
+  std::vector<TouchPoint> touches;
 
  private:
   const btCollisionObject* self_;
@@ -154,7 +154,7 @@ void PhysicsWorld::Impl::EnterQuery(Body& b) {
   btVector3 lo, hi;
   b.shape->getAabb(identity, lo, hi);
   const btVector3 half = (hi - lo) * 0.5f;
-  b.thickness = std::min(half.x(), std::min(half.y(), half.z()));
+  b.halfExtent = std::min(half.x(), std::min(half.y(), half.z()));
   b.queryIndex = queried.size();
   queried.push_back(&b);
 }
@@ -209,10 +209,11 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
   bool sweep = q.hasFrom;
   if (sweep) {
     // A jump is a teleport (or a first placement): it did not pass through what lies between.
-    // A move shorter than the shape's own thickness cannot pass anything by, so the test at
-    // the end is enough (walkers); faster ones (projectiles) are swept.
+    // A move no longer than half the shape's thinnest extent cannot pass anything by (what it
+    // passed would still overlap it), so the test at the end is enough (walkers); faster ones
+    // (projectiles) are swept.
     const btScalar d = (to.getOrigin() - q.from.getOrigin()).length();
-    sweep = d > q.thickness && d <= owner.teleportDistance;
+    sweep = d > q.halfExtent && d <= owner.teleportDistance;
   }
   btVector3 lo, hi;
   q.shape->getAabb(to, lo, hi);
@@ -250,7 +251,7 @@ void PhysicsWorld::Impl::QueryOne(Body& q, std::vector<Contact>& out) {
     const btScalar begin = BeginDistance(*q.shape, *c->object->getCollisionShape());
     touch.m_closestDistanceThreshold = std::max(begin, kStayDistance);
     world->contactPairTest(q.object, c->object, touch);
-    for (const Touch& t : touch.touches) {
+    for (const TouchPoint& t : touch.touches) {
       Collider* other = c->ColliderAt(t.index);
       if (!other) continue;
       if (Had(q, other->state_->serial) && t.distance < kStayDistance)
@@ -345,7 +346,7 @@ void PhysicsWorld::Impl::QueryPairs(std::vector<Contact>& out) {
       world->contactPairTest(a.object, b.object, touch);
       Collider* other = b.colliders[0];
       const bool had = Had(a, other->state_->serial);
-      for (const Touch& t : touch.touches)
+      for (const TouchPoint& t : touch.touches)
         if (t.distance < begin || (had && t.distance < kStayDistance)) {
           out.push_back(MakeContact(a.colliders[0], other, FromBt(t.point)));
           break;

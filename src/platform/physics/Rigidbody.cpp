@@ -29,11 +29,16 @@ void Rigidbody::OnDisable() {
   if (state_->registered && state_->world) state_->world->impl_->Unregister(*this);
 }
 
+void Rigidbody::FieldChanged() {
+  if (state_ && state_->registered && state_->main) state_->world->impl_->Touch(*state_->main);
+}
+
 Vec3 Rigidbody::velocity() const { return FromBt(state_->bt->getLinearVelocity()); }
 
 void Rigidbody::SetVelocity(const Vec3& v) {
   state_->bt->setLinearVelocity(ToBt(v));
   if (!isKinematic) state_->bt->activate(true);
+  FieldChanged();  // a moving body is no query collider
 }
 
 Vec3 Rigidbody::angularVelocity() const { return FromBt(state_->bt->getAngularVelocity()) * kDegPerRad; }
@@ -41,6 +46,7 @@ Vec3 Rigidbody::angularVelocity() const { return FromBt(state_->bt->getAngularVe
 void Rigidbody::SetAngularVelocity(const Vec3& degreesPerSecond) {
   state_->bt->setAngularVelocity(ToBt(degreesPerSecond / kDegPerRad));
   if (!isKinematic) state_->bt->activate(true);
+  FieldChanged();
 }
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
@@ -55,6 +61,7 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     case ForceMode::VelocityChange: b.setLinearVelocity(b.getLinearVelocity() + ToBt(force)); break;
   }
   b.activate(true);
+  FieldChanged();
 }
 
 void Rigidbody::AddExplosionForce(float force, const Vec3& position, float radius, float upwards, ForceMode mode) {
@@ -91,6 +98,7 @@ void Rigidbody::Teleport(const Vec3& position, const Quat& rotation) {
   transform().SetPosition(position);
   transform().SetRotation(rotation);
   state_->teleport = true;
+  FieldChanged();  // the pose is pushed even if it did not change
 }
 
 }  // namespace vx

@@ -2,11 +2,13 @@
 // A rigid body: the colliders on its object and on children without a body of their own move
 // as one. Dynamic bodies are moved by the simulation and write their pose back to the transform;
 // kinematic bodies follow their transform and push dynamic bodies where the layer table says
-// Solid. Fields may be edited at any time; the world notices before the next step.
+// Solid. Fields may be edited at any time: a write that changes one tells the world, which
+// applies it before the next step.
 #include <memory>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Watched.h"
 
 namespace vx {
 
@@ -24,11 +26,11 @@ class Rigidbody : public Component {
   Rigidbody();
   ~Rigidbody() override;
 
-  bool isKinematic = false;
-  bool useGravity = true;
-  float mass = 1.f;
-  float drag = 0.f;         // linear damping, per second
-  float angularDrag = 0.05f;
+  Watched<bool, Rigidbody> isKinematic{*this, false};
+  Watched<bool, Rigidbody> useGravity{*this, true};
+  Watched<float, Rigidbody> mass{*this, 1.f};
+  Watched<float, Rigidbody> drag{*this, 0.f};  // linear damping, per second
+  Watched<float, Rigidbody> angularDrag{*this, 0.05f};
   // A dynamic body that enters the world at rest starts asleep and costs nothing until something
   // awake touches it (walls of boxes). Turn off for bodies that are dropped into place.
   bool startAsleep = true;
@@ -64,6 +66,9 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsWorld;
+  template <class, class>
+  friend class Watched;
+  void FieldChanged();  // also after a change of velocity or forces
   std::unique_ptr<State> state_;
 };
 

@@ -116,6 +116,40 @@ TEST_F(QueryTest, WhatChangesAheadOfAShotStillCounts) {
   EXPECT_EQ(P(d).collisions, std::vector<std::string>{"moved"});
 }
 
+// A survey lists what Bullet held around a shot's way; whatever leaves Bullet's world, destroyed
+// or rebuilt, must leave every survey with it, or the next step reads a freed body. Each case
+// flies in its own lane; a trigger that lost its rigid body stays as a static and is still met.
+TEST_F(QueryTest, WhatLeavesBulletLeavesEverySurvey) {
+  const Vec3 board(1.f, 1.f, 0.1f);
+  const Vec3 ahead(0.f, 0.f, 0.1f);
+  GameObject& gate = Box("gate", Kind::Static, Vec3(0.f, 0.f, 1.f), board, true, kTarget);
+  GameObject& crate = Box("crate", Kind::Dynamic, Vec3(10.f, 0.f, 1.f), board, false, kTarget);
+  GameObject& plank = Box("plank", Kind::Dynamic, Vec3(20.f, 0.f, 1.f), board, true, kTarget);
+  for (GameObject* o : {&crate, &plank}) o->GetComponent<Rigidbody>()->startAsleep = true;
+  Steps(1);
+  std::vector<GameObject*> shots;
+  for (float x : {0.f, 10.f, 20.f}) shots.push_back(&Shot("shot", Vec3(x, 0.f, 0.f)));
+  auto fly = [&](int steps) {
+    for (int i = 0; i < steps; ++i) {
+      for (GameObject* s : shots) s->transform().Translate(ahead);
+      world.Step(0.02f);
+    }
+  };
+  fly(4);  // each survey has seen its lane's board
+  ASSERT_EQ(world.awakeCount(), 0u);
+  scene.Destroy(&gate);
+  scene.Destroy(&crate);
+  fly(1);  // nothing joined Bullet since: only their leaving ended the surveys
+  plank.GetComponent<Rigidbody>()->SetEnabled(false);
+  fly(1);
+  plank.GetComponent<Rigidbody>()->SetEnabled(true);  // and back: its new body is met too
+  fly(10);
+  EXPECT_TRUE(P(*shots[0]).collisions.empty() && P(*shots[0]).triggers.empty());
+  EXPECT_TRUE(P(*shots[1]).collisions.empty());
+  EXPECT_EQ(P(*shots[2]).triggers, std::vector<std::string>{"plank"});
+  EXPECT_TRUE(plank.GetComponent<BoxCollider>()->attachedRigidbody());
+}
+
 // Slowly through a crate: one begin while inside (moving or still), another after leaving and
 // coming back.
 TEST_F(QueryTest, BeginsOnceWhileInsideAndAgainAfterLeaving) {
@@ -283,6 +317,35 @@ TEST_F(RunnerQueryTest, RunnersOnlyReportUntilSomethingPushableAppears) {
   push.SetActive(false);
   runner.GetComponent<Rigidbody>()->SetVelocity(Vec3(0.f));
   runner.GetComponent<Rigidbody>()->SetAngularVelocity(Vec3(0.f));
+  Steps(1);
+  EXPECT_EQ(world.objectCount(), 2u);
+}
+
+// Bullet lets a pushed runner come to rest (it falls asleep); at rest it goes back to the
+// queries by itself, though no one wrote to it.
+TEST_F(RunnerQueryTest, ARunnerThatComesToRestInBulletReturnsToTheQueries) {
+  world.sleepAfter = 0.1f;
+  GameObject& push = Box("push", Kind::Dynamic, Vec3(5.f, 0.f, 0.f), Vec3(1.f), false, kPushCrate);
+  GameObject& runner = Runner(Vec3(0.f));
+  auto& rb = *runner.GetComponent<Rigidbody>();
+  rb.drag = 8.f;
+  rb.SetVelocity(Vec3(0.f, 0.f, 2.f));
+  Steps(1);
+  ASSERT_EQ(world.objectCount(), 2u);
+  push.SetActive(false);
+  for (int i = 0; i < 200 && world.objectCount() > 0; ++i) world.Step(0.02f);
+  EXPECT_EQ(world.objectCount(), 0u);
+  EXPECT_TRUE(rb.velocity() == Vec3(0.f));
+}
+
+// A box made pushable by a layer change sends the runners made after it to Bullet in the same
+// step, as a runner made before it would be.
+TEST_F(RunnerQueryTest, ALayerMadePushableSendsEveryRunnerToBulletAtOnce) {
+  GameObject& crate = Box("crate", Kind::Kinematic, Vec3(5.f, 0.f, 0.f), Vec3(1.f), false, kCrate);
+  Runner(Vec3(0.f));
+  Steps(1);
+  ASSERT_EQ(world.objectCount(), 1u);
+  crate.layer = kPushCrate;
   Steps(1);
   EXPECT_EQ(world.objectCount(), 2u);
 }

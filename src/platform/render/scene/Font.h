@@ -23,11 +23,14 @@ enum class TextVAlign { Top, Middle, Bottom };
 std::string DefaultFontPath();
 
 // One face of a font stack: a TrueType or OpenType (CFF) file, the face's number inside a
-// collection, and the characters to bake from it (empty: Font::Codepoints()).
+// collection, and the characters to bake from it (empty: Font::Codepoints(); with everyGlyph,
+// every character of the Basic Multilingual Plane the face maps, for a face already cut down to
+// what it must draw).
 struct FontFace {
   std::string path;
   int index = 0;
   std::vector<uint32_t> codepoints;
+  bool everyGlyph = false;
 };
 
 // The system's best match for a fontconfig pattern such as "Noto Sans CJK JP:bold", as a face
