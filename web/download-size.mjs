@@ -41,6 +41,8 @@ export function gzippedSizes(site, names) {
 }
 
 const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
+// A change small enough to round to nothing in KiB is said in bytes.
+const amount = (n) => (n < 1024 ? `${n} bytes` : kib(n));
 
 // null within the limit; else what the download is, file by file, the ones that grew (or are new)
 // first and by how much.
@@ -51,8 +53,8 @@ export function overLimit(sizes, limit = LIMIT_BYTES, reference = REFERENCE) {
   const order = Object.keys(sizes).sort((a, b) => growth(b) - growth(a) || a.localeCompare(b));
   const rows = order.map((name) => {
     const was = reference[name];
-    const change = was === undefined ? 'new' : growth(name) > 0 ? `grew ${kib(growth(name))} from ${kib(was)}` :
-                   growth(name) < 0 ? `shrank ${kib(-growth(name))} from ${kib(was)}` : 'unchanged';
+    const change = was === undefined ? 'new' : growth(name) > 0 ? `grew ${amount(growth(name))} from ${kib(was)}` :
+                   growth(name) < 0 ? `shrank ${amount(-growth(name))} from ${kib(was)}` : 'unchanged';
     return `  ${name.padEnd(22)} ${kib(sizes[name]).padStart(10)}  ${change}`;
   });
   const grew = order.filter((n) => growth(n) > 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -55,12 +56,17 @@ struct Page {
 
 Page* page = nullptr;
 
-// The page's URL settings: ?seed=N, ?automation.
+// The page's URL settings: ?seed=N, ?automation, ?renderScale=auto|S.
 EM_JS(int, PageHasAutomation, (), { return new URLSearchParams(location.search).has('automation') ? 1 : 0; });
 EM_JS(double, PageSeed, (), {
   var s = new URLSearchParams(location.search).get('seed');
   var n = s === null ? NaN : Number(s);
   return Number.isInteger(n) && n >= 0 ? n : -1;
+});
+// The address's render scale as text, or an empty text; freed by the caller.
+EM_JS(char*, PageRenderScale, (), {
+  var s = new URLSearchParams(location.search).get('renderScale');
+  return allocateUTF8(s === null ? "" : s);
 });
 EM_JS(void, PageFail, (const char* why), {
   if (Module['vexaFail']) Module['vexaFail'](UTF8ToString(why));
@@ -183,6 +189,13 @@ void Start(bool /*storageOk*/) {
   vx::RendererOptions ro;
   ro.glslVersion = "#version 300 es";
   ro.fonts = {PackedFace()};
+  // Phones have the most pixels and the least fill rate: the 3D view by pixel count unless asked.
+  char* scaleText = PageRenderScale();
+  const std::string asked = scaleText;
+  std::free(scaleText);
+  const std::optional<float> scale = vx::ParseRenderScale(asked.empty() ? "auto" : asked);
+  if (!scale) vx::LogWarning("web: renderScale=" + asked + " is not auto or 0.25 to 1; chosen by pixel count");
+  ro.renderScale = scale.value_or(vx::kAutoRenderScale);
   p.renderer = std::make_unique<vx::GlRenderer>(ro);
   if (!p.renderer->Init(&vx::WebCanvas::GetProcAddress, &err)) {
     PageFail(("WebGL2 could not start: " + err).c_str());

@@ -185,12 +185,12 @@ static bool SavedEverything(GameApp& game) {
   return false;
 }
 
-std::unique_ptr<GameWindow> OpenWindow(int width, int height) {
+std::unique_ptr<GameWindow> OpenWindow(int width, int height, const vx::RendererOptions& ro) {
   std::string err;
   vx::WindowOptions wo;
   wo.width = width;
   wo.height = height;
-  auto w = std::make_unique<GameWindow>();
+  auto w = std::make_unique<GameWindow>(ro);
   w->window = vx::DesktopWindow::Create(wo, &err);
   if (!w->window) {
     std::fprintf(stderr, "vexa: cannot open a window: %s\n", err.c_str());
@@ -210,7 +210,9 @@ int RunWindow(const Options& o) {
                  "offscreen, or --demo DIR to let the bot play and save pictures\n");
     return 2;
   }
-  auto screen = OpenWindow(o.width, o.height);
+  vx::RendererOptions ro;
+  ro.renderScale = o.renderScale.value_or(vx::kAutoRenderScale);
+  auto screen = OpenWindow(o.width, o.height, ro);
   if (!screen) return 2;
   vx::DesktopWindow* window = screen->window.get();
   vx::GlRenderer& renderer = screen->renderer;
@@ -316,10 +318,17 @@ bool RunSteps(bot::Session& session, const std::vector<std::string>& steps) {
   return true;
 }
 
+// Pictures keep the 3D view at full resolution unless asked: tests compare them pixel by pixel.
+vx::RendererOptions PictureOptions(const Options& o) {
+  vx::RendererOptions ro;
+  ro.renderScale = o.renderScale.value_or(1.f);
+  return ro;
+}
+
 
 int RunScreenshot(const Options& o) {
   std::string err;
-  auto ctx = vx::OffscreenContext::Create(o.width, o.height, {}, &err);
+  auto ctx = vx::OffscreenContext::Create(o.width, o.height, PictureOptions(o), &err);
   if (!ctx) {
     std::fprintf(stderr, "vexa: cannot render offscreen: %s\n", err.c_str());
     return 3;
@@ -362,7 +371,7 @@ int RunDemo(const Options& o) {
     return 1;
   }
   std::string err;
-  auto ctx = vx::OffscreenContext::Create(o.width, o.height, {}, &err);
+  auto ctx = vx::OffscreenContext::Create(o.width, o.height, PictureOptions(o), &err);
   if (!ctx) std::fprintf(stderr, "vexa: no offscreen rendering (%s); playing without pictures\n", err.c_str());
   Profile profile(o, true);
   bot::Session session(MakeGameOptions(o, profile, o.width, o.height));

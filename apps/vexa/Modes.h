@@ -39,15 +39,21 @@ struct Options {
   bool force = false;           // a replay of another game version
   double screenshotEvery = 0;   // game seconds between pictures; 0: the window
   std::string outDir;
+  // The 3D pass's render scale (vx::RendererOptions::renderScale); none: chosen by the mode, by
+  // pixel count in a window and 1 for pictures, so they stay as sharp as the tests compare them.
+  std::optional<float> renderScale;
 };
 
 // A window with the renderer started in it; the renderer goes first, while its context stands.
 struct GameWindow {
+  explicit GameWindow(const vx::RendererOptions& ro) : renderer(ro) {}
   std::unique_ptr<vx::DesktopWindow> window;
   vx::GlRenderer renderer;
 };
 // Null, with the reason on stderr, when either cannot start.
-std::unique_ptr<GameWindow> OpenWindow(int width, int height);
+std::unique_ptr<GameWindow> OpenWindow(int width, int height, const vx::RendererOptions& ro);
+// Pictures keep the 3D view at full resolution unless asked: tests compare them pixel by pixel.
+vx::RendererOptions PictureOptions(const Options& o);
 int RunWindow(const Options& o);
 int RunScreenshot(const Options& o);
 int RunDemo(const Options& o);

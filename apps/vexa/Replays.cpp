@@ -72,7 +72,9 @@ int RunReplayWindow(const Options& o) {
   std::optional<replay::Replay> r = Load(o);
   if (!r) return 2;
   const auto [width, height] = ShapeFor(r->header, o.height);
-  auto screen = OpenWindow(width, height);
+  vx::RendererOptions ro;
+  ro.renderScale = o.renderScale.value_or(vx::kAutoRenderScale);
+  auto screen = OpenWindow(width, height, ro);
   if (!screen) return 2;
   vx::DesktopWindow* window = screen->window.get();
   vx::GlRenderer& renderer = screen->renderer;
@@ -130,7 +132,7 @@ int RunReplayPictures(const Options& o) {
   }
   const auto [width, height] = ShapeFor(r->header, o.height);
   std::string err;
-  auto ctx = vx::OffscreenContext::Create(width, height, {}, &err);
+  auto ctx = vx::OffscreenContext::Create(width, height, PictureOptions(o), &err);
   if (!ctx) {
     std::fprintf(stderr, "vexa: cannot render offscreen: %s\n", err.c_str());
     return 3;

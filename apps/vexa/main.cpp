@@ -7,6 +7,7 @@
 
 #include "Modes.h"
 #include "common/Cli.h"
+#include "platform/render/gl/GlRenderer.h"
 #include "platform/render/scene/Image.h"
 #include "platform/storage/PrefStore.h"
 
@@ -54,7 +55,10 @@ int main(int argc, char** argv) {
                  "with --replay: no window, a picture every S game seconds (and at the end) into --out")
       ->check(CLI::Range(0.02, 36000.0));
   app.add_option("--out", o.outDir, "with --screenshot-every: the folder for the pictures")->check(vexa::cli::NotEmpty());
-  std::string ads, review;
+  std::string ads, review, renderScale;
+  app.add_option("--render-scale", renderScale,
+                 "the 3D view's resolution against the screen's, auto or 0.25 to 1, the screens' text and "
+                 "buttons always at full resolution (default: auto in a window, 1 for pictures)");
   app.add_option("--ads", ads,
                  "the local ad network: KEY=VALUE,... over ads.json in the data folder (fill, loadSeconds, "
                  "failLoad, failShow, withholdReward, videoSeconds, seed), or off for no ads");
@@ -77,6 +81,11 @@ int main(int argc, char** argv) {
     std::string err;
     o.ads = vx::AdSettings::ForRun(folder, ads, &off, &err);
     if (!o.ads && !off) vexa::cli::Fail("vexa", err);
+    if (!renderScale.empty()) {
+      o.renderScale = vx::ParseRenderScale(renderScale);
+      if (!o.renderScale)
+        vexa::cli::Fail("vexa", "--render-scale takes auto or a number from 0.25 to 1 (got '" + renderScale + "')");
+    }
     if (!review.empty()) {
       o.review = vx::ParseReviewAnswer(review);
       if (!o.review) vexa::cli::Fail("vexa", "--review takes granted, unavailable or fails (got '" + review + "')");

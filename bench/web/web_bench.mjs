@@ -1,5 +1,6 @@
 // Web build figures (a benchmark, not a test): the gzipped download of the whole site (and what
-// web/serve.mjs sends), and the time from navigation to the first frame drawn in headless
+// web/serve.mjs sends) without the CJK glyph files, then with each of them (a page fetches one
+// only for its language), and the time from navigation to the first frame drawn in headless
 // Chromium (median of cold loads, each in a fresh browser context, so nothing is cached).
 //   node bench/web/web_bench.mjs [--site DIR] [--runs N]
 import fs from 'node:fs';
@@ -8,6 +9,7 @@ import zlib from 'node:zlib';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
+import {GLYPHS} from '../../web/build-site.mjs';
 import {startServer} from '../../web/serve.mjs';
 import {launchOptions} from '../../web/tests/chromium.mjs';
 
@@ -15,7 +17,8 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 if (args.includes('--help') || args.includes('-h')) {
   console.log('usage: node bench/web/web_bench.mjs [--site DIR] [--runs N]\n' +
-              '  gzipped size of every file of the site (default build/web/site), and the median\n' +
+              '  gzipped size of every file of the site (default build/web/site), the download\n' +
+              '  without and with each CJK language\'s glyphs, and the median\n' +
               '  time from navigation to the first frame over N cold loads (default 5)');
   process.exit(0);
 }
@@ -33,20 +36,26 @@ const median = (xs) => {
 // Every file of the site, gzipped at level 9 (comparable with earlier figures), and what the
 // server sends a browser that takes brotli (the build's .br copy where it has one).
 let raw = 0, gz = 0, sent = 0;
+const glyphs = {};
 for (const name of fs.readdirSync(site).sort()) {
   if (/\.(gz|br)$/.test(name)) continue;
   const data = fs.readFileSync(path.join(site, name));
   const packed = zlib.gzipSync(data, {level: 9}).length;
   const br = path.join(site, `${name}.br`);
   const wire = fs.existsSync(br) ? fs.statSync(br).size : data.length;
-  raw += data.length;
-  gz += packed;
-  sent += wire;
+  if (GLYPHS.test(name)) glyphs[name] = packed;
+  else {
+    raw += data.length;
+    gz += packed;
+    sent += wire;
+  }
   console.log(`${name.padEnd(22)} ${(data.length / 1024).toFixed(1).padStart(8)} KiB  gzipped ${(packed / 1024).toFixed(1).padStart(7)} KiB` +
               `  sent ${(wire / 1024).toFixed(1).padStart(7)} KiB`);
 }
 console.log(`download: ${(raw / 1048576).toFixed(2)} MiB, gzipped ${(gz / 1048576).toFixed(2)} MiB (target <= 0.65 MiB), ` +
             `sent with brotli ${(sent / 1048576).toFixed(2)} MiB`);
+for (const [name, packed] of Object.entries(glyphs))
+  console.log(`  with ${name}: gzipped ${((gz + packed) / 1048576).toFixed(3)} MiB`);
 
 const server = await startServer({dir: site});
 const url = `http://127.0.0.1:${server.address().port}/`;

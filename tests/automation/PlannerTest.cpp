@@ -106,19 +106,22 @@ class CheckedSteering final : public Bot {
   std::unique_ptr<Bot> steer_ = MakeBot("steer");
 };
 
-TEST(Planner, PrunedSearchPicksWhatAFullScanPicksAllThroughARealLevel) {
-  // Level 9 has gates, bins, box walls and a trap.
-  GameOptions o;
-  o.seed = 2;
-  Session s(o);
-  s.game().levelManager->SetCurrentGameLevel(9);
-  s.game().ResetScene();
-  CheckedSteering bot;
-  Pilot pilot(s, bot);
-  const LevelReport r = pilot.PlayLevel();
-  ASSERT_TRUE(r.error.empty()) << r.error;
-  EXPECT_GT(bot.looks, 100);
-  EXPECT_GT(bot.pruned, bot.looks) << "the bounds rule candidates out";
+TEST(Planner, PrunedSearchPicksWhatAFullScanPicksAllThroughRealLevels) {
+  // Level 9 has gates, bins, box walls and a trap; level 22 many bins, walls and all three traps.
+  for (const int level : {9, 22}) {
+    SCOPED_TRACE(level);
+    GameOptions o;
+    o.seed = 2;
+    Session s(o);
+    s.game().levelManager->SetCurrentGameLevel(level);
+    s.game().ResetScene();
+    CheckedSteering bot;
+    Pilot pilot(s, bot);
+    const LevelReport r = pilot.PlayLevel();
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_GT(bot.looks, 100);
+    EXPECT_GT(bot.pruned, bot.looks) << "the bounds rule candidates out";
+  }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ test('an oversized download names the files that grew, biggest growth first', ()
   assert.match(lines[0], /^vexa\.wasm +622\.3 KiB {2}grew 40\.0 KiB from 582\.3 KiB$/);
   assert.match(lines[1], /^vexa\.data .* grew 2\.0 KiB from 12\.1 KiB$/);
   assert.match(lines[2], /^fonts\.data .* new$/);
-  assert.match(lines.at(-1), /^sw\.js .* shrank 0\.1 KiB from 1\.0 KiB$/);
+  assert.match(lines.at(-1), /^sw\.js .* shrank 100 bytes from 1\.0 KiB$/);
   assert.equal(overLimit(grown, 680000 + 50000), null, 'the limit is on the sum alone');
 });
 

@@ -268,7 +268,7 @@ vx::GameObject* BuildRunner(vx::Scene& s) {
   aura.burst.sizeMax = 0.16f;
   aura.repeatSeconds = 0.2f;
   // A glowing halo on the ground round the runner's feet.
-  divine.AddComponent<vx::MeshRenderer>(&HaloMesh(), &Mats().halo);
+  divine.AddComponent<vx::MeshRenderer>(nullptr, &Mats().halo).makeMesh = &HaloMesh;
   return &root;
 }
 
@@ -276,7 +276,7 @@ vx::GameObject* BuildShot(vx::Scene& s) {
   vx::GameObject& root = s.CreateObject("Bullet");
   root.tag = "Bullet";
   root.transform().SetLocalScale(vx::Vec3(10.f));
-  root.AddComponent<vx::MeshRenderer>(&ShotMesh(), &Mats().friendlyShot);
+  root.AddComponent<vx::MeshRenderer>(nullptr, &Mats().friendlyShot).makeMesh = &ShotMesh;
   auto& b = root.AddComponent<Bullet>();
   b.enemyBulletMat = &Mats().enemyShot;
   b.bonusBulletMat = &Mats().bonusShot;
@@ -300,7 +300,7 @@ vx::GameObject* BuildShooter(vx::Scene& s) {
 
   vx::GameObject& gun = Child(s, body, "Gun");
   gun.transform().SetLocalPosition({0.22f, 1.25f, 0.35f});
-  gun.AddComponent<vx::MeshRenderer>(&GunMesh(), &Mats().gun);
+  gun.AddComponent<vx::MeshRenderer>(nullptr, &Mats().gun).makeMesh = &GunMesh;
   enemy.gun = &gun;
   // Not under the gun: the muzzle stays put when the gun is lowered.
   vx::GameObject& hole = Child(s, body, "BulletHole");

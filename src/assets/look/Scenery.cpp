@@ -49,7 +49,7 @@ vx::GameObject& AddScenery(vx::Scene& scene) {
   vx::GameObject& ground = scene.CreateObject("WideGround", &root.transform());
   // Under the road tiles: their asphalt lies at 0 and their lawns at 0.01.
   ground.transform().SetLocalPosition({0.f, -0.05f, 0.f});
-  ground.AddComponent<vx::MeshRenderer>(&WideGround(), &Plain());
+  ground.AddComponent<vx::MeshRenderer>(nullptr, &Plain()).makeMesh = &WideGround;
   ground.AddComponent<FollowCamera>();
   // The building rows on the left begin at z = 18.25; these fill the street before them.
   vx::GameObject& street = scene.CreateObject("StartStreet", &root.transform());

@@ -97,7 +97,8 @@ void DressBox(vx::GameObject& box, const vx::Material& purple) { box.AddComponen
 
 void DressBin(vx::GameObject& bin) {
   vx::GameObject& cage = bin.scene().CreateObject("Cage", &bin.transform());
-  auto& r = cage.AddComponent<vx::MeshRenderer>(&BinCage(), &CageBars());
+  auto& r = cage.AddComponent<vx::MeshRenderer>(nullptr, &CageBars());
+  r.makeMesh = &BinCage;
   r.SetEnabled(false);
   bin.AddComponent<CageWhenOccupied>().cage = &r;
   FitPointsOf(bin);

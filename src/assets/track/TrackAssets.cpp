@@ -38,13 +38,9 @@ GameObject& Child(GameObject& parent, const char* name, const Vec3& localPos = V
   return c;
 }
 
-vx::MeshRenderer& Draw(GameObject& obj, const vx::Mesh& mesh, const vx::Material& mat, bool shadow = false) {
-  return obj.AddComponent<vx::MeshRenderer>(&mesh, &mat, shadow);
-}
-
-// A large mesh made on its first draw: the headless tools never make it.
-vx::MeshRenderer& DrawLater(GameObject& obj, const vx::Mesh& (*make)(), const vx::Material& mat) {
-  auto& r = obj.AddComponent<vx::MeshRenderer>(nullptr, &mat);
+// Each mesh is made on its first draw: the headless tools never make one.
+vx::MeshRenderer& Draw(GameObject& obj, const vx::Mesh& (*make)(), const vx::Material& mat, bool shadow = false) {
+  auto& r = obj.AddComponent<vx::MeshRenderer>(nullptr, &mat, shadow);
   r.makeMesh = make;
   return r;
 }
@@ -88,7 +84,7 @@ vx::Template RoadTileTemplate() {
   return [](vx::Scene& scene) {
     GameObject& root = scene.CreateObject("RoadTile");
     root.layer = kLayerRoad;
-    Draw(root, look::RoadTile(), look::Plain());
+    Draw(root, look::RoadTile, look::Plain());
     AddBoxShape(root, {-5.f, -0.5f, 5.f}, {10.f, 1.f, 10.f}, false);
     root.AddComponent<roadTile>();
     return &root;
@@ -101,7 +97,7 @@ vx::Template StartGroundTemplate() {
     GameObject& root = scene.CreateObject("StartRoad");
     GameObject& tile = Child(root, "StartGround");
     tile.layer = kLayerRoad;
-    Draw(tile, look::StartGround(), look::Plain());
+    Draw(tile, look::StartGround, look::Plain());
     AddBoxShape(tile, {0.f, -0.5f, -20.f}, {10.f, 1.f, 60.f}, false);
     tile.AddComponent<roadTile>();
     return &root;
@@ -111,7 +107,7 @@ vx::Template StartGroundTemplate() {
 vx::Template BuildingBlockTemplate() {
   return [](vx::Scene& scene) {
     GameObject& root = scene.CreateObject("BuildingRow");
-    DrawLater(root, &look::BuildingRow, look::Plain());
+    Draw(root, &look::BuildingRow, look::Plain());
     root.AddComponent<BuildingBlock>();
     return &root;
   };
@@ -121,7 +117,7 @@ vx::Template DynamicBoxTemplate() {
   return [](vx::Scene& scene) {
     GameObject& root = scene.CreateObject("DynamicBox");
     root.layer = BonusLevel() ? kLayerPushBox : kLayerBox;
-    Draw(root, look::Box(), look::Crate(), true);
+    Draw(root, look::Box, look::Crate(), true);
     AddBoxShape(root, Vec3(0.f), Vec3(1.f), false);
     AddDynamicBody(root, 1.f);
     auto& box = root.AddComponent<DynamicBox>();
@@ -137,7 +133,7 @@ vx::Template BinTemplate() {
     GameObject& root = scene.CreateObject("Bin");
     root.tag = "Bin";
     root.layer = kLayerTarget;
-    Draw(root, look::Bin(), look::BinNormal(), true);
+    Draw(root, look::Bin, look::BinNormal(), true);
     AddBoxShape(root, {0.f, 1.05f, 0.f}, {1.6f, 2.1f, 1.6f}, true);
     auto& bin = root.AddComponent<Bin>();
     bin.normalMat = &look::BinNormal();
@@ -159,13 +155,13 @@ vx::Template EnemyBlockTemplate() {
     // The origin stands 0.35 above the road; the barricade sits on the road in front of
     // the shooter, who stands 0.4 behind the origin.
     GameObject& body = root;
-    Draw(body, look::BlockBody(), look::Wood(), true);
+    Draw(body, look::BlockBody, look::Wood(), true);
     auto& block = root.AddComponent<EnemyBlock>();
     GameObject& vertical = Child(root, "WoodVertical", {-0.5f, 0.15f, -0.2f});
-    Draw(vertical, look::WoodVertical(), look::WoodDark());
+    Draw(vertical, look::WoodVertical, look::WoodDark());
     GameObject& horizontal = Child(root, "WoodHorizontal", {0.f, 0.3f, -0.21f});
     horizontal.transform().SetLocalEulerAngles({0.f, 0.f, 8.f});
-    Draw(horizontal, look::WoodHorizontal(), look::WoodLight());
+    Draw(horizontal, look::WoodHorizontal, look::WoodLight());
     AddBoxShape(root, {0.f, 0.55f, 0.15f}, {1.8f, 1.8f, 1.1f}, true);
     block.normalMat1 = &look::Wood();
     block.normalMat2 = &look::WoodDark();
@@ -186,11 +182,11 @@ vx::Template CounterTemplate() {
     auto& counter = root.AddComponent<Counter>();
     counter.blueMat = &look::GateBlue();
     counter.redMat = &look::GateRed();
-    for (float x : {-4.9f, 0.f, 4.9f}) Draw(Child(root, "Post", {x, 0.f, 0.f}), look::GatePost(), look::Metal());
+    for (float x : {-4.9f, 0.f, 4.9f}) Draw(Child(root, "Post", {x, 0.f, 0.f}), look::GatePost, look::Metal());
     for (const char* name : {"PlaneLeft", "PlaneRight"}) {
       const float x = name[5] == 'L' ? -2.45f : 2.45f;
       GameObject& plane = Child(root, name, {x, 0.f, 0.f});
-      Draw(plane, look::GatePlane(), look::GateBlue());
+      Draw(plane, look::GatePlane, look::GateBlue());
       AddBoxShape(plane, {0.f, 1.5f, 0.f}, {4.5f, 3.f, 0.6f}, true);
       auto& label = AddLabel(plane, "PointText", {0.f, 1.6f, -0.1f}, 1.6f);
       label.color = Vec4(1.f);
@@ -211,29 +207,29 @@ vx::Template TrapTemplate(int kind) {
       obj.layer = kLayerTrap;
     };
     if (kind == 0) {
-      Draw(Child(root, "Rail"), look::SliderRail(), look::Metal());
+      Draw(Child(root, "Rail"), look::SliderRail, look::Metal());
       GameObject& ball = Child(root, "Sphere", {0.f, 0.8f, 0.f});
       moving(ball);
-      Draw(ball, look::SliderBall(), look::TrapRed(), true);
+      Draw(ball, look::SliderBall, look::TrapRed(), true);
       AddSphereShape(ball, Vec3(0.f), 0.75f, false);
       AddKinematicBody(ball);
     } else if (kind == 1) {
-      Draw(Child(root, "Frame"), look::PendulumFrame(), look::Metal());
+      Draw(Child(root, "Frame"), look::PendulumFrame, look::Metal());
       // Turned half round so that a positive turn about z swings the head toward -x.
       GameObject& pivot = Child(root, "Sphere", {0.f, 7.6f, 0.f});
       pivot.transform().SetLocalEulerAngles({0.f, 180.f, 0.f});
-      Draw(pivot, look::PendulumPivot(), look::Metal());
-      Draw(Child(pivot, "Arm"), look::PendulumArm(), look::Metal());
+      Draw(pivot, look::PendulumPivot, look::Metal());
+      Draw(Child(pivot, "Arm"), look::PendulumArm, look::Metal());
       GameObject& head = Child(pivot, "HeadCube", {0.f, -6.4f, 0.f});
       moving(head);
-      Draw(head, look::PendulumHead(), look::TrapRed(), true);
+      Draw(head, look::PendulumHead, look::TrapRed(), true);
       AddBoxShape(head, Vec3(0.f), Vec3(1.6f), false);
       AddKinematicBody(head);
     } else {
       GameObject& hub = Child(root, "Sphere", {0.f, 0.6f, 0.f});
       moving(hub);
-      Draw(hub, look::SpinnerHub(), look::Metal());
-      Draw(Child(hub, "Bar"), look::SpinnerBar(), look::TrapRed(), true);
+      Draw(hub, look::SpinnerHub, look::Metal());
+      Draw(Child(hub, "Bar"), look::SpinnerBar, look::TrapRed(), true);
       AddBoxShape(hub, Vec3(0.f), {8.f, 0.5f, 0.5f}, false);
       AddKinematicBody(hub);
     }
@@ -251,7 +247,7 @@ vx::Template FinishAssetTemplate() {
     AddBoxShape(root, {0.f, 4.1f, -0.59f}, {1.f, 3.f, 12.f}, true);
     GameObject& arch = Child(root, "Arch", {0.f, 2.6f, -0.59f});
     arch.transform().SetLocalEulerAngles({0.f, -90.f, 0.f});
-    Draw(arch, look::FinishArch(), look::Plain());
+    Draw(arch, look::FinishArch, look::Plain());
     look::DressFinishArch(arch);
     return &root;
   };

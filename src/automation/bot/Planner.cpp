@@ -30,6 +30,30 @@ constexpr float kGateLast = 5.f;    // closer than this a gate's choice is final
 constexpr float kSafety = 0.2f;     // seconds an obstacle should be gone before a runner gets there
 constexpr float kNever = std::numeric_limits<float>::infinity();
 
+// Moves p up to the last place in `at` (ascending) at or below ox, as ox grows from call to call.
+inline void Below(const std::vector<float>& at, std::size_t& p, float ox) {
+  while (p + 1 < at.size() && at[p + 1] <= ox) ++p;
+}
+
+// Whether a place in `at` is within w of ox: the nearest is one of the two around p (from Below).
+inline bool NearAny(const std::vector<float>& at, std::size_t p, float ox, float w) {
+  return std::fabs(ox - at[p]) < w || (p + 1 < at.size() && std::fabs(ox - at[p + 1]) < w);
+}
+
+// All the places within w of ox, a run around p (from Below); empty when none is.
+inline std::pair<std::size_t, std::size_t> RunNear(const std::vector<float>& at, std::size_t p, float ox, float w) {
+  auto in = [&](std::size_t q) { return std::fabs(ox - at[q]) < w; };
+  std::size_t lo = p;
+  if (!in(lo)) {
+    if (lo + 1 >= at.size() || !in(lo + 1)) return {0, 0};
+    ++lo;
+  }
+  std::size_t hi = lo + 1;
+  while (lo > 0 && in(lo - 1)) --lo;
+  while (hi < at.size() && in(hi)) ++hi;
+  return {lo, hi};
+}
+
 // Near things matter more: the bot plans again every time it looks.
 float Nearness(float dz) { return dz < 12.f ? 1.f : std::max(0.35f, 1.f - (dz - 12.f) / 30.f); }
 
@@ -67,12 +91,16 @@ Plan::Plan(const BotView& view) : v(view) {
   const float horizon = obstacles.empty() ? 0.f : (obstacles.back().zBack - v.centre.z + 2.f) / speed;
   for (std::size_t i = 0; i < runners.size(); ++i)
     for (float t = runners[i].fireTimer; t < horizon; t += interval)
-      shots.push_back({t, i, v.centre.z + runners[i].offset.y + speed * t + kMuzzleZ});
+      shots.push_back({t, static_cast<std::uint32_t>(i), v.centre.z + runners[i].offset.y + speed * t + kMuzzleZ});
   std::sort(shots.begin(), shots.end(), [](const Shot& a, const Shot& b) { return a.t < b.t; });
   for (const auto& h : v.hazards) tracks.push_back(Predict(h));
   for (std::size_t i = 0; i < runners.size(); ++i) byX_.push_back(i);
   std::stable_sort(byX_.begin(), byX_.end(),
                    [&](std::size_t a, std::size_t b) { return runners[a].offset.x < runners[b].offset.x; });
+  rankX_.resize(runners.size());
+  firstShot_.assign(runners.size(), kNever);
+  for (std::size_t at = 0; at < byX_.size(); ++at) rankX_[byX_[at]] = at;
+  for (auto it = shots.rbegin(); it != shots.rend(); ++it) firstShot_[rankX_[it->runner]] = it->t;
   for (std::size_t k = 0; k < obstacles.size(); ++k) obstaclesByX_.push_back(k);
   std::stable_sort(obstaclesByX_.begin(), obstaclesByX_.end(),
                    [&](std::size_t a, std::size_t b) { return obstacles[a].x < obstacles[b].x; });
@@ -83,6 +111,17 @@ Plan::Plan(const BotView& view) : v(view) {
       contact_.push_back(std::max((o.zFront - kBody - rz) / speed, 0.f));
       ahead_.push_back(!(o.zBack + kBody < rz));
     }
+  }
+  // An obstacle goes no sooner than the hits-th shot of the whole crowd; one that cannot be gone
+  // by the time the nearest runner could meet it is one a bound may count a death against.
+  for (std::size_t k = 0; k < obstacles.size(); ++k) {
+    const Obstacle& o = obstacles[k];
+    const std::size_t need = static_cast<std::size_t>(o.hits);
+    soonest_.push_back(need <= shots.size() ? shots[need - 1].t : kNever);
+    const float soonest = o.box ? soonest_.back() + v.boxRemoveSeconds : soonest_.back();
+    float meet = kNever;
+    for (std::size_t i = 0; i < runners.size(); ++i) meet = std::min(meet, contact_[i * obstacles.size() + k]);
+    mayKill_.push_back(soonest + kSafety > meet);
   }
   for (const Obstacle& o : obstacles) {
     laneHalf_.push_back(o.halfWidth + kBody + kMargin);
@@ -349,13 +388,16 @@ float Plan::Passing(float x, float score) const {
   return score;
 }
 
-// Score's own steps, each term taken only where Score is sure to take as much: nothing is
-// broken that no line of fire crosses, and a runner whose lane holds such an obstacle dies at
-// it or nearer. Floating-point sums and products are monotone, so Score(x) <= Bound(x) exactly.
+// Score's own steps, each term taken only where Score is sure to take as much. An obstacle
+// breaks no sooner than the last of the shots it takes could leave, counting every shot of the
+// runners whose line of fire crosses it; a runner whose lane holds an obstacle that cannot be
+// gone in time dies there or nearer. Floating-point sums and products are monotone, so
+// Score(x) <= Bound(x) exactly.
 float Plan::Bound(float x) const {
   float score = -0.4f * std::fabs(x - v.centre.x);
-  // An obstacle is in some runner's line of fire (or lane) when it is in the nearest one: one
-  // sweep over both from left to right.
+  const std::size_t n = obstacles.size(), r = runners.size();
+  // Lines and lanes from left to right: the runners whose line (or lane) holds an obstacle are
+  // a run of neighbours around the nearest one.
   auto& lines = lineAt_;
   auto& lanes = laneAt_;
   lines.clear();
@@ -364,34 +406,50 @@ float Plan::Bound(float x) const {
     lanes.push_back(x + runners[i].offset.x);
     lines.push_back(x + runners[i].offset.x + kMuzzleX);
   }
-  auto nearest = [](const std::vector<float>& at, std::size_t& p, float ox, float w) {
-    while (p + 1 < at.size() && at[p + 1] <= ox) ++p;
-    return std::fabs(ox - at[p]) < w || (p + 1 < at.size() && std::fabs(ox - at[p + 1]) < w);
-  };
-  reach_.assign(obstacles.size(), 0);
-  nearLane_.assign(obstacles.size(), 0);
+  earliest_.assign(n, kNever);
+  reach_.assign(n, 0);
+  laneRun_.resize(n);
   std::size_t p = 0, q = 0;
   for (std::size_t k : obstaclesByX_) {
     const Obstacle& o = obstacles[k];
-    reach_[k] = nearest(lines, p, o.x, o.halfWidth + kShotHalf);
-    nearLane_[k] = nearest(lanes, q, o.x, laneHalf_[k]);
+    Below(lines, p, o.x);
+    Below(lanes, q, o.x);
+    reach_[k] = NearAny(lines, p, o.x, o.halfWidth + kShotHalf);
+    // Only what no line reaches, or what stands near enough to be in time, can be sure to kill.
+    laneRun_[k] = {0, 0};
+    if (v.bonus || (reach_[k] && !mayKill_[k])) continue;
+    laneRun_[k] = RunNear(lanes, q, o.x, laneHalf_[k]);
+    if (!reach_[k]) continue;  // stands for good
+    // The obstacle's last shot leaves no sooner than the hits-th of the shots of the runners
+    // whose line holds it.
+    const auto [a, b] = RunNear(lines, p, o.x, o.halfWidth + kShotHalf);
+    // Both the first of those runners' shots and the hits-th of the crowd's come no later.
+    float last = kNever;
+    for (std::size_t at = a; at < b; ++at) last = std::min(last, firstShot_[at]);
+    last = std::max(last, soonest_[k]);
+    if (last == kNever) {
+      reach_[k] = 0;  // too few shots to break it
+      continue;
+    }
+    earliest_[k] = o.box ? last + v.boxRemoveSeconds : last;
   }
   if (!v.bonus) {
-    // Unbroken for sure and in somebody's way.
-    auto& fatal = unreached_;
-    fatal.clear();
-    for (std::size_t k = 0; k < obstacles.size(); ++k)
-      if (!reach_[k] && nearLane_[k]) fatal.push_back(k);
-    for (std::size_t i = 0; i < runners.size() && !fatal.empty(); ++i) {
-      const float rx = x + runners[i].offset.x;
-      for (std::size_t k : fatal) {
-        if (std::fabs(obstacles[k].x - rx) >= laneHalf_[k] || !ahead_[i * obstacles.size() + k]) continue;
-        score -= loss_[k];
-        break;
+    auto& lost = lostTo_;
+    lost.assign(r, -1);
+    std::size_t left = r;
+    for (std::size_t k = 0; k < n && left > 0; ++k) {
+      const auto [a, b] = laneRun_[k];
+      for (std::size_t at = a; at < b; ++at) {
+        const std::size_t i = byX_[at];
+        if (lost[i] >= 0 || !ahead_[i * n + k] || !(earliest_[k] + kSafety > contact_[i * n + k])) continue;
+        lost[i] = static_cast<int>(k);
+        --left;
       }
     }
+    for (std::size_t i = 0; i < r; ++i)
+      if (lost[i] >= 0) score -= loss_[static_cast<std::size_t>(lost[i])];
   }
-  for (std::size_t k = 0; k < obstacles.size(); ++k)
+  for (std::size_t k = 0; k < n; ++k)
     if (reach_[k]) score += pay_[k];
   return Passing(x, score);
 }

@@ -2,6 +2,7 @@
 // The steering bot's judgement: how good it looks to hold the crowd centre at a given x over the
 // next stretch of road. A plan is built from one look and then scores a few dozen candidates.
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -37,7 +38,7 @@ class Plan {
   };
   struct Shot {
     float t;
-    std::size_t runner;
+    std::uint32_t runner;
     float muzzle;  // where along the road it leaves, the same wherever the crowd steers
   };
   struct Track {
@@ -69,6 +70,10 @@ class Plan {
   std::vector<Shot> shots;
   std::vector<Track> tracks;
   std::vector<std::size_t> byX_;           // runners from left to right
+  std::vector<std::size_t> rankX_;         // and each runner's place in that order
+  std::vector<float> firstShot_;           // by that place: when the runner first fires
+  std::vector<char> mayKill_;              // per obstacle: could stand in time for someone
+  std::vector<float> soonest_;             // per obstacle: when the crowd's hits-th shot leaves
   std::vector<std::size_t> obstaclesByX_;  // obstacles from left to right
   std::vector<float> contact_;  // per runner and obstacle: game seconds until they meet, at least 0
   std::vector<char> ahead_;     // per runner and obstacle: not passed yet
@@ -85,10 +90,11 @@ class Plan {
   mutable std::vector<char> done_;
   mutable float linesX_ = 0.f;
   mutable bool linesValid_ = false;
-  mutable std::vector<char> reach_;
   mutable std::vector<float> lineAt_, laneAt_;
-  mutable std::vector<char> nearLane_;
-  mutable std::vector<std::size_t> unreached_;
+  mutable std::vector<float> earliest_;  // per obstacle: no sooner gone than this
+  mutable std::vector<char> reach_;
+  mutable std::vector<std::pair<std::size_t, std::size_t>> laneRun_;
+  mutable std::vector<int> lostTo_;
   struct Candidate {
     float x, bound, score;
     bool scored;

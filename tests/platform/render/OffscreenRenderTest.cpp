@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "platform/backends/offscreen/OffscreenContext.h"
 #include "platform/render/scene/CharacterRig.h"
@@ -137,6 +138,34 @@ TEST_F(OffscreenRender, ManyInstancesOfOneMeshAndMaterialAreOneDraw) {
   EXPECT_EQ(s.instances, 510u);
   EXPECT_EQ(s.drawCalls, 3);  // sky + two batches
   EXPECT_EQ(s.triangles, 510u * 12u + 1u);
+}
+
+TEST_F(OffscreenRender, ExactTwinsOfOpaqueInstancesAreDrawnOnce) {
+  const glm::mat4 at = glm::scale(glm::translate(glm::mat4(1.f), {0, 1, 12}), glm::vec3(2.f));
+  const glm::mat4 beside = glm::translate(at, {1.5f, 0.f, 0.f});
+  const Material glass{{0.2f, 0.9f, 0.3f, 0.5f}};
+  RenderList once = Base();
+  once.Add(cube_, red_, at);
+  once.Add(cube_, red_, beside, {0.5f, 1.f, 1.f, 1.f});
+  once.Add(cube_, glass, glm::translate(at, {-1.5f, 0.f, 0.f}));
+  Draw(once);
+  const std::vector<uint8_t> single = pixels_;
+  RenderList twice = Base();
+  for (int i = 0; i < 3; ++i) twice.Add(cube_, red_, at);
+  twice.Add(cube_, red_, beside, {0.5f, 1.f, 1.f, 1.f});  // another tint: not a twin of the first
+  for (int i = 0; i < 2; ++i) twice.Add(cube_, glass, glm::translate(at, {-1.5f, 0.f, 0.f}));
+  Draw(twice);
+  // The blended twins both count: each mixes in once more.
+  EXPECT_EQ(ctx_->Stats().instances, 4u);
+  const Rgb opaque = AtProjected(twice, {0, 1, 12});
+  EXPECT_TRUE(Reddish(opaque));
+  int differing = 0;
+  for (size_t i = 0; i < single.size(); ++i) differing += single[i] != pixels_[i];
+  EXPECT_GT(differing, 0) << "the doubled glass is greener";
+  twice.instances.pop_back();  // without the glass twin the picture is the single one again
+  Draw(twice);
+  EXPECT_EQ(ctx_->Stats().instances, 3u);
+  EXPECT_TRUE(pixels_ == single);
 }
 
 TEST_F(OffscreenRender, InstancesOutsideTheViewAreNotDrawn) {
@@ -505,6 +534,46 @@ TEST_F(OffscreenRender, AModelViewDrawsItsStageInsideItsRectOverTheUiBeforeIt) {
   EXPECT_GT(over.g, 150) << "UI after the model lies on top of it";
   const Rgb outside = AtCanvas(540.f, 400.f, kW, kH);
   EXPECT_FALSE(Reddish(outside)) << "nothing of the stage outside its rect";
+}
+
+// A fallback face's glyphs sit on a page of their own: screen text and 3D labels sample that page.
+// The main face holds one letter, so the first page has no ink where the fallback's glyphs lie.
+TEST(OffscreenRenderOptions, FallbackGlyphsAreDrawnFromTheirOwnPage) {
+  std::optional<FontFace> cjk = FindFontFace("Noto Sans CJK JP:bold");
+  ASSERT_TRUE(cjk) << "no Noto Sans CJK (fonts-noto-cjk)";
+  const std::vector<uint32_t> ideographs = {0x65E5, 0x672C, 0x8A9E, 0x6587, 0x5B57, 0x7D75, 0x5927, 0x5C71};
+  cjk->codepoints = ideographs;
+  RendererOptions o;
+  o.fonts = {FontFace{{}, 0, {'A'}, false}, *cjk};
+  std::string why;
+  auto ctx = OffscreenContext::Create(216, 384, o, &why);
+  if (!ctx) GTEST_SKIP() << "EGL surfaceless GL 3.3 unavailable: " << why;
+  ASSERT_EQ(ctx->GetRenderer().TextFont().PageCount(), 2);
+  const std::string text = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x96\x87\xE5\xAD\x97\xE7\xB5\xB5\xE5\xA4\xA7\xE5\xB1\xB1";
+  auto draw = [&](const RenderList& l) {
+    ctx->Render(l);
+    std::vector<uint8_t> px;
+    EXPECT_TRUE(ctx->ReadPixels(px));
+    return px;
+  };
+  auto changed = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 4)
+      n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 120;
+    return n;
+  };
+  RenderList blank;
+  blank.Panel({0, 0, 1080, 1920}, {1, 1, 1, 1});
+  RenderList screen = blank;
+  screen.Text({40, 800, 1000, 300}, text, 110.f, {0, 0, 0, 1});
+  EXPECT_GT(changed(draw(blank), draw(screen)), 600) << "screen text";
+  RenderList world;
+  world.lighting.fogStart = 1000.f;
+  world.lighting.fogEnd = 2000.f;
+  const std::vector<uint8_t> without = draw(world);
+  world.labels.push_back({text, {0, 2, 10}, 1.5f, {0, 0, 0, 1}});
+  world.labels.back().depthTest = false;
+  EXPECT_GT(changed(without, draw(world)), 300) << "3D label";
 }
 
 }  // namespace

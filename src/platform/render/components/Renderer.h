@@ -25,7 +25,7 @@ class MeshRenderer : public Renderer {
     castsShadow = shadow;
   }
   const Mesh* mesh = nullptr;
-  // Instead of `mesh`: a large mesh made the first time it is drawn, so headless runs never make it.
+  // Instead of `mesh`: a mesh made the first time it is drawn, so headless runs never make it.
   const Mesh& (*makeMesh)() = nullptr;
 
   // What to draw: `mesh`, else the one `makeMesh` makes.

@@ -61,6 +61,7 @@ void GlRenderer::Impl::Prepare(const RenderList& list, const View& v) {
     if (a.sortDepth != b.sortDepth) return a.sortDepth < b.sortDepth;
     return a.index < b.index;
   });
+  DropRepeats(list);
   batches.clear();
   for (size_t k = 0; k < items.size();) {
     size_t end = k + 1;
@@ -85,6 +86,29 @@ void GlRenderer::Impl::Prepare(const RenderList& list, const View& v) {
                        in.tint};
   }
   StreamBuffer(GL_ARRAY_BUFFER, instanceVbo, instanceCap, instanceData.data(), instanceData.size() * sizeof(InstanceData));
+}
+
+// An opaque instance exactly like another (mesh, material, transform, tint) draws the very same
+// pixels at the very same depth again, which a software rasteriser pays for in full (scenes that
+// lay pieces end to end with overlaps make such twins). They sort next to each other: same key,
+// same depth.
+void GlRenderer::Impl::DropRepeats(const RenderList& list) {
+  auto same = [&](const Item& a, const Item& b) {
+    if (a.key != b.key || a.sortDepth != b.sortDepth || (a.key >> 63) != 0) return false;
+    const MeshInstance &x = list.instances[a.index], &y = list.instances[b.index];
+    return x.world == y.world && x.tint == y.tint;
+  };
+  size_t kept = 0;
+  for (size_t k = 0; k < items.size(); ++k) {
+    bool repeat = false;
+    for (size_t j = kept; j-- > 0 && items[j].key == items[k].key && items[j].sortDepth == items[k].sortDepth;)
+      if (same(items[j], items[k])) {
+        repeat = true;
+        break;
+      }
+    if (!repeat) items[kept++] = items[k];
+  }
+  items.resize(kept);
 }
 
 void GlRenderer::Impl::DrawBatches(const RenderList& list, size_t from, size_t to, FrameStats& stats) {

@@ -81,17 +81,17 @@ void GlRenderer::Impl::DrawShadows(const View& v, const Lighting& L, FrameStats&
   stats.triangles += 2 * shadowData.size();
 }
 
-void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, FrameStats& stats) {
+void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, bool depthTested, FrameStats& stats) {
   if (list.labels.empty()) return;
   const Lighting& L = list.lighting;
-  // Depth-tested labels first, then the ones drawn over everything; within each, one run per page.
+  // One run per page of the atlas.
   const size_t pages = atlas.size();
-  labelRuns.resize(2 * pages);
+  labelRuns.resize(pages);
   for (auto& run : labelRuns) run.clear();
   const glm::vec3 camRight(v.view[0][0], v.view[1][0], v.view[2][0]);
   const glm::vec3 camUp(v.view[0][1], v.view[1][1], v.view[2][1]);
   for (const TextLabel3D& label : list.labels) {
-    const size_t pass = label.depthTest ? 0 : pages;
+    if (label.depthTest != depthTested) continue;
     const TextLayout layout = font.Layout(label.text, label.size, label.color, label.align);
     // Centre on the visible letters: cap height down to the last baseline.
     const float lastBaseline = layout.min.y - font.Descent(label.size);
@@ -107,14 +107,14 @@ void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, FrameSt
       const glm::vec2 w = font.WhiteUv();
       const TextVertex a{at(lo.x, lo.y), w, label.plate}, b{at(hi.x, lo.y), w, label.plate},
           c{at(hi.x, hi.y), w, label.plate}, d{at(lo.x, hi.y), w, label.plate};
-      labelRuns[pass].insert(labelRuns[pass].end(), {a, b, c, a, c, d});
+      labelRuns[0].insert(labelRuns[0].end(), {a, b, c, a, c, d});
     }
     for (const GlyphQuad& q : layout.quads) {
       const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color};
       const TextVertex v10{at(q.p1.x, q.p0.y), {q.uv1.x, q.uv0.y}, q.color};
       const TextVertex v11{at(q.p1.x, q.p1.y), q.uv1, q.color};
       const TextVertex v01{at(q.p0.x, q.p1.y), {q.uv0.x, q.uv1.y}, q.color};
-      std::vector<TextVertex>& run = labelRuns[pass + static_cast<size_t>(q.page)];
+      std::vector<TextVertex>& run = labelRuns[static_cast<size_t>(q.page)];
       run.insert(run.end(), {v00, v10, v11, v00, v11, v01});
     }
   }
@@ -124,6 +124,8 @@ void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, FrameSt
   gl::Enable(GL_BLEND);
   gl::DepthMask(GL_FALSE);
   gl::Disable(GL_CULL_FACE);
+  if (depthTested) gl::Enable(GL_DEPTH_TEST);
+  else gl::Disable(GL_DEPTH_TEST);
   gl::UseProgram(text.id);
   Uniform(text.Loc("uViewProj"), v.viewProj);
   Uniform(text.Loc("uCamPos"), v.camPos);
@@ -137,9 +139,7 @@ void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, FrameSt
   for (size_t r = 0; r < labelRuns.size(); ++r) {
     const size_t count = labelRuns[r].size();
     if (count == 0) continue;
-    if (r < pages) gl::Enable(GL_DEPTH_TEST);
-    else gl::Disable(GL_DEPTH_TEST);
-    gl::BindTexture(GL_TEXTURE_2D, atlas[r % pages]);
+    gl::BindTexture(GL_TEXTURE_2D, atlas[r]);
     gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
     stats.drawCalls++;
     first += count;

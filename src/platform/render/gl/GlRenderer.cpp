@@ -2,6 +2,8 @@
 
 #include "platform/render/gl/Shaders.h"
 
+#include <cstdlib>
+
 namespace vx {
 
 using namespace glr;
@@ -214,6 +216,25 @@ void GlRenderer::ForgetImage(const PixelImage* image) {
   impl_->images.erase(it);
 }
 
+float RenderScaleFor(int width, int height) {
+  constexpr double kFullScalePixels = 1.25e6;
+  const double pixels = static_cast<double>(std::max(width, 0)) * static_cast<double>(std::max(height, 0));
+  if (pixels <= kFullScalePixels) return 1.f;
+  const double fit = std::sqrt(kFullScalePixels / pixels);
+  return static_cast<float>(std::max(0.5, std::floor(fit * 20.0) / 20.0));
+}
+
+std::optional<float> ParseRenderScale(const std::string& text) {
+  if (text == "auto") return kAutoRenderScale;
+  // Plain decimals only: strtof alone would take leading spaces, hex and exponents.
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const float scale = std::strtof(begin, &end);
+  if (end != begin + text.size() || !(scale >= kMinRenderScale && scale <= 1.f)) return std::nullopt;
+  return scale;
+}
+
 void GlRenderer::Render(const RenderList& list, int width, int height) {
   stats_ = {};
   if (!impl_ || width <= 0 || height <= 0) return;
@@ -224,20 +245,34 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
   width_ = width;
   height_ = height;
   d.EnsureTargets(width, height, options_.msaaSamples);
-  gl::BindFramebuffer(GL_FRAMEBUFFER, d.samples > 0 ? d.msFbo : d.fbo);
-  gl::Viewport(0, 0, width, height);
+  float scale = options_.renderScale == kAutoRenderScale ? RenderScaleFor(width, height) : options_.renderScale;
+  if (!(scale > 0.f)) scale = 1.f;  // a negative or NaN setting draws at full resolution
+  scale = std::clamp(scale, kMinRenderScale, 1.f);
+  const int sceneW = std::max(1, static_cast<int>(std::lround(width * scale)));
+  const int sceneH = std::max(1, static_cast<int>(std::lround(height * scale)));
+  const bool scaled = sceneW < width || sceneH < height;
+  const GLuint target = d.samples > 0 ? d.msFbo : d.fbo;
+  if (scaled) d.EnsureSceneTarget(sceneW, sceneH);
+  else d.DestroySceneTarget();
+  stats_.sceneWidth = scaled ? sceneW : width;
+  stats_.sceneHeight = scaled ? sceneH : height;
+
+  gl::BindFramebuffer(GL_FRAMEBUFFER, scaled ? d.sceneFbo : target);
+  gl::Viewport(0, 0, stats_.sceneWidth, stats_.sceneHeight);
   gl::Disable(GL_SCISSOR_TEST);
   gl::DepthMask(GL_TRUE);
   const Lighting& L = list.lighting;
   gl::ClearColor(L.skyHorizon.x, L.skyHorizon.y, L.skyHorizon.z, 1.f);
   gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+  // The projection keeps the framebuffer's shape, so the scaled pass lines up with what is
+  // drawn over it at full resolution.
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   Impl::View v;
   v.view = list.camera.View();
   v.proj = list.camera.Projection(aspect);
   v.viewProj = v.proj * v.view;
-  v.height = height;
+  v.height = stats_.sceneHeight;
   const glm::mat4 camToWorld = glm::inverse(v.view);
   v.camPos = glm::vec3(camToWorld[3]);
   v.forward = glm::normalize(glm::vec3(camToWorld[2]));  // left-handed view: the camera looks along +z
@@ -259,7 +294,7 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   d.DrawBatches(list, 0, firstBlended, stats_);
 
-  d.DrawSky(v, L, width, height, stats_);
+  d.DrawSky(v, L, stats_.sceneWidth, stats_.sceneHeight, stats_);
   d.DrawShadows(v, L, stats_);
 
   if (firstBlended < d.batches.size()) {
@@ -267,8 +302,17 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
     gl::DepthMask(GL_FALSE);
     d.DrawBatches(list, firstBlended, d.batches.size(), stats_);
   }
+  d.DrawLabels(list, v, true, stats_);
 
-  d.DrawLabels(list, v, stats_);
+  if (scaled) {
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, d.sceneFbo);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, d.fbo);
+    gl::BlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, d.fbo);
+    gl::Viewport(0, 0, width, height);
+  }
+  // Labels on top need no depth, so they stay sharp at full resolution.
+  d.DrawLabels(list, v, false, stats_);
   size_t uiDrawn = 0;
   for (const UiOverlay& ov : list.overlays) {
     const size_t upTo = std::min(ov.beforeUi, list.ui.size());
@@ -281,7 +325,7 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
   gl::DepthMask(GL_TRUE);
   gl::Disable(GL_BLEND);
   gl::BindVertexArray(0);
-  if (d.samples > 0) {
+  if (!scaled && d.samples > 0) {
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, d.msFbo);
     gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, d.fbo);
     gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

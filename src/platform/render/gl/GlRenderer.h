@@ -4,6 +4,7 @@
 // All calls need the backend's GL context current on this thread.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,20 @@ struct RendererOptions {
   // rasteriser draws one part of the frame while the next is set up. -1 turns it on for
   // software rasterisers only; 0 never.
   int flushTriangles = -1;
+  // The 3D pass's resolution against the framebuffer's, scaled up before the UI is drawn at full
+  // resolution on top. 1 draws everything at full resolution; kAutoRenderScale chooses by the
+  // framebuffer's pixel count (RenderScaleFor).
+  float renderScale = 1.f;
 };
+
+inline constexpr float kAutoRenderScale = 0.f;
+// The scale kAutoRenderScale picks: 1 up to about 1.25 million pixels, above that what keeps the
+// 3D pass near that count, in steps of 0.05 and never under 0.5. Fill rate is what a software
+// rasteriser or a phone's GPU runs out of first on a big screen.
+float RenderScaleFor(int width, int height);
+inline constexpr float kMinRenderScale = 0.25f;
+// A setting's text: "auto" (kAutoRenderScale) or a number from kMinRenderScale to 1; none otherwise.
+std::optional<float> ParseRenderScale(const std::string& text);
 
 // What the last frame submitted, after culling and stand-ins.
 struct FrameStats {
@@ -31,6 +45,7 @@ struct FrameStats {
   size_t triangles = 0;
   size_t instances = 0;
   int batches = 0;  // mesh + material groups
+  int sceneWidth = 0, sceneHeight = 0;  // the 3D pass's size in pixels
 };
 
 class GlRenderer {
@@ -47,6 +62,8 @@ class GlRenderer {
   void Render(const RenderList& list, int width, int height);
   // Copies the last frame to the default framebuffer (the window), scaled to fit.
   void Present(int windowWidth, int windowHeight);
+  // Takes effect from the next Render; see RendererOptions::renderScale.
+  void SetRenderScale(float scale) { options_.renderScale = scale; }
 
   // The last frame's pixels, RGBA8, top row first, read from our own framebuffer.
   bool ReadPixels(std::vector<uint8_t>& rgba) const;

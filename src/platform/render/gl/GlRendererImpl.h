@@ -167,6 +167,10 @@ struct GlRenderer::Impl {
   GLuint fbo = 0, colorRb = 0, depthRb = 0;
   GLuint msFbo = 0, msColorRb = 0, msDepthRb = 0;
   int fbW = 0, fbH = 0, samples = 0;
+  // The 3D pass at a render scale under 1, scaled up into `fbo` (single-sampled: at a reduced
+  // resolution multisampling is not worth its cost).
+  GLuint sceneFbo = 0, sceneColorRb = 0, sceneDepthRb = 0;
+  int sceneW = 0, sceneH = 0;
 
   // Scratch reused across frames.
   struct Item {
@@ -183,7 +187,7 @@ struct GlRenderer::Impl {
   std::vector<glr::InstanceData> instanceData;
   std::vector<glr::ShadowData> shadowData;
   std::vector<glr::TextVertex> textVerts;
-  std::vector<std::vector<glr::TextVertex>> labelRuns;  // per depth pass and atlas page
+  std::vector<std::vector<glr::TextVertex>> labelRuns;  // per atlas page
   std::vector<glr::UiVertex> uiVerts;
   // Software rasterisers bin the whole frame before any thread draws a pixel; handing over the
   // work every so many triangles lets them rasterise one part while the next is transformed.
@@ -210,7 +214,9 @@ struct GlRenderer::Impl {
 
   static void DeleteMesh(glr::GpuMesh& g);
   void DestroyTargets();
+  void DestroySceneTarget();
   void EnsureTargets(int w, int h, int wantSamples);
+  void EnsureSceneTarget(int w, int h);
   glr::GpuMesh& Upload(const Mesh& m);
   void Fill(glr::GpuMesh& g, const Mesh& m);
   GLuint ImageTexture(const PixelImage& img);
@@ -230,6 +236,7 @@ struct GlRenderer::Impl {
   // Culls, sorts and uploads the instances; fills `batches` in draw order and `shadowData` with
   // the shadows of visible casters and of the list's own blobs.
   void Prepare(const RenderList& list, const View& v);
+  void DropRepeats(const RenderList& list);
   void SetFrameUniforms(const glr::MeshProgram& p, const View& v, const Lighting& L);
 
   // Draws batches [from, to) of `batches`; all opaque or all blended.
@@ -240,7 +247,8 @@ struct GlRenderer::Impl {
   // linearly across the screen, so that part is the screen cut by one straight line.
   void DrawSky(const View& v, const Lighting& L, int width, int height, FrameStats& stats);
   void DrawShadows(const View& v, const Lighting& L, FrameStats& stats);
-  void DrawLabels(const RenderList& list, const View& v, FrameStats& stats);
+  // The labels drawn with the depth test, or those drawn on top of everything.
+  void DrawLabels(const RenderList& list, const View& v, bool depthTested, FrameStats& stats);
   // Draws ui[from, to).
   void DrawUi(const RenderList& list, size_t from, size_t to, int width, int height, FrameStats& stats);
   void DrawOverlay(const RenderList& list, const UiOverlay& ov, int width, int height, FrameStats& stats);

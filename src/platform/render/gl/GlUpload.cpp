@@ -90,7 +90,41 @@ void GlRenderer::Impl::DestroyTargets() {
   GLuint rbs[] = {colorRb, depthRb, msColorRb, msDepthRb};
   gl::DeleteRenderbuffers(4, rbs);
   fbo = msFbo = colorRb = depthRb = msColorRb = msDepthRb = 0;
+  DestroySceneTarget();
 }
+
+void GlRenderer::Impl::DestroySceneTarget() {
+  gl::DeleteFramebuffers(1, &sceneFbo);
+  GLuint rbs[] = {sceneColorRb, sceneDepthRb};
+  gl::DeleteRenderbuffers(2, rbs);
+  sceneFbo = sceneColorRb = sceneDepthRb = 0;
+  sceneW = sceneH = 0;
+}
+
+namespace {
+
+GLuint MakeRenderbuffer(GLenum format, int samples, int w, int h) {
+  GLuint rb = 0;
+  gl::GenRenderbuffers(1, &rb);
+  gl::BindRenderbuffer(GL_RENDERBUFFER, rb);
+  if (samples > 0) gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
+  else gl::RenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+  return rb;
+}
+
+// A framebuffer with a colour and a depth renderbuffer of the same size and samples.
+GLuint MakeTarget(int w, int h, int samples, GLuint& color, GLuint& depth) {
+  GLuint fb = 0;
+  gl::GenFramebuffers(1, &fb);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, fb);
+  color = MakeRenderbuffer(GL_RGBA8, samples, w, h);
+  depth = MakeRenderbuffer(GL_DEPTH_COMPONENT24, samples, w, h);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  return fb;
+}
+
+}  // namespace
 
 void GlRenderer::Impl::EnsureTargets(int w, int h, int wantSamples) {
   if (w == fbW && h == fbH && fbo != 0) return;
@@ -100,29 +134,18 @@ void GlRenderer::Impl::EnsureTargets(int w, int h, int wantSamples) {
   GLint maxSamples = 0;
   gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples = std::min(wantSamples, static_cast<int>(maxSamples));
-  auto makeRb = [&](GLenum format, int s) {
-    GLuint rb = 0;
-    gl::GenRenderbuffers(1, &rb);
-    gl::BindRenderbuffer(GL_RENDERBUFFER, rb);
-    if (s > 0) gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, s, format, w, h);
-    else gl::RenderbufferStorage(GL_RENDERBUFFER, format, w, h);
-    return rb;
-  };
-  gl::GenFramebuffers(1, &fbo);
-  gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
-  colorRb = makeRb(GL_RGBA8, 0);
-  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
-  if (samples > 0) {
-    gl::GenFramebuffers(1, &msFbo);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, msFbo);
-    msColorRb = makeRb(GL_RGBA8, samples);
-    msDepthRb = makeRb(GL_DEPTH_COMPONENT24, samples);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColorRb);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepthRb);
-  } else {
-    depthRb = makeRb(GL_DEPTH_COMPONENT24, 0);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
-  }
+  // The final image keeps a depth buffer even when multisampled: model views on screens and a
+  // scaled-down 3D pass draw into it directly.
+  fbo = MakeTarget(w, h, 0, colorRb, depthRb);
+  if (samples > 0) msFbo = MakeTarget(w, h, samples, msColorRb, msDepthRb);
+}
+
+void GlRenderer::Impl::EnsureSceneTarget(int w, int h) {
+  if (w == sceneW && h == sceneH && sceneFbo != 0) return;
+  DestroySceneTarget();
+  sceneFbo = MakeTarget(w, h, 0, sceneColorRb, sceneDepthRb);
+  sceneW = w;
+  sceneH = h;
 }
 
 GpuMesh& GlRenderer::Impl::Upload(const Mesh& m) {
