@@ -1,8 +1,9 @@
 // Offline play: the site's files are kept in a cache at install; requests go to the network
 // first (so a new build is picked up) and fall back to the cache when there is none. Each build
 // has a cache of its own (the game files' hashes are filled in by the build), and installing it
-// drops the older ones. A CJK language's glyphs are not part of the install: the page asks for
-// them to be kept once the player chose that language, and a new build keeps them again.
+// drops the older ones. A CJK language's glyphs and the tables of languages other than English are
+// not part of the install: the page asks for them to be kept once the player chose that language,
+// and a new build keeps them again.
 'use strict';
 const VERSIONS = {/*versions*/};
 const versioned = (name) => (VERSIONS[name] ? `${name}?v=${VERSIONS[name]}` : name);
@@ -10,13 +11,14 @@ const CACHE = `vexa-site-${Object.values(VERSIONS).map((v) => v.slice(0, 4)).joi
 const SITE = ['./', 'index.html', versioned('vexa.js'), versioned('vexa.wasm'), versioned('vexa.data'),
               'manifest.webmanifest', 'icon.svg'];
 
-const GLYPHS = /glyphs-[A-Za-z-]+\.otf/;
+// The files fetched when a language is chosen: a CJK face, a table of another language than English.
+const ON_DEMAND = /glyphs-[A-Za-z-]+\.otf|strings-[A-Za-z-]+\.json/;
 
-// The glyph files an older build's cache holds, by name.
+// The on-demand files an older build's cache holds, by name.
 const glyphsKept = async () => {
   const names = new Set();
   for (const n of (await caches.keys()).filter((n) => n !== CACHE))
-    for (const r of await (await caches.open(n)).keys()) names.add(GLYPHS.exec(r.url)?.[0]);
+    for (const r of await (await caches.open(n)).keys()) names.add(ON_DEMAND.exec(r.url)?.[0]);
   return [...names].filter((n) => VERSIONS[n]);
 };
 
@@ -29,10 +31,10 @@ self.addEventListener('install', (event) => {
     .then(() => self.skipWaiting()));
 });
 
-// The page fetched a language's glyphs, maybe before this worker took charge of it.
+// The page fetched a language's glyphs or table, maybe before this worker took charge of it.
 self.addEventListener('message', (event) => {
-  const name = event.data?.keepGlyphs;
-  if (!VERSIONS[name] || !GLYPHS.test(name)) return;
+  const name = event.data?.keep;
+  if (!VERSIONS[name] || !ON_DEMAND.test(name)) return;
   event.waitUntil(caches.open(CACHE).then((c) => c.add(versioned(name))).catch(() => {}));
 });
 

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "platform/services/AdSettings.h"
 #include "platform/storage/PrefStore.h"
 #include "platform/text/Localization.h"
+#include "platform/ui/Relabel.h"
 
 namespace {
 
@@ -37,6 +40,8 @@ constexpr const char* kFontPath = "/data/DejaVuSans-Bold.ttf";
 constexpr const char* kTuningPath = "/tuning.json";
 // A CJK language's face, fetched from the site when that language is chosen.
 constexpr const char* kGlyphsFolder = "/glyphs";
+// The string tables the game was not built with (all but English), written here by the page.
+constexpr const char* kStringsFolder = "/strings";
 
 struct Page {
   vx::WebCanvas canvas;
@@ -55,6 +60,7 @@ struct Page {
   int pacedFrames = 0;
   double pacedSeconds = 0.0;
   int textsVersion = -1;  // the language whose glyphs and page words are in place
+  std::vector<std::string> stringsAsked;  // the languages whose table the page is fetching
 };
 
 Page* page = nullptr;
@@ -105,13 +111,18 @@ EM_JS(void, FetchGlyphs, (const char* name, const char* folder), {
     FS.mkdirTree(dir);
     FS.writeFile(dir + '/' + file, new Uint8Array(data));
     if (navigator.serviceWorker) {
-      navigator.serviceWorker.ready.then(function (r) { r.active && r.active.postMessage({keepGlyphs: file}); });
+      navigator.serviceWorker.ready.then(function (r) { r.active && r.active.postMessage({keep: file}); });
     }
     Module.ccall('vexa_glyphs_arrived', null, ['string', 'number'], [file, 1]);
   }).catch(function (e) {
     console.warn('vexa: ' + file + ' could not be loaded (' + e.message + ')');
     Module.ccall('vexa_glyphs_arrived', null, ['string', 'number'], [file, 0]);
   });
+});
+// The page fetches a language's table into kStringsFolder; the game hears back through
+// vexa_strings_arrived.
+EM_JS(void, FetchStrings, (const char* code), {
+  if (Module['vexaStrings']) Module['vexaStrings'](UTF8ToString(code));
 });
 // What the page can see of the font: the script it draws and its atlas pages, for the tests.
 EM_JS(void, ShowGlyphs, (const char* script, int pages), {
@@ -153,6 +164,16 @@ void UseLanguageGlyphs(Page& p, std::string_view language) {
   else FetchGlyphs(GlyphFile(script.name).c_str(), kGlyphsFolder);
 }
 
+// A language chosen before its table is here shows English until the page has fetched it.
+void AskForStrings(Page& p, const vx::Localization& texts) {
+  const std::string& language = texts.language();
+  if (texts.Arrived(language) ||
+      std::find(p.stringsAsked.begin(), p.stringsAsked.end(), language) != p.stringsAsked.end())
+    return;
+  p.stringsAsked.push_back(language);
+  FetchStrings(language.c_str());
+}
+
 double Now() { return emscripten_get_now() / 1000.0; }
 
 // Below about 40 frames a second over two seconds' worth of frames, draw fewer pixels: every
@@ -191,6 +212,7 @@ void Frame() {
   if (game.texts().version() != p.textsVersion) {
     p.textsVersion = game.texts().version();
     UseLanguageGlyphs(p, game.texts().language());
+    AskForStrings(p, game.texts());
     PageLanguage(game.texts().language().c_str());
   }
   vexa::app::BuildFrame(game, p.list);
@@ -241,6 +263,7 @@ void Start(bool /*storageOk*/) {
     if (!lines.front().empty()) o.language = lines.front();
     o.deviceLanguages.assign(lines.begin() + 1, lines.end());
   }
+  o.stringsDir = std::filesystem::path(kStringsFolder);
   const double seed = PageSeed();
   if (seed >= 0) o.seed = static_cast<std::uint64_t>(seed);
   std::error_code ec;
@@ -287,6 +310,22 @@ EMSCRIPTEN_KEEPALIVE const char* vexa_command(const char* line, int size) {
 // The language the screens are now drawn in: its glyphs are fetched and baked as needed.
 EMSCRIPTEN_KEEPALIVE void vexa_use_language(const char* language) {
   if (page && page->renderer && language) UseLanguageGlyphs(*page, language);
+}
+
+// A language's table is in kStringsFolder (or could not be had): the game switches to it when it is
+// still the one in use.
+EMSCRIPTEN_KEEPALIVE void vexa_strings_arrived(const char* language, int ok) {
+  if (!page || !page->session || !language) return;
+  Page& p = *page;
+  std::erase(p.stringsAsked, std::string(language));
+  if (!ok) return;  // English stays; choosing the language again asks again
+  std::ifstream in(std::filesystem::path(kStringsFolder) / (std::string(language) + ".json"), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  vexa::GameApp& game = p.session->app();
+  std::string why;
+  if (!game.texts().Add(language, text.str(), &why)) vx::LogWarning("texts: " + why);
+  if (game.texts().language() == language) vx::Relabel(game.scene(), game.texts());
 }
 
 // A script's face is in the file system (or could not be had): baked when it is still the one wanted.

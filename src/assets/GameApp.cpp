@@ -81,7 +81,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   prefs_->Attach(s);
 
   texts_ = std::make_unique<vx::Localization>();
-  assets::InstallLanguages(*texts_);
+  assets::InstallLanguages(*texts_, options_.stringsDir);
   texts_->Use(assets::ChooseLanguage(*texts_, options_.language, prefs_->GetString(kLanguageKey),
                                      options_.deviceLanguages));
 

@@ -56,6 +56,9 @@ struct GameOptions {
   // tags or POSIX locale names), else English. The tools leave the device's list empty.
   std::optional<std::string> language;
   std::vector<std::string> deviceLanguages;
+  // The folder of the string tables fetched so far (the browser embeds English alone): the other
+  // languages take their file from there, or wait for it (see InstallLanguages).
+  std::optional<std::filesystem::path> stringsDir;
   // Runs the first frame in the constructor, so that every manager has started and the first
   // level is built.
   bool runFirstFrame = true;

@@ -59,7 +59,7 @@ test('a CJK face is fetched once its language is chosen, and its pages go with i
 
     // The page asks the service worker to keep it for offline play (the fetch may come before the
     // worker took charge of the page), and the worker keeps a glyph file it is asked to, nothing else.
-    assert.deepEqual(await p.page.evaluate(() => window.glyphMessages), [{keepGlyphs: 'glyphs-ja.otf'}]);
+    assert.deepEqual(await p.page.evaluate(() => window.glyphMessages), [{keep: 'glyphs-ja.otf'}]);
     const cached = (pattern) => p.page.evaluate(async (source) => {
       const re = new RegExp(source);
       for (const name of await caches.keys())
@@ -67,7 +67,7 @@ test('a CJK face is fetched once its language is chosen, and its pages go with i
       return false;
     }, pattern);
     await p.page.evaluate(() => navigator.serviceWorker.ready.then((r) => {
-      for (const keepGlyphs of ['glyphs-ko.otf', 'tuning.json', '../vexa.wasm', 42]) r.active.postMessage({keepGlyphs});
+      for (const keep of ['glyphs-ko.otf', 'tuning.json', '../vexa.wasm', 42]) r.active.postMessage({keep});
     }));
     await until('the Korean glyphs in the offline copy', () => cached('glyphs-ko\\.otf\\?v='));
     assert.ok(await cached('glyphs-ja\\.otf\\?v='));

@@ -1,6 +1,6 @@
 // The browser's language: ?lang=CODE, else navigator.languages matched to the nearest shipped
 // language; the game's texts and the page's own words follow it, and a CJK language brings its
-// glyphs without being asked.
+// glyphs without being asked. English is built in; another language's table is fetched when chosen.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -42,27 +42,43 @@ test('?lang chooses the language of the game and of the page, and a CJK one brin
   }
 });
 
-test('navigator.languages picks the nearest, and the settings button moves on and keeps it', {timeout: 120000}, async () => {
+test('navigator.languages picks the nearest, and the settings button moves on, fetches its table and keeps it', {timeout: 120000}, async () => {
+  const asked = [];
+  const record = (req) => {
+    if (/strings-/.test(req.url)) asked.push(req.url.split('?')[0]);
+  };
+  s.server.on('request', record);
   const p = await phonePage(s.browser, s.base, {locale: 'pt-PT'});
   try {
     await p.open();
     const before = await shown(p);
     assert.equal(before.byId('home.tap_to_play'), table('pt-BR').home.tap_to_play);
     assert.equal(before.page.lang, 'pt-BR');
+    // The language known at start came with the game; no other table was fetched.
+    assert.deepEqual(asked, ['/strings-pt-BR.json']);
     for (const name of ['SettingsButton', 'LanguageButton']) {
       const r = await p.command({cmd: 'press_widget', name});
       assert.equal(r.ok, true, JSON.stringify(r));
     }
-    await p.command({cmd: 'step', frames: 2});
     const fr = table('fr');
-    const after = await shown(p);
-    assert.equal(after.byId('language.name'), fr.language.name);
+    // French is in use at once; its words come with its table.
+    await until('the game in French', async () => (await shown(p)).byId('language.name') === fr.language.name);
+    assert.equal((await shown(p)).byId('settings.title'), fr.settings.title);
+    assert.deepEqual(asked, ['/strings-pt-BR.json', '/strings-fr.json']);
     // The page hears of it on its next frame.
     await until('the page in French', () => p.page.evaluate(() => document.documentElement.lang === 'fr'));
     assert.deepEqual((await shown(p)).page, {lang: 'fr', turn: fr.page.turn_title});
     const kept = await until('the choice in the profile', async () => (await p.storedPrefs())?.entries?.Language);
     assert.deepEqual(kept, {kind: 'string', value: 'fr'});
+    // Kept for offline play.
+    await until('the French table in the offline copy', () => p.page.evaluate(async () => {
+      for (const name of await caches.keys())
+        if ((await (await caches.open(name)).keys()).some((r) => /strings-fr\.json\?v=/.test(r.url))) return true;
+      return false;
+    }));
+    assert.deepEqual(p.problems, []);
   } finally {
+    s.server.off('request', record);
     await p.context.close();
   }
 });

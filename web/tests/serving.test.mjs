@@ -41,7 +41,8 @@ function get(url, headers = {}, agent = http) {
 const decode = {br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, undefined: (b) => b};
 
 test('each file comes precompressed as the browser allows, with the right headers', async () => {
-  const versions = JSON.parse(/var versions = (\{[^;]*\});/.exec(fs.readFileSync(path.join(site, 'index.html'), 'utf8'))[1]);
+  // The versions the build filled into the page (its script is minified: found by its first key).
+  const versions = JSON.parse(/\{"vexa\.js":[^}]*\}/.exec(fs.readFileSync(path.join(site, 'index.html'), 'utf8'))[0]);
   for (const name of ['vexa.js', 'vexa.wasm', 'vexa.data']) assert.match(versions[name] || '', /^[0-9a-f]{16}$/, name);
   const wasm = fs.readFileSync(path.join(site, 'vexa.wasm'));
   for (const [accept, encoding] of [

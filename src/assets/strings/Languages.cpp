@@ -1,5 +1,8 @@
 #include "assets/strings/Languages.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/core/Log.h"
 #include "platform/text/LanguageMatch.h"
 
@@ -17,13 +20,23 @@ std::optional<std::string_view> StringFileOf(std::string_view language) {
   return std::nullopt;
 }
 
-void InstallLanguages(vx::Localization& texts) {
-  for (const std::string& code : ShippedLanguages())
-    for (const StringFile& f : StringFiles())
-      if (f.language == code) {
-        std::string why;
-        if (!texts.Add(code, f.json, &why)) vx::LogError("texts: " + why);
-      }
+void InstallLanguages(vx::Localization& texts, const std::optional<std::filesystem::path>& fetched) {
+  for (const std::string& code : ShippedLanguages()) {
+    std::string why;
+    if (const std::optional<std::string_view> json = StringFileOf(code)) {
+      if (!texts.Add(code, *json, &why)) vx::LogError("texts: " + why);
+      continue;
+    }
+    if (!fetched) continue;
+    std::ifstream in(*fetched / (code + ".json"), std::ios::binary);
+    if (!in) {
+      texts.Await(code);
+      continue;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!texts.Add(code, text.str(), &why)) vx::LogError("texts: " + why);
+  }
 }
 
 std::string ChooseLanguage(const vx::Localization& texts, const std::optional<std::string>& forced,

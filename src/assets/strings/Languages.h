@@ -1,6 +1,7 @@
 #pragma once
 // The languages the game ships, their tables (data/strings, embedded at build time) and the
 // choice of one at start.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,10 @@ const std::vector<StringFile>& StringFiles();
 // The embedded tables, for the glyphs' character sets (text/Glyphs.h).
 std::optional<std::string_view> StringFileOf(std::string_view language);
 
-// Registers the table of every shipped language that has a file, English first.
-void InstallLanguages(vx::Localization& texts);
+// Registers the table of every shipped language that has a file, English first. With `fetched`
+// (the browser, which embeds English alone), a language without an embedded file takes
+// `fetched`/<code>.json when that is there, and is awaited otherwise.
+void InstallLanguages(vx::Localization& texts, const std::optional<std::filesystem::path>& fetched = {});
 
 // The language to start in: `forced` (a command line's or the page address's), else the one the
 // profile keeps, else the device's nearest, else English. Codes the game has no table for are

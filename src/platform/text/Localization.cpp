@@ -10,6 +10,12 @@ constexpr const char* kUnitIds[] = {"number.thousand", "number.million", "number
 }  // namespace
 
 bool Localization::Add(std::string language, std::string_view json, std::string* why) {
+  if (const auto it = std::find(codes_.begin(), codes_.end(), language); it != codes_.end()) {
+    std::optional<std::string>& file = files_[static_cast<std::size_t>(it - codes_.begin())];
+    if (file) return true;  // a file, once here, stays
+    file.emplace(json);
+    return language != inUse_ || Use(language, why);
+  }
   if (codes_.empty()) {
     source_ = StringTable::Parse(language, json, why);
     if (!source_) return false;
@@ -18,6 +24,17 @@ bool Localization::Add(std::string language, std::string_view json, std::string*
   files_.emplace_back(json);
   if (codes_.size() == 1) Use(codes_.front());
   return true;
+}
+
+void Localization::Await(std::string language) {
+  if (Has(language)) return;
+  codes_.push_back(std::move(language));
+  files_.emplace_back();
+}
+
+bool Localization::Arrived(std::string_view language) const {
+  const auto it = std::find(codes_.begin(), codes_.end(), language);
+  return it != codes_.end() && files_[static_cast<std::size_t>(it - codes_.begin())].has_value();
 }
 
 bool Localization::Has(std::string_view language) const {
@@ -30,10 +47,14 @@ bool Localization::Use(std::string_view language, std::string* why) {
     if (why) *why = "no texts for language \"" + std::string(language) + "\"";
     return false;
   }
-  std::optional<StringTable> table =
-      StringTable::Parse(*it, files_[static_cast<std::size_t>(it - codes_.begin())], why);
-  if (!table) return false;
+  const std::optional<std::string>& file = files_[static_cast<std::size_t>(it - codes_.begin())];
+  std::optional<StringTable> table;
+  if (file) {
+    table = StringTable::Parse(*it, *file, why);
+    if (!table) return false;
+  }
   current_ = std::move(table);
+  inUse_ = *it;
   ShortForms forms;
   if (const std::string* d = Find("number.decimal", std::nullopt)) forms.decimal = *d;
   for (std::size_t k = 0; k < forms.units.size(); ++k)
@@ -44,8 +65,7 @@ bool Localization::Use(std::string_view language, std::string* why) {
 }
 
 const std::string& Localization::language() const {
-  static const std::string kNone;
-  return current_ ? current_->language() : kNone;
+  return inUse_;
 }
 
 const std::string* Localization::Find(std::string_view id, std::optional<long long> count) const {

@@ -16,13 +16,19 @@ class Localization {
   // Registers a language's file (kept as text, parsed when the language is chosen). The first
   // one is the source and is in use until Use picks another; false, with why, when the source
   // does not parse.
+  // Adding the file of an awaited language fills it in, and switches to it when it is in use.
   bool Add(std::string language, std::string_view json, std::string* why = nullptr);
+  // Registers a language whose file comes later (the browser fetches it when it is chosen).
+  void Await(std::string language);
+  // Whether the language's file is here (false for one awaited or not registered).
+  bool Arrived(std::string_view language) const;
   // The registered languages in the order they were added.
   const std::vector<std::string>& languages() const { return codes_; }
   bool Has(std::string_view language) const;
 
   // Switches to a registered language. False, keeping the one in use, for a language not
-  // registered or a file that does not parse (why says which).
+  // registered or a file that does not parse (why says which). An awaited one is in use at once,
+  // in the source's words until its file arrives.
   bool Use(std::string_view language, std::string* why = nullptr);
   const std::string& language() const;
   // Counts the switches, so that whatever shows texts can tell it must write them again.
@@ -38,7 +44,8 @@ class Localization {
   const std::string* Find(std::string_view id, std::optional<long long> count) const;
 
   std::vector<std::string> codes_;
-  std::vector<std::string> files_;
+  std::vector<std::optional<std::string>> files_;  // none: awaited
+  std::string inUse_;
   std::optional<StringTable> source_, current_;
   ShortForms forms_;
   int version_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/text/Localization.h"
 #include "platform/text/NumberText.h"
@@ -102,6 +103,48 @@ TEST(Localization, AnUnknownOrBrokenLanguageLeavesTheOneInUse) {
   EXPECT_NE(why.find("de"), std::string::npos) << why;
   EXPECT_FALSE(t.Use("xx", &why));
   EXPECT_EQ(t.language(), "en");
+  EXPECT_EQ(t.Text("home.play"), "TAP TO PLAY");
+}
+
+TEST(Localization, AnAwaitedLanguageIsInUseInTheSourceWordsUntilItsFileArrives) {
+  Localization t;
+  ASSERT_TRUE(t.Add("en", kEnglish));
+  t.Await("ru");
+  t.Await("de");
+  EXPECT_TRUE(t.Has("ru"));
+  EXPECT_FALSE(t.Arrived("ru"));
+  EXPECT_TRUE(t.Arrived("en"));
+  EXPECT_EQ(t.languages(), (std::vector<std::string>{"en", "ru", "de"}));
+
+  // Chosen before its file is here: in use (so it is kept and the settings move on from it), in English.
+  ASSERT_TRUE(t.Use("ru"));
+  EXPECT_EQ(t.language(), "ru");
+  EXPECT_EQ(t.Text("home.play"), "TAP TO PLAY");
+  EXPECT_EQ(t.Short(12500), "12.5K");
+
+  // Another awaited language's file leaves the one in use alone.
+  const int before = t.version();
+  ASSERT_TRUE(t.Add("de", R"({"home": {"play": "TIPPEN"}})"));
+  EXPECT_EQ(t.version(), before);
+  EXPECT_EQ(t.Text("home.play"), "TAP TO PLAY");
+
+  // Its own file switches to it; a second copy changes nothing.
+  ASSERT_TRUE(t.Add("ru", kRussian));
+  EXPECT_GT(t.version(), before);
+  EXPECT_EQ(t.Text("home.play"), "НАЖМИ");
+  EXPECT_EQ(t.Short(12500), "12,5 K");
+  const int arrived = t.version();
+  ASSERT_TRUE(t.Add("ru", R"({"home": {"play": "OTHER"}})"));
+  EXPECT_EQ(t.version(), arrived);
+  EXPECT_EQ(t.Text("home.play"), "НАЖМИ");
+  EXPECT_EQ(t.languages().size(), 3u);
+
+  // A broken file that arrives for the language in use is refused; the source's words stay.
+  t.Await("it");
+  ASSERT_TRUE(t.Use("it"));
+  std::string why;
+  EXPECT_FALSE(t.Add("it", "{broken", &why));
+  EXPECT_NE(why.find("it"), std::string::npos) << why;
   EXPECT_EQ(t.Text("home.play"), "TAP TO PLAY");
 }
 
