@@ -1,7 +1,8 @@
 // Web build figures (a benchmark, not a test): the gzipped download of the whole site (and what
-// web/serve.mjs sends) without the CJK glyph files, then with each of them (a page fetches one
-// only for its language), and the time from navigation to the first frame drawn in headless
-// Chromium (median of cold loads, each in a fresh browser context, so nothing is cached).
+// web/serve.mjs sends) without the CJK glyph files and the tables of languages other than English,
+// then with each of them (a page fetches one only for its language), and the time from navigation
+// to the first frame drawn in headless Chromium (median of cold loads, each in a fresh browser
+// context, so nothing is cached).
 //   node bench/web/web_bench.mjs [--site DIR] [--runs N]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -9,7 +10,7 @@ import zlib from 'node:zlib';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
-import {GLYPHS} from '../../web/build-site.mjs';
+import {GLYPHS, STRINGS_FILE} from '../../web/build-site.mjs';
 import {startServer} from '../../web/serve.mjs';
 import {launchOptions} from '../../web/tests/chromium.mjs';
 
@@ -43,7 +44,7 @@ for (const name of fs.readdirSync(site).sort()) {
   const packed = zlib.gzipSync(data, {level: 9}).length;
   const br = path.join(site, `${name}.br`);
   const wire = fs.existsSync(br) ? fs.statSync(br).size : data.length;
-  if (GLYPHS.test(name)) glyphs[name] = packed;
+  if (GLYPHS.test(name) || STRINGS_FILE.test(name)) glyphs[name] = packed;  // fetched for its language only
   else {
     raw += data.length;
     gz += packed;
