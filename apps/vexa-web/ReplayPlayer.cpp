@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,7 @@ class ReplayPlayer final : public PageReplay {
     playback_ = std::make_unique<replay::Playback>(std::move(*read.replay));
     speed_ = std::clamp(framesPerTick, 0.0, 64.0);
     owed_ = 0.0;
+    divergedAt_ = -1;
     return {};
   }
 
@@ -48,6 +50,10 @@ class ReplayPlayer final : public PageReplay {
     while (owed_ >= 1.0 && !playback_->done()) {
       playback_->Step();
       owed_ -= 1.0;
+      // The first second whose state differs from the recording's: how far this build keeps to it.
+      const replay::Hash* recorded = playback_->RecordedHash();
+      if (divergedAt_ < 0 && recorded && recorded->value != replay::StateHash(playback_->session()))
+        divergedAt_ = playback_->frame();
     }
     if (playback_->done()) owed_ = 0.0;
     ShowReplay(StateJson().c_str());
@@ -57,7 +63,8 @@ class ReplayPlayer final : public PageReplay {
   std::string StateJson() {
     replay::Playback& p = *playback_;
     nlohmann::json j = {{"frame", p.frame()}, {"frames", p.replay().end.frame}, {"done", p.done()},
-                        {"level", p.replay().header.level}, {"recorded", EndJson(p.replay().end)}};
+                        {"level", p.replay().header.level}, {"recorded", EndJson(p.replay().end)},
+                        {"divergedAt", divergedAt_ < 0 ? nlohmann::json(nullptr) : nlohmann::json(divergedAt_)}};
     if (p.done()) j["end"] = EndJson(replay::EndOf(p.session(), p.frame()));
     return j.dump();
   }
@@ -65,6 +72,7 @@ class ReplayPlayer final : public PageReplay {
   std::unique_ptr<replay::Playback> playback_;
   double speed_ = 1.0;  // frames per 1/60 s of real time
   double owed_ = 0.0;   // frames due but not yet played
+  std::int64_t divergedAt_ = -1;
 };
 
 ReplayPlayer player;

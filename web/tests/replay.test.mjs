@@ -47,6 +47,15 @@ test('a native replay plays in the browser to its end and ends the same way', {s
       assert.ok(Math.abs(d.crowd) <= 3 && Math.abs(d.clock) <= 2, `${name}: drifted ${JSON.stringify(d)}`);
       assert.match(await p.page.textContent('#replay-bar'), new RegExp(`frame ${recorded.f} / ${recorded.f} · ${recorded.status}`));
     }
+    // A recorded state changed at one second: the page names that frame as where it parted.
+    const name = Object.keys(files)[0];
+    const lines = zlib.gunzipSync(files[name]).toString('utf8').trim().split('\n');
+    const at = lines.map((l, i) => [l, i]).filter(([l]) => /"hash"/.test(l) && !/"end"/.test(l))[1][1];
+    const hashLine = JSON.parse(lines[at]);
+    lines[at] = JSON.stringify({...hashLine, hash: '0123456789abcdef'});
+    files['changed.replay.gz'] = zlib.gzipSync(lines.join('\n') + '\n');
+    const changed = await playToEnd(p, 'changed.replay.gz');
+    assert.equal(changed.divergedAt, hashLine.f);
     assert.deepEqual(p.problems, []);
   } finally {
     await p.context.close();
