@@ -13,6 +13,20 @@ export const VERSIONED = ['vexa.js', 'vexa.wasm', 'vexa.data', 'vexa-replay.js',
 export const GLYPHS = /^glyphs-[A-Za-z-]+\.otf$/;
 // Where a page file takes the versions: this text is replaced by a JSON object (name -> hash).
 export const VERSIONS_MARK = '{/*versions*/}';
+// Where a page file takes its own words: replaced by a JSON object (language -> the "page" group of
+// its string table).
+export const TEXTS_MARK = '{/*texts*/}';
+export const STRINGS = new URL('../data/strings/', import.meta.url);
+
+export function pageTexts(dir = STRINGS) {
+  const texts = {};
+  for (const name of fs.readdirSync(dir).filter((n) => n.endsWith('.json')).sort()) {
+    const table = JSON.parse(fs.readFileSync(new URL(name, dir), 'utf8'));
+    if (table.page && typeof table.page === 'object') texts[name.slice(0, -5)] = table.page;
+  }
+  return texts;
+}
+
 export const COMPRESSIBLE = new Set(['.html', '.js', '.mjs', '.wasm', '.data', '.json', '.webmanifest', '.svg', '.otf']);
 
 export function contentHash(file) {
@@ -36,7 +50,10 @@ export function buildSite(site, pageFiles) {
   for (const page of pageFiles) {
     let data = fs.readFileSync(page);
     const text = data.toString('utf8');
-    if (text.includes(VERSIONS_MARK)) data = Buffer.from(text.split(VERSIONS_MARK).join(JSON.stringify(versions)));
+    let filled = text;
+    if (filled.includes(VERSIONS_MARK)) filled = filled.split(VERSIONS_MARK).join(JSON.stringify(versions));
+    if (filled.includes(TEXTS_MARK)) filled = filled.split(TEXTS_MARK).join(JSON.stringify(pageTexts()));
+    if (filled !== text) data = Buffer.from(filled);
     writeIfChanged(path.join(site, path.basename(page)), data);
   }
   const written = [];

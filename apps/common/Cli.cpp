@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "assets/strings/Languages.h"
 #include "automation/TuningReport.h"
 #include "platform/core/Log.h"
 
@@ -106,6 +107,28 @@ const CLI::Validator& NotEmpty() {
   static const CLI::Validator v([](std::string& s) -> std::string { return s.empty() ? "must not be empty" : ""; },
                                 "TEXT");
   return v;
+}
+
+const CLI::Validator& Language() {
+  static const CLI::Validator v(
+      [](std::string& s) -> std::string {
+        std::string known;
+        for (const std::string& code : assets::ShippedLanguages())
+          for (const assets::StringFile& f : assets::StringFiles()) {
+            if (f.language != code) continue;
+            if (code == s) return "";
+            known += (known.empty() ? "" : ", ") + code;
+          }
+        return "no texts for language \"" + s + "\" (there are " + known + ")";
+      },
+      "CODE");
+  return v;
+}
+
+void AddLanguageOption(CLI::App& app, std::optional<std::string>& language) {
+  app.add_option("--lang", language, "language of the texts for this run: en, de, pt-BR, zh-Hans, ... (default: the profile's choice, else the "
+                 "device's language in the game and English in the tools)")
+      ->check(Language());
 }
 
 const CLI::Validator& ExistingFolder() {

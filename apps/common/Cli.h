@@ -44,6 +44,10 @@ const CLI::Validator& Unsigned();
 const CLI::Validator& ExistingFolder();
 // Not empty.
 const CLI::Validator& NotEmpty();
+// The code of a language the game has a string table for ("de", "pt-BR", "zh-Hans").
+const CLI::Validator& Language();
+// --lang CODE: the language of this run, over the profile's choice and the device's.
+void AddLanguageOption(CLI::App& app, std::optional<std::string>& language);
 
 // "A-B" or "A" with 1 <= A <= B <= kMaxLevel and at most kMaxLevelSpan levels; otherwise the
 // reason in `why`.

@@ -17,6 +17,7 @@ namespace {
 
 struct LayoutArgs {
   int level = 1;
+  std::optional<std::string> language;
   std::uint64_t seed = 1;
   int relative = 0;
   std::string remoteConfig;
@@ -34,6 +35,7 @@ void Run(const LayoutArgs& a) {
   }
   GameOptions options;
   options.seed = a.seed;
+  options.language = a.language;
   if (!a.remoteConfig.empty()) {
     if (!std::filesystem::exists(a.remoteConfig)) {
       std::cerr << "layout: no file " << a.remoteConfig << "\n";
@@ -79,6 +81,7 @@ void RegisterLayout(CLI::App& app) {
   auto args = std::make_shared<LayoutArgs>();
   CLI::App* cmd =
       app.add_subcommand("layout", "the level as the reset builds it: every object and its state");
+  cli::AddLanguageOption(*cmd, args->language);
   cmd->add_option("--level", args->level, "level number (default 1)")->check(CLI::Range(1, cli::kMaxLevel));
   cmd->add_option("--seed", args->seed, "random seed (default 1)")->check(cli::Unsigned());
   cmd->add_option("--relative", args->relative, "consecutive losses before this attempt, 0 to 2 (default 0)");

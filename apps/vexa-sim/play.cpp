@@ -27,6 +27,7 @@ namespace {
 
 struct PlayArgs {
   std::string levels = "1-5";
+  std::optional<std::string> language;
   std::uint64_t seed = 1;
   std::string seeds;  // S1-S2: one run per seed, on several cores
   int jobs = 0;       // 0: every core
@@ -116,6 +117,7 @@ void Run(const PlayArgs& a) {
 
   GameOptions options;
   options.seed = a.seed;
+  options.language = a.language;
   if (!a.dataDir.empty()) options.dataDir = a.dataDir;
   ApplyServiceArgs(a.services, "play", options);
   auto session = std::make_unique<bot::Session>(options);
@@ -234,6 +236,7 @@ void RegisterPlay(CLI::App& app) {
   cmd->add_option("--record", args->recordDir,
                   "writes each attempt's replay into this folder (levelL-seedS-attemptA.replay.gz); without ads")
       ->check(cli::NotEmpty());
+  cli::AddLanguageOption(*cmd, args->language);
   AddServiceOptions(cmd, args->services);
   cmd->add_flag("--verbose", args->verbose, "each death, where it happened and what stood near, and the game's info lines, on stderr");
   cmd->callback([args] { Run(*args); });

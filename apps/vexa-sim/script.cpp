@@ -46,6 +46,7 @@ struct ScriptArgs {
   std::string dataDir;
   std::string file;
   std::string screen = "1080x1920";
+  std::optional<std::string> language;
   ServiceArgs services;
 };
 
@@ -62,6 +63,7 @@ void Run(const ScriptArgs& a) {
   }
   GameOptions options;
   options.seed = a.seed;
+  options.language = a.language;
   const auto screen = cli::ParseScreenSize(a.screen);
   if (!screen) cli::Fail("script", "--screen wants WxH in pixels, e.g. 360x800 (got '" + a.screen + "')");
   options.screen = {static_cast<float>(screen->first), static_cast<float>(screen->second)};
@@ -90,6 +92,7 @@ void RegisterScript(CLI::App& app) {
       ->check(cli::NotEmpty());
   cmd->add_option("--screen", args->screen, "screen size in pixels, WxH, that the game is laid out at")
       ->capture_default_str();
+  cli::AddLanguageOption(*cmd, args->language);
   AddServiceOptions(cmd, args->services);
   cmd->add_option("file", args->file, "commands file; default (or -): standard input");
   cmd->callback([args] { Run(*args); });

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../vexa/View.h"
 #include "ReplayPlayer.h"
@@ -26,6 +27,7 @@
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/services/AdSettings.h"
 #include "platform/storage/PrefStore.h"
+#include "platform/text/Localization.h"
 
 namespace {
 
@@ -53,6 +55,7 @@ struct Page {
   // Frame pacing, for lowering the resolution on a device that cannot keep up.
   int pacedFrames = 0;
   double pacedSeconds = 0.0;
+  int textsVersion = -1;  // the language whose glyphs and page words are in place
 };
 
 Page* page = nullptr;
@@ -69,6 +72,21 @@ EM_JS(double, PageSeed, (), {
   var s = new URLSearchParams(location.search).get('seed');
   var n = s === null ? NaN : Number(s);
   return Number.isInteger(n) && n >= 0 ? n : -1;
+});
+// ?lang=CODE on its first line (empty without one), then the browser's languages, one a line;
+// the caller frees it.
+EM_JS(char*, PageLanguages, (), {
+  var lines = [new URLSearchParams(location.search).get("lang") || ""];
+  var wishes = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ""];
+  var newline = String.fromCharCode(10);
+  for (var i = 0; i < wishes.length; ++i) lines.push(String(wishes[i]).split(newline).join(""));
+  var text = lines.join(newline), size = lengthBytesUTF8(text) + 1, at = _malloc(size);
+  stringToUTF8(text, at, size);
+  return at;
+});
+// The page's own words (turn your phone) follow the game's language.
+EM_JS(void, PageLanguage, (const char* code), {
+  if (Module['vexaLanguage']) Module['vexaLanguage'](UTF8ToString(code));
 });
 // The address's render scale as text, or an empty text; freed by the caller.
 EM_JS(char*, PageRenderScale, (), {
@@ -183,6 +201,11 @@ void Frame() {
     game.Frame(std::clamp(now - p.last, 0.0, 0.1));
   }
   p.last = now;
+  if (game.texts().version() != p.textsVersion) {
+    p.textsVersion = game.texts().version();
+    UseLanguageGlyphs(p, game.texts().language());
+    PageLanguage(game.texts().language().c_str());
+  }
   vexa::app::BuildFrame(game, p.list);
   p.renderer->Render(p.list, p.canvas.width(), p.canvas.height());
   p.renderer->Present(p.canvas.width(), p.canvas.height());
@@ -226,6 +249,19 @@ void Start(bool /*storageOk*/) {
   vexa::GameOptions o;
   o.dataDir = std::filesystem::path(kProfileFolder);
   o.fileSystem = vx::WebPrefFileSystem();
+  if (char* languages = PageLanguages()) {
+    std::vector<std::string> lines{""};
+    for (const char* c = languages; *c; ++c) {
+      if (*c == '\n')
+        lines.emplace_back();
+      else
+        lines.back().push_back(*c);
+    }
+    std::free(languages);
+    // A code the game has no table for is passed over, as a stored one would be.
+    if (!lines.front().empty()) o.language = lines.front();
+    o.deviceLanguages.assign(lines.begin() + 1, lines.end());
+  }
   const double seed = PageSeed();
   if (seed >= 0) o.seed = static_cast<std::uint64_t>(seed);
   std::error_code ec;

@@ -10,6 +10,7 @@
 
 #include "View.h"
 #include "assets/GameApp.h"
+#include "assets/text/Glyphs.h"
 #ifdef VEXA_HAS_DESKTOP_NOTIFY
 #include "platform/services/DesktopNotifier.h"
 #endif
@@ -24,6 +25,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/XdgFolder.h"
 #include "platform/storage/PrefStore.h"
+#include "platform/text/LanguageMatch.h"
+#include "platform/text/Localization.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widget.h"
 #include "progression/LevelManager.h"
@@ -68,6 +71,27 @@ class Profile {
   bool scratch_ = false;
 };
 
+// What the renderer draws text with: the main face holding every Latin-script table's characters,
+// and, for a CJK language, the system's face of it, baked again whenever the language changes.
+vx::RendererOptions TextFaces() {
+  vx::RendererOptions ro;
+  ro.fonts = assets::FontStack("en", assets::EmbeddedTables());
+  return ro;
+}
+class LanguageFaces {
+ public:
+  void Follow(GameApp& game, vx::Font& font) {
+    const vx::Localization& texts = game.texts();
+    if (texts.version() == version_) return;
+    version_ = texts.version();
+    if (!font.SetFallbacks(assets::FallbackFaces(texts.language(), assets::EmbeddedTables())))
+      vx::LogWarning("font: " + font.Error());
+  }
+
+ private:
+  int version_ = -1;
+};
+
 GameOptions MakeGameOptions(const Options& o, const Profile& p, int width, int height) {
   GameOptions g;
   g.dataDir = p.dir();
@@ -76,6 +100,7 @@ GameOptions MakeGameOptions(const Options& o, const Profile& p, int width, int h
   g.screen = {static_cast<float>(width), static_cast<float>(height)};
   g.ads = o.ads;
   g.review = o.review;
+  g.language = o.language;
   return g;
 }
 
@@ -183,9 +208,10 @@ int RunWindow(const Options& o) {
     std::fprintf(stderr, "vexa: cannot open a window: %s\n", err.c_str());
     return 2;
   }
-  vx::RendererOptions ro;
+  vx::RendererOptions ro = TextFaces();
   ro.renderScale = o.renderScale.value_or(vx::kAutoRenderScale);
   vx::GlRenderer renderer(ro);
+  LanguageFaces faces;
   if (!renderer.Init(&vx::DesktopWindow::GetProcAddress, &err)) {
     std::fprintf(stderr, "vexa: cannot start the renderer: %s\n", err.c_str());
     return 2;
@@ -194,6 +220,8 @@ int RunWindow(const Options& o) {
   // The virtual clock follows the device's calendar, so gift timers and reminders run on real dates.
   GameOptions options = MakeGameOptions(o, profile, window->FramebufferWidth(), window->FramebufferHeight());
   options.deviceCalendar = true;
+  // Only the window follows the desktop's language: pictures and demos are the same everywhere.
+  options.deviceLanguages = vx::EnvironmentLanguages([](const char* name) { return std::getenv(name); });
   options.audio = true;
 #ifdef VEXA_HAS_DESKTOP_NOTIFY
   vx::DesktopNotifier notifier("Vexa");  // outlives the game, which hands it due reminders
@@ -241,6 +269,7 @@ int RunWindow(const Options& o) {
     game.virtualClock()->SetUtc(vx::SystemClock().UtcNow());
     last = now;
     if (o.trace) tracer.Frame(game, *window);
+    faces.Follow(game, renderer.TextFont());
     BuildFrame(game, list);
     renderer.Render(list, fbW, fbH);
     renderer.Present(fbW, fbH);
@@ -277,7 +306,7 @@ bool RunSteps(bot::Session& session, const std::vector<std::string>& steps) {
 
 // Pictures keep the 3D view at full resolution unless asked: tests compare them pixel by pixel.
 vx::RendererOptions PictureOptions(const Options& o) {
-  vx::RendererOptions ro;
+  vx::RendererOptions ro = TextFaces();
   ro.renderScale = o.renderScale.value_or(1.f);
   return ro;
 }
@@ -287,6 +316,7 @@ class PictureTaker {
  public:
   explicit PictureTaker(vx::OffscreenContext& ctx) : ctx_(ctx) {}
   bool Take(GameApp& game, const std::string& path) {
+    faces_.Follow(game, ctx_.GetRenderer().TextFont());
     BuildFrame(game, list_);
     ctx_.Render(list_, true);
     return ctx_.GetRenderer().SaveScreenshot(path);
@@ -295,6 +325,7 @@ class PictureTaker {
  private:
   vx::OffscreenContext& ctx_;
   vx::RenderList list_;
+  LanguageFaces faces_;
 };
 
 int RunScreenshot(const Options& o) {

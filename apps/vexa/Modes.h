@@ -31,6 +31,8 @@ struct Options {
   // The local ad network's settings; none: no network (--ads off).
   std::optional<vx::AdSettings> ads = vx::AdSettings{};
   std::optional<vx::ReviewAnswer> review;
+  // The language of this run; none: the profile's, else (in a window) the desktop's.
+  std::optional<std::string> language;
   // The 3D pass's render scale (vx::RendererOptions::renderScale); none: chosen by the mode, by
   // pixel count in a window and 1 for pictures, so they stay as sharp as the tests compare them.
   std::optional<float> renderScale;

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_flag("--trace", o.trace,
                "print game state changes and the buttons that can be pressed (window mode, for scripted tests)");
+  vexa::cli::AddLanguageOption(app, o.language);
   std::string ads, review, renderScale;
   app.add_option("--render-scale", renderScale,
                  "the 3D view's resolution against the screen's, auto or 0.25 to 1, the screens' text and "

@@ -4,15 +4,18 @@
 #include "assets/look/Gem.h"
 #include "assets/screens/SaveNotice.h"
 #include "assets/screens/ScreenLayout.h"
+#include "assets/strings/Languages.h"
 #include "assets/track/TrackAssets.h"
 #include "crowd/PlayerManager.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "game/Texts.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/AdOverlay.h"
 #include "platform/services/Services.h"
 #include "platform/storage/PrefStore.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Relabel.h"
 #include "progression/LevelManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Haptics.h"
@@ -77,6 +80,11 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   s.SetScreenSize(options_.screen);
   prefs_->Attach(s);
 
+  texts_ = std::make_unique<vx::Localization>();
+  assets::InstallLanguages(*texts_);
+  texts_->Use(assets::ChooseLanguage(*texts_, options_.language, prefs_->GetString(kLanguageKey),
+                                     options_.deviceLanguages));
+
   services_ = std::make_unique<vx::Services>();
   analytics.clock = clock_;
   services_->analytics = std::make_unique<vx::Analytics>(s.mainThread(), analytics);
@@ -135,6 +143,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   gm.costumeManager = &costumes;
   gm.giftManager = &gift;
   gm.services = services_.get();
+  gm.texts = texts_.get();
   data.store = prefs_.get();
   assets::WireTrack(ground);
   assets::WireCrowd(players);
@@ -153,7 +162,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   });
   SetHaptics(nullptr);
   if (services_->ads) {
-    adOverlay_ = &vx::AdOverlay::Build(s, canvas_->gameObject(), *services_->ads);
+    adOverlay_ = &vx::AdOverlay::Build(s, canvas_->gameObject(), *services_->ads, *texts_);
     // The home and gift screens move up out of the strip's way; the game-over screen's buttons
     // already stand above it; the shop's grid fills its height, so the strip steps aside there.
     for (vx::GameObject* p : {panels.MasterPanel, panels.HomePanel, panels.GiftPanel})
@@ -162,6 +171,8 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
     adOverlay_->KeepClear(*saveNotice.area);
     if (auto* music = canvas_->gameObject().GetComponent<Music>()) music->ads = services_->ads.get();
   }
+  // Every label built with a table's id gets its words.
+  vx::Relabel(s, *texts_);
   game_ = &gm;
   root.SetActive(true);
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Scene.h"
@@ -21,6 +23,7 @@ class AudioOutput;
 class Canvas;
 class AdOverlay;
 class Haptics;
+class Localization;
 struct Services;
 }  // namespace vx
 
@@ -48,6 +51,11 @@ struct GameOptions {
   bool deviceCalendar = false;
   // Sound through the device's output; off: silent (headless tools and tests).
   bool audio = false;
+  // The language of this run (a shipped language's code), over the profile's choice; none: the
+  // profile's, else the device's best match among `deviceLanguages` (its wishes in order: BCP 47
+  // tags or POSIX locale names), else English. The tools leave the device's list empty.
+  std::optional<std::string> language;
+  std::vector<std::string> deviceLanguages;
   // Runs the first frame in the constructor, so that every manager has started and the first
   // level is built.
   bool runFirstFrame = true;
@@ -64,6 +72,7 @@ class GameApp {
   GameManager& game();
   vx::PrefStore& prefs() { return *prefs_; }
   vx::Services& services() { return *services_; }
+  vx::Localization& texts() { return *texts_; }
   vx::Analytics& analytics();
   vx::Canvas& canvas() { return *canvas_; }
   // The ad network's overlay; null without a network.
@@ -97,6 +106,7 @@ class GameApp {
   std::unique_ptr<vx::PrefStore> prefs_;
   std::shared_ptr<vx::VirtualClock> clock_;
   std::unique_ptr<vx::Services> services_;
+  std::unique_ptr<vx::Localization> texts_;
   std::unique_ptr<vx::AudioOutput> audio_;
   std::unique_ptr<vx::Haptics> haptics_;
   std::unique_ptr<vx::Scene> scene_;

@@ -9,6 +9,7 @@
 #include <map>
 #include <utility>
 
+#include "assets/text/Glyphs.h"
 #include "automation/WidgetReport.h"
 #include "automation/bot/Bot.h"
 #include "automation/bot/Pilot.h"
@@ -18,6 +19,7 @@
 #include "platform/render/scene/Font.h"
 #include "platform/storage/BoundedJson.h"
 #include "platform/storage/PrefStore.h"
+#include "platform/text/Localization.h"
 #include "progression/LevelManager.h"
 
 namespace vexa {
@@ -89,11 +91,13 @@ class RealLimit {
 }  // namespace
 
 ScriptRunner::ScriptRunner(bot::Session& session, std::string fontPath) : s_(session) {
+  followLanguage_ = fontPath.empty();
   fonts_.emplace_back().path = std::move(fontPath);
 }
 ScriptRunner::~ScriptRunner() = default;
 
 void ScriptRunner::SetFonts(std::vector<vx::FontFace> faces) {
+  followLanguage_ = false;
   fonts_ = std::move(faces);
   font_.reset();
 }
@@ -173,6 +177,13 @@ json ScriptRunner::Handle(const json& cmd) {
     if (!err.empty()) throw Bad{err};
   } else if (name == "widgets") {
     // The face is baked once, the first time texts are asked for.
+#ifndef __EMSCRIPTEN__  // the page hands its own faces over
+    if (const std::string& language = s_.app().texts().language(); followLanguage_ && language != fontLanguage_) {
+      fonts_ = assets::FontStack(language, assets::EmbeddedTables());
+      fontLanguage_ = language;
+      font_.reset();
+    }
+#endif
     if (!font_ && !shared_) font_ = std::make_unique<vx::Font>(fonts_);
     r.update(WidgetReport(s_, shared_ ? *shared_ : *font_));
   } else if (name == "ads") {

@@ -26,6 +26,7 @@ class ScriptRunner {
   explicit ScriptRunner(bot::Session& session, std::string fontPath = {});
   ~ScriptRunner();
   // The faces `widgets` measures by from now on: the stack the screens draw the language with.
+  // Without a call (and without a font path) it measures by the stack of the language in use.
   void SetFonts(std::vector<vx::FontFace> faces);
   // Or the very font the screens are drawn with (a renderer's, which must outlive this runner).
   void MeasureWith(const vx::Font& font) { shared_ = &font; }
@@ -53,6 +54,8 @@ class ScriptRunner {
   bool quit_ = false;
   std::vector<vx::FontFace> fonts_;
   std::unique_ptr<vx::Font> font_;  // measures the texts of `widgets`; made when first needed
+  bool followLanguage_ = false;     // fonts_ is the stack of fontLanguage_, made again when it changes
+  std::string fontLanguage_;
   const vx::Font* shared_ = nullptr;
   std::unique_ptr<replay::Recorder> recorder_;  // between record_start and record_stop
 };

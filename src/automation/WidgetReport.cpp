@@ -37,7 +37,7 @@ class TextWalk {
     for (const auto& c : o.components()) {
       if (!underCanvas || !c->enabled()) continue;
       if (const auto* l = dynamic_cast<const vx::Label*>(c.get()); l && !l->text.empty() && l->color.w > 0.f)
-        texts_.push_back({l, l->InkRect(font_).value_or(l->rect()), covers_.size()});
+        texts_.push_back({l, l->InkRect(font_).value_or(l->rect()), l->Fitted(font_).size, covers_.size()});
       else if (const auto* p = dynamic_cast<const vx::Panel*>(c.get()); p && p->color.w >= kCovering)
         covers_.push_back(p->rect());
       else if (const auto* i = dynamic_cast<const vx::Image*>(c.get());
@@ -55,10 +55,13 @@ class TextWalk {
       const auto later = covers_.begin() + static_cast<std::ptrdiff_t>(t.coversBefore);
       if (std::any_of(later, covers_.end(), [&](const vx::CanvasRect& c) { return Inside(t.ink, c); }))
         continue;
-      out.push_back({{"name", t.label->gameObject().name},
-                     {"text", t.label->text},
-                     {"rect", Fractions(t.ink, screen_)},
-                     {"height", t.label->fontSize * pixelsPerUnit}});
+      json text = {{"name", t.label->gameObject().name},
+                   {"text", t.label->text},
+                   {"rect", Fractions(t.ink, screen_)},
+                   {"box", Fractions(t.label->rect(), screen_)},
+                   {"height", t.size * pixelsPerUnit}};
+      if (!t.label->textId.empty()) text["id"] = t.label->textId;
+      out.push_back(std::move(text));
     }
     return out;
   }
@@ -68,6 +71,7 @@ class TextWalk {
   struct Text {
     const vx::Label* label;
     vx::CanvasRect ink;
+    float size;  // as drawn: shrunk when the text did not fit its box
     std::size_t coversBefore;  // fills drawn before it, which it lies over
   };
   const vx::Font& font_;

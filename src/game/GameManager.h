@@ -8,6 +8,7 @@
 
 namespace vx {
 struct Services;
+class Localization;
 }
 
 namespace vexa {
@@ -38,6 +39,8 @@ class GameManager : public vx::Behaviour {
   GiftManager* giftManager = nullptr;
   // Outside service stand-ins (analytics, social, review); set when the scene is wired.
   vx::Services* services = nullptr;
+  // The texts in the player's language (game/Texts.h); set when the scene is wired.
+  vx::Localization* texts = nullptr;
 
   float gameZPosition = 0.f;
   GameStatus status = GameStatus::Waiting;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/GameManager.h"
+#include "game/Texts.h"
 #include "progression/LevelManager.h"
 #include "screens/CostumeManager.h"
 #include "screens/GiftManager.h"
@@ -24,8 +25,12 @@ void Show(vx::GameObject* o, bool on) {
 void Show(vx::Widget* w, bool on) {
   if (w) w->SetActive(on);
 }
+// A text of numbers, no table entry: a change of language leaves it as it is.
 void SetText(vx::Label* l, std::string text) {
-  if (l) l->text = std::move(text);
+  if (!l) return;
+  l->text = std::move(text);
+  l->textId.clear();
+  l->textArgs.clear();
 }
 void Tint(vx::Image* i, const vx::Vec4& c) {
   if (i) i->color = c;
@@ -61,8 +66,11 @@ void PanelManager::Start() {
 void PanelManager::Update() {
   RefreshLevelSlider();
   RefreshGiftButton();
-  // Gems arrive from outside the home screen's own buttons (gift, rewards): keep prices honest.
-  if (HomePanel && HomePanel->activeSelf() && Level().GemCount() != shownGems_) RefreshUpgradeButtons();
+  // Gems arrive from outside the home screen's own buttons (gift, rewards): keep prices honest,
+  // and in the decimal mark of the language in use.
+  if (HomePanel && HomePanel->activeSelf() &&
+      (Level().GemCount() != shownGems_ || Texts().version() != shownLanguage_))
+    RefreshUpgradeButtons();
 }
 
 void PanelManager::InitShopPanel() { WireCostumeButtons(); }
@@ -204,6 +212,7 @@ void PanelManager::RefreshUpgradePanel(bool isRewardedWatched, bool isPowerUpgra
   LevelManager& level = Level();
   AdManager& ads = *Gm().adManager;
   shownGems_ = level.GemCount();
+  shownLanguage_ = Texts().version();
 
   struct Group {
     vx::Button* button;
@@ -225,7 +234,10 @@ void PanelManager::RefreshUpgradePanel(bool isRewardedWatched, bool isPowerUpgra
     // At the cap the upgrade is not for sale, for gems or for a video.
     const bool maxed = g.power ? level.PowerLevelMaxed() : level.HealthLevelMaxed();
     SetFittedNumber(g.levelText, upgradeLevel, 2);
-    SetText(g.costText, maxed ? std::string(kMaxedText) : ShortNumber(cost) + " <sprite=0>");
+    if (maxed)
+      ShowText(g.costText, kMaxedId);
+    else
+      SetText(g.costText, ShortNumber(cost) + " <sprite=0>");
     Show(g.freeBadge, false);
     const bool affordable = !maxed && level.GemCount() >= cost;
     if (g.button) g.button->interactable = affordable;
@@ -243,7 +255,10 @@ void PanelManager::RefreshUpgradePanel(bool isRewardedWatched, bool isPowerUpgra
   const int fireCost = LevelManager::RoundedPrice(level.FireRateLevelCost());
   const bool fireMaxed = level.FireRateLevelMaxed();
   SetFittedNumber(firerateButtonLevelText, level.FireRateLevel(), 2);
-  SetText(firerateButtonUpgradeCostText, fireMaxed ? std::string(kMaxedText) : ShortNumber(fireCost) + " <sprite=0>");
+  if (fireMaxed)
+    ShowText(firerateButtonUpgradeCostText, kMaxedId);
+  else
+    SetText(firerateButtonUpgradeCostText, ShortNumber(fireCost) + " <sprite=0>");
   const bool fireAffordable = !fireMaxed && level.GemCount() >= fireCost && level.PowerLevel() > 1;
   if (firerateButton) firerateButton->interactable = fireAffordable;
   Tint(firerateButtonInnerImage, fireAffordable ? kAffordable : kUnaffordable);
@@ -320,13 +335,13 @@ vx::Routine PanelManager::OpenGameOverPanelWithDelay(float delay) {
   Show(ParentOf(levelCompleteText), false);
   Show(ParentOf(levelFailedText), false);
   Show(GameOverWinFXObject, false);
-  const std::string levelText = std::to_string(level.CurrentGameLevel());
+  const vx::TextArg levelNumber = vx::Count("level", level.CurrentGameLevel());
   if (gm.status == GameStatus::Win) {
-    SetText(levelCompleteText, "LEVEL " + levelText + " COMPLETED!");
+    ShowText(levelCompleteText, "game_over.won", {levelNumber});
     Show(ParentOf(levelCompleteText), true);
     Show(GameOverWinFXObject, true);
   } else {
-    SetText(levelFailedText, "LEVEL " + levelText + " FAILED");
+    ShowText(levelFailedText, "game_over.lost", {levelNumber});
     Show(ParentOf(levelFailedText), true);
   }
   Show(GameOverPanel, true);

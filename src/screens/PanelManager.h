@@ -16,7 +16,7 @@ namespace vexa {
 class PanelManager : public vx::Behaviour, public PanelWidgets {
  public:
   // The price line of an upgrade that can go no further.
-  static constexpr const char* kMaxedText = "MAX";
+  static constexpr const char* kMaxedId = "upgrade.max";
 
   // When the app last went to the background (UTC).
   vx::DateTime pauseTime{};
@@ -59,6 +59,7 @@ class PanelManager : public vx::Behaviour, public PanelWidgets {
   void RefreshUpgradeButtons();
   AdPacing pacing_;
   int shownGems_ = -1;
+  int shownLanguage_ = -1;
   // A number in a label sized for `digitsThatFit` digits: longer ones shrink from the layout's size.
   void SetFittedNumber(vx::Label* label, int n, int digitsThatFit);
   std::unordered_map<const vx::Label*, float> layoutFontSizes_;

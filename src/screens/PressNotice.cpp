@@ -6,7 +6,7 @@
 #include "progression/LevelManager.h"
 #include "screens/CostumeManager.h"
 #include "screens/PanelManager.h"
-#include "shared/ShortNumber.h"
+#include "game/Texts.h"
 
 namespace vexa {
 
@@ -22,18 +22,21 @@ void PressNotice::ExplainLockedCostume(int id) {
   if (!gm || !gm->costumeManager || gm->costumeManager->IsCostumeAvailable(id)) return;
   const int price = CostumeManager::costumePrice;
   const int missing = std::max(0, price - gm->levelManager->PurpleBoxCount());
-  Show("NEEDS " + std::to_string(price) + " PURPLE BOXES\n" + std::to_string(missing) + " MORE TO GO",
+  const vx::Localization& t = Texts();
+  Show(t.Text("notice.costume_price", {vx::Count("count", price)}) + "\n" +
+           t.Text("notice.more_to_go", {vx::Count("count", missing)}),
        gm->panelManager->ShopPanel);
 }
 
-void PressNotice::ExplainUpgrade(bool maxed, const char* maxedText, float cost) {
+void PressNotice::ExplainUpgrade(bool maxed, const char* maxedId, float cost) {
   const GameManager* gm = GameManager::Current;
   if (!gm) return;
-  std::string why = maxedText;
+  const vx::Localization& t = Texts();
+  std::string why = t.Text(maxedId);
   if (!maxed) {
     const int price = LevelManager::RoundedPrice(cost);
-    why = "NEEDS " + ShortNumber(price) + " <sprite=0>\n" +
-          ShortNumber(std::max(0, price - gm->levelManager->GemCount())) + " MORE TO GO";
+    why = t.Text("notice.gem_price", {vx::ShortCount("count", price)}) + "\n" +
+          t.Text("notice.more_to_go", {vx::ShortCount("count", std::max(0, price - gm->levelManager->GemCount()))});
   }
   Show(why, gm->panelManager->HomePanel);
 }
@@ -43,23 +46,23 @@ void PressNotice::ExplainFireRate() {
   if (!gm) return;
   const LevelManager& level = *gm->levelManager;
   if (!level.FireRateLevelMaxed() && level.PowerLevel() <= 1)
-    Show("UPGRADE POWER FIRST\nTO UNLOCK FIRE RATE", gm->panelManager->HomePanel);
+    Show(Texts().Text("notice.fire_rate_needs_power"), gm->panelManager->HomePanel);
   else
-    ExplainUpgrade(level.FireRateLevelMaxed(), "FIRE RATE IS AT\nITS FASTEST", level.FireRateLevelCost());
+    ExplainUpgrade(level.FireRateLevelMaxed(), "notice.fire_rate_fastest", level.FireRateLevelCost());
 }
 
 void PressNotice::ExplainPower() {
   const GameManager* gm = GameManager::Current;
   if (!gm) return;
   const LevelManager& level = *gm->levelManager;
-  ExplainUpgrade(level.PowerLevelMaxed(), "POWER IS AT\nITS STRONGEST", level.PowerLevelCost());
+  ExplainUpgrade(level.PowerLevelMaxed(), "notice.power_strongest", level.PowerLevelCost());
 }
 
 void PressNotice::ExplainHealth() {
   const GameManager* gm = GameManager::Current;
   if (!gm) return;
   const LevelManager& level = *gm->levelManager;
-  ExplainUpgrade(level.HealthLevelMaxed(), "HEALTH IS AT\nITS HIGHEST", level.HealthLevelCost());
+  ExplainUpgrade(level.HealthLevelMaxed(), "notice.health_highest", level.HealthLevelCost());
 }
 
 void PressNotice::Update() {

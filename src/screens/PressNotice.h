@@ -28,7 +28,7 @@ class PressNotice : public vx::Behaviour {
 
  private:
   // An upgrade at its cap, else the gems it costs and how many are missing.
-  void ExplainUpgrade(bool maxed, const char* maxedText, float cost);
+  void ExplainUpgrade(bool maxed, const char* maxedId, float cost);
 
   const vx::GameObject* over_ = nullptr;
   double until_ = 0.0;

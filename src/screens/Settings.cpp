@@ -1,7 +1,10 @@
 #include "screens/Settings.h"
 
+#include <algorithm>
+
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "game/Texts.h"
 
 namespace vexa {
 
@@ -9,7 +12,7 @@ namespace {
 DataManager* Data() { return GameManager::Current ? GameManager::Current->dataManager : nullptr; }
 
 void Show(bool on, vx::Label* text, vx::Image* knob) {
-  if (text) text->text = on ? "ON" : "OFF";
+  ShowText(text, on ? "settings.on" : "settings.off");
   if (knob) knob->color = on ? Settings::kOn : Settings::kOff;
 }
 }  // namespace
@@ -36,10 +39,21 @@ void Settings::Close() {
   returnTo_ = nullptr;
 }
 
+void Settings::NextLanguage() {
+  const vx::Localization& texts = Texts();
+  const auto& all = texts.languages();
+  if (all.empty()) return;
+  const auto at = std::find(all.begin(), all.end(), texts.language());
+  const std::size_t next = at == all.end() ? 0 : (static_cast<std::size_t>(at - all.begin()) + 1) % all.size();
+  UseLanguage(all[next], true);
+  Refresh();
+}
+
 void Settings::Refresh() {
   Show(SoundOn(), soundText, soundSwitch);
   Show(MusicOn(), musicText, musicSwitch);
   Show(VibrationOn(), vibrationText, vibrationSwitch);
+  ShowText(languageText, "language.name");
 }
 
 }  // namespace vexa

@@ -1,5 +1,6 @@
 #pragma once
-// The settings screen: sound, music and vibration, each on or off, kept in the player's profile.
+// The settings screen: sound, music and vibration, each on or off, and the language, all kept in
+// the player's profile.
 // Sound off silences everything, the music too; music off leaves the effects. It opens from the
 // home screen and from the pause screen, and closes back to where it came from.
 #include "platform/core/Scene.h"
@@ -20,6 +21,7 @@ class Settings : public vx::Behaviour {
   vx::Image* soundSwitch = nullptr;
   vx::Image* musicSwitch = nullptr;
   vx::Image* vibrationSwitch = nullptr;
+  vx::Label* languageText = nullptr;  // the language in use, in its own name
 
   static constexpr vx::Vec4 kOn{0.26f, 0.78f, 0.36f, 1.f};
   static constexpr vx::Vec4 kOff{0.55f, 0.57f, 0.64f, 1.f};
@@ -38,6 +40,8 @@ class Settings : public vx::Behaviour {
   void ToggleSound() { SetSoundOn(!SoundOn()); }
   void ToggleMusic() { SetMusicOn(!MusicOn()); }
   void ToggleVibration() { SetVibrationOn(!VibrationOn()); }
+  // The next of the shipped languages, in the settings' order, kept as the player's choice.
+  void NextLanguage();
   void Refresh();
 
  private:

@@ -1,6 +1,7 @@
 #include "services/NotificationManager.h"
 
 #include "game/GameManager.h"
+#include "game/Texts.h"
 #include "platform/services/Notifications.h"
 #include "platform/services/Services.h"
 #include "progression/LevelManager.h"
@@ -22,7 +23,8 @@ vx::Notifications* NotificationManager::service() const {
 
 void NotificationManager::Start() {
   if (vx::Notifications* s = service())
-    s->RegisterChannel({kChannelId, kChannelName, kChannelImportance, kChannelDescription});
+    s->RegisterChannel({kChannelId, Texts().Text("reminder.channel_name"), kChannelImportance,
+                        Texts().Text("reminder.channel_description")});
   RefreshSchedule();
 }
 
@@ -49,7 +51,7 @@ void NotificationManager::ScheduleNotification(int notID, vx::DateTime time) {
 }
 
 std::string NotificationManager::ReminderText(int level) {
-  return "You can do better than Level " + std::to_string(level) + ". Come back for more!";
+  return Texts().Text("reminder.text", {vx::Count("level", level)});
 }
 
 vx::DateTime NotificationManager::ReminderTime(const vx::Clock& clock, int daysAhead) {

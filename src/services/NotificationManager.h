@@ -16,9 +16,7 @@ namespace vexa {
 class NotificationManager : public vx::Behaviour {
  public:
   static constexpr const char* kChannelId = "Android_Notifications";
-  static constexpr const char* kChannelName = "Default Channel";
   static constexpr int kChannelImportance = 3;
-  static constexpr const char* kChannelDescription = "Generic notifications";
   static constexpr const char* kTitle = "Vexa";
   static constexpr int kHourOfDay = 19;
 

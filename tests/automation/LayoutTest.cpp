@@ -1,12 +1,13 @@
-// Every screen at the sizes of real phones, read back through the automation protocol as a layout
-// checker would: targets a finger can hit, text an eye can read, nothing on top of other text and
-// nothing cut off by the screen's edge.
+// Every screen at the sizes of real phones and in every language, read back through the automation
+// protocol as a layout checker would: targets a finger can hit, text an eye can read, nothing on
+// top of other text, nothing cut off by the screen's edge and no text spilling out of its box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
 
+#include "assets/strings/Languages.h"
 #include "automation/ScriptRunner.h"
 #include "platform/services/AdSettings.h"
 
@@ -30,7 +31,7 @@ const Phone kPhones[] = {
 
 class Driver {
  public:
-  explicit Driver(const Phone& phone) : session_(Options(phone)), run_(session_) {}
+  Driver(const Phone& phone, const std::string& language) : session_(Options(phone, language)), run_(session_) {}
 
   json Send(const json& cmd) {
     json r = run_.HandleLine(cmd.dump());
@@ -68,9 +69,10 @@ class Driver {
   json Widgets() { return Send({{"cmd", "widgets"}}); }
 
  private:
-  static GameOptions Options(const Phone& phone) {
+  static GameOptions Options(const Phone& phone, const std::string& language) {
     GameOptions o;
     o.seed = 3;
+    o.language = language;
     o.screen = {static_cast<float>(phone.width), static_cast<float>(phone.height)};
     std::string err;
     o.ads = vx::AdSettings::Parse("loadSeconds=0.5", vx::AdSettings{}, &err);
@@ -102,6 +104,10 @@ const Screen kScreens[] = {
     {"pause", [](Driver& d) { d.Home(3), d.Start(), d.Press("PauseButton"); }},
     {"settings", [](Driver& d) { d.Home(3), d.Press("SettingsButton"); }},
     {"shop", [](Driver& d) { d.Home(3), d.Press("ShopButton"); }},
+    // The notices of grey buttons: a locked costume, an upgrade short of gems, fire rate before power.
+    {"costume notice", [](Driver& d) { d.Home(3), d.Press("ShopButton"), d.Press("CharButton7"); }},
+    {"gems notice", [](Driver& d) { d.Home(3, 0), d.Press("PowerButton"); }},
+    {"fire rate notice", [](Driver& d) { d.Home(3, 0), d.Press("FireRateButton"); }},
     {"gift", [](Driver& d) { OpenGift(d); }},
     {"gift prize",
      [](Driver& d) {
@@ -140,12 +146,18 @@ bool Overlap(const Box& a, const Box& b) {
   return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > e && std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > e;
 }
 
-using Case = std::tuple<Phone, Screen>;
+// Inside, but for a pixel's rounding.
+bool Holds(const Box& box, const Box& ink) {
+  constexpr double e = 1.0;
+  return ink.x0 >= box.x0 - e && ink.x1 <= box.x1 + e && ink.y0 >= box.y0 - e && ink.y1 <= box.y1 + e;
+}
+
+using Case = std::tuple<std::string, Phone, Screen>;
 class Layout : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Layout, TargetsAndTextsAreBigEnoughApartAndOnScreen) {
-  const auto& [phone, screen] = GetParam();
-  Driver d(phone);
+  const auto& [language, phone, screen] = GetParam();
+  Driver d(phone, language);
   screen.reach(d);
   if (HasFatalFailure()) return;
   const json w = d.Widgets();
@@ -164,6 +176,7 @@ TEST_P(Layout, TargetsAndTextsAreBigEnoughApartAndOnScreen) {
     EXPECT_GE(t["height"].get<double>() / phone.dpr, kMinText - 0.01) << what << " is too small to read";
     const Box b = Css(t["rect"], phone);
     EXPECT_TRUE(OnScreen(b, phone)) << what << " is cut by the screen's edge";
+    EXPECT_TRUE(Holds(Css(t["box"], phone), b)) << what << " does not fit its box";
     for (std::size_t k = i + 1; k < texts.size(); ++k)
       EXPECT_FALSE(Overlap(b, Css(texts[k]["rect"], phone)))
           << what << " lies over " << texts[k]["name"].get<std::string>() << " '"
@@ -172,15 +185,26 @@ TEST_P(Layout, TargetsAndTextsAreBigEnoughApartAndOnScreen) {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  const auto& [phone, screen] = info.param;
-  std::string name = std::to_string(phone.width) + "x" + std::to_string(phone.height) + "_" + screen.name;
+  const auto& [language, phone, screen] = info.param;
+  std::string name =
+      language + "_" + std::to_string(phone.width) + "x" + std::to_string(phone.height) + "_" + screen.name;
   std::replace_if(
       name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
   return name;
 }
 
+// English, the source, on every phone; each translation on the smallest and the densest.
 INSTANTIATE_TEST_SUITE_P(Phones, Layout,
-                         ::testing::Combine(::testing::ValuesIn(kPhones), ::testing::ValuesIn(kScreens)),
+                         ::testing::Combine(::testing::Values("en"), ::testing::ValuesIn(kPhones),
+                                            ::testing::ValuesIn(kScreens)),
+                         CaseName);
+std::vector<std::string> Translations() {
+  const auto& all = assets::ShippedLanguages();
+  return {all.begin() + 1, all.end()};
+}
+INSTANTIATE_TEST_SUITE_P(Languages, Layout,
+                         ::testing::Combine(::testing::ValuesIn(Translations()),
+                                            ::testing::Values(kPhones[0], kPhones[3]), ::testing::ValuesIn(kScreens)),
                          CaseName);
 
 }  // namespace

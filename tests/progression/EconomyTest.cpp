@@ -220,7 +220,7 @@ TEST(CappedUpgrades, AtTheCapTheButtonShowsMaxAndAPressChargesNothing) {
     PanelManager& pm = *session.game().panelManager;
     const vx::Label* cost = c.cap == 300 ? pm.healthButtonUpgradeCostText : pm.powerButtonUpgradeCostText;
     ASSERT_TRUE(cost);
-    EXPECT_EQ(cost->text, PanelManager::kMaxedText);
+    EXPECT_EQ(cost->textId, PanelManager::kMaxedId);
     send({{"cmd", "press"}, {"x", at[0]}, {"y", at[1]}});
     send({{"cmd", "step"}, {"frames", 1}});
     send({{"cmd", "release"}});

@@ -312,7 +312,7 @@ TEST_F(Panels, FireRateButtonShowsMaxOnceAnotherLevelWouldChangeNothing) {
   app.TapCanvas(pm.firerateButton->rect().center());
   EXPECT_EQ(lm.FireRateLevel(), 10);
   EXPECT_EQ(pm.firerateButtonLevelText->text, "10");
-  EXPECT_EQ(pm.firerateButtonUpgradeCostText->text, PanelManager::kMaxedText);
+  EXPECT_EQ(pm.firerateButtonUpgradeCostText->textId, PanelManager::kMaxedId);
   EXPECT_FALSE(pm.firerateButton->interactable);
   EXPECT_EQ(pm.firerateButtonInnerImage->color, PanelManager::kUnaffordable);
 
@@ -322,7 +322,7 @@ TEST_F(Panels, FireRateButtonShowsMaxOnceAnotherLevelWouldChangeNothing) {
   EXPECT_EQ(lm.FireRateLevel(), 10);
   EXPECT_EQ(lm.GemCount(), gems);
   app.Frame();
-  EXPECT_EQ(pm.firerateButtonUpgradeCostText->text, PanelManager::kMaxedText) << "stays maxed as gems change";
+  EXPECT_EQ(pm.firerateButtonUpgradeCostText->textId, PanelManager::kMaxedId) << "stays maxed as gems change";
 }
 
 TEST_F(Panels, BigNumbersAreShortened) {

@@ -1,6 +1,7 @@
 #include "assets/look/TargetLook.h"
 
 #include "assets/track/TrackLook.h"
+#include "game/Texts.h"
 #include "platform/core/Scene.h"
 #include "platform/render/components/Label3D.h"
 #include "platform/render/components/ParticleEffect.h"
@@ -85,7 +86,8 @@ void DressFinishArch(vx::GameObject& arch) {
   vx::GameObject& words = arch.scene().CreateObject("FinishWords", &arch.transform());
   words.transform().SetLocalPosition({0.f, 6.05f, -0.56f});
   auto& label = words.AddComponent<vx::Label3D>();
-  label.text = "FINISH";
+  label.textId = "track.finish";
+  label.text = Texts().Text(label.textId);
   label.size = 1.15f;
   label.color = {0.85f, 0.15f, 0.2f, 1.f};
   label.outline = vx::Vec4(0.f);  // dark on a white board needs no ring

@@ -31,6 +31,7 @@ void BuildNotice(vx::Scene& s, vx::GameObject& root, PanelManager& pm) {
   back.cornerRadius = 48.f;
   auto& text = Child(s, o, "PressNoticeText").AddComponent<vx::Label>();
   text.Stretch(16.f);
+  text.wrap = true;
   text.fontSize = 62.f;
   text.color = kNoticeInk;
   auto& notice = o.AddComponent<PressNotice>();

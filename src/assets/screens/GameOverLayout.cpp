@@ -21,7 +21,7 @@ void BuildGameOver(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   vx::Panel& card = b.Box(go, "RewardCard", kTop, {0.f, -490.f}, {900.f, 780.f}, kCard, 48.f);
   card.pivot = {0.5f, 1.f};
   vx::GameObject& c = card.gameObject();
-  b.Label(c, "Title", kTop, {0.f, -62.f}, {800.f, 70.f}, "REWARDS", 54.f, kInk);
+  b.Label(c, "Title", kTop, {0.f, -62.f}, {800.f, 70.f}, Id{"game_over.rewards"}, 54.f, kInk);
   struct Row {
     const char* name;
     const char* caption;
@@ -30,11 +30,11 @@ void BuildGameOver(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
     vx::Label** gems;
   };
   const Row rows[] = {
-      {"Police", "RUNNERS", "police", &pm.policeEarnedCountText, &pm.policeEarnedGemText},
-      {"Enemy", "ENEMIES", "enemy", &pm.enemyEarnedCountText, &pm.enemyEarnedGemText},
-      {"Bin", "BINS", "bin", &pm.binEarnedCountText, &pm.binEarnedGemText},
-      {"Box", "BOXES", "box", &pm.boxEarnedCountText, &pm.boxEarnedGemText},
-      {"PurpleBox", "PURPLE BOXES", "purple_box", &pm.purpleBoxEarnedCountText, &pm.purpleBoxEarnedBoxText},
+      {"Police", "game_over.runners", "police", &pm.policeEarnedCountText, &pm.policeEarnedGemText},
+      {"Enemy", "game_over.enemies", "enemy", &pm.enemyEarnedCountText, &pm.enemyEarnedGemText},
+      {"Bin", "game_over.bins", "bin", &pm.binEarnedCountText, &pm.binEarnedGemText},
+      {"Box", "game_over.boxes", "box", &pm.boxEarnedCountText, &pm.boxEarnedGemText},
+      {"PurpleBox", "game_over.purple_boxes", "purple_box", &pm.purpleBoxEarnedCountText, &pm.purpleBoxEarnedBoxText},
   };
   float y = -170.f;
   int n = 0;
@@ -43,7 +43,9 @@ void BuildGameOver(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
                            n % 2 ? Vec4(0.f) : kRowTint, 30.f);
     vx::GameObject& ro = row.gameObject();
     b.Image(ro, "Icon", kLeft, {22.f, 0.f}, {96.f, 96.f}, r.picture);
-    vx::Label& name = b.Label(ro, "Caption", kLeft, {138.f, 0.f}, {330.f, 80.f}, r.caption, 38.f, kInk);
+    // A long name takes two lines of the row.
+    vx::Label& name = b.Label(ro, "Caption", kLeft, {138.f, 0.f}, {330.f, 100.f}, Id{r.caption}, 38.f, kInk);
+    name.wrap = true;
     name.pivot = {0.f, 0.5f};
     name.align = vx::TextAlign::Left;
     *r.count = &b.Label(ro, std::string(r.name) + "EarnedCountText", kCentre, {110.f, 0.f}, {160.f, 80.f}, "x0", 44.f,
@@ -62,13 +64,13 @@ void BuildGameOver(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
                                 Bind([](GameManager& g) { g.panelManager->TakeGemsButtonClick(3); }), kPurple, 52.f);
   vx::GameObject& x3 = pm.take3GemButton->gameObject();
   b.Image(x3, "VideoIcon", kLeft, {80.f, 0.f}, {100.f, 100.f}, "video");
-  b.Label(x3, "Caption", kCentre, {50.f, 38.f}, {480.f, 60.f}, "GET x3", 48.f, kYellow);
+  b.Label(x3, "Caption", kCentre, {50.f, 38.f}, {480.f, 60.f}, Id{"game_over.get_x3"}, 48.f, kYellow);
   pm.takex3GemsButtonText =
       &b.Label(x3, "Takex3GemsButtonText", kCentre, {50.f, -30.f}, {480.f, 80.f}, "<sprite=0> 0", 66.f);
   pm.takeGemButton = &b.Button(go, "TakeGemButton", kBottom, {0.f, 200.f}, {560.f, 170.f},
                                Bind([](GameManager& g) { g.panelManager->TakeGemsButtonClick(1); }), kGreen, 52.f);
   vx::GameObject& take = pm.takeGemButton->gameObject();
-  b.Label(take, "Caption", kCentre, {0.f, 40.f}, {500.f, 56.f}, "COLLECT", 44.f);
+  b.Label(take, "Caption", kCentre, {0.f, 40.f}, {500.f, 56.f}, Id{"game_over.collect"}, 44.f);
   pm.takeGemsButtonText = &b.Label(take, "TakeGemsButtonText", kCentre, {0.f, -24.f}, {500.f, 90.f}, "<sprite=0> 0", 70.f);
 }
 

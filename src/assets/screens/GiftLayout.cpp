@@ -11,12 +11,12 @@ void BuildGift(Builder& b, vx::GameObject& canvas, PanelManager& pm, GiftManager
   vx::GameObject& panel = b.Panel(canvas, "GiftPanel").gameObject();
   pm.GiftPanel = &panel;
   // Below the bonus level's ribbon, which stays up on the master panel.
-  b.Label(panel, "Title", kTop, {0.f, -420.f}, {900.f, 120.f}, "FREE GIFT!", 100.f, kYellow);
+  b.Label(panel, "Title", kTop, {0.f, -420.f}, {900.f, 120.f}, Id{"gift.title"}, 100.f, kYellow);
   vx::Image& glow = b.Image(panel, "Glow", kCentre, {0.f, 30.f}, {620.f, 620.f}, "", Vec4(1.f, 0.95f, 0.6f, 0.16f));
   glow.cornerRadius = 310.f;
-  gm.openText = &b.Label(panel, "OpenText", kCentre, {0.f, -440.f}, {900.f, 100.f}, "TAP TO OPEN!", 76.f, kWhite);
+  gm.openText = &b.Label(panel, "OpenText", kCentre, {0.f, -440.f}, {900.f, 100.f}, Id{"gift.open"}, 76.f, kWhite);
   gm.continueText =
-      &b.Label(panel, "ContinueText", kCentre, {0.f, -440.f}, {900.f, 100.f}, "TAP TO CONTINUE", 76.f, kWhite);
+      &b.Label(panel, "ContinueText", kCentre, {0.f, -440.f}, {900.f, 100.f}, Id{"gift.continue"}, 76.f, kWhite);
   // The box itself is a 3D model on the screen.
   vx::GameObject& model = b.Object(panel, "GiftModel");
   auto& view = model.AddComponent<vx::ModelView>();

@@ -22,10 +22,11 @@ void BuildUpgradeButton(Builder& b, vx::GameObject& home, const char* name, Vec2
   const Vec2 inset{corner.x < 0.5f ? 30.f : corner.x > 0.5f ? -30.f : 0.f, 44.f + lift};
   button = &b.Button(home, name, corner, inset, {250.f, kUpgradeHeight}, std::move(onClick), kCard, 44.f);
   vx::GameObject& o = button->gameObject();
-  b.Label(o, "Caption", kTop, {0.f, -40.f}, {240.f, 52.f}, caption, 36.f, kInk);
+  b.Label(o, "Caption", kTop, {0.f, -40.f}, {240.f, 52.f}, Id{caption}, 36.f, kInk);
   b.Image(o, "Icon", kCentre, {-56.f, 16.f}, {110.f, 110.f}, icon);
-  b.Label(o, "LevelCaption", kCentre, {50.f, 46.f}, {120.f, 44.f}, "LEVEL", 36.f, kInkSoft);
-  levelText = &b.Label(o, "LevelText", kCentre, {50.f, 2.f}, {110.f, 76.f}, "1", 66.f, kInk);
+  // Far enough below the caption that accents and cedillas of the two lines stay apart.
+  b.Label(o, "LevelCaption", kCentre, {50.f, 40.f}, {120.f, 44.f}, Id{"upgrade.level"}, 36.f, kInkSoft);
+  levelText = &b.Label(o, "LevelText", kCentre, {50.f, -4.f}, {110.f, 76.f}, "1", 66.f, kInk);
   // The cost sits on the image the game tints by whether the gems suffice.
   inner = &b.Image(o, "InnerImage", kBottom, {0.f, 18.f}, {218.f, 76.f}, "", PanelManager::kAffordable);
   inner->cornerRadius = 40.f;
@@ -55,7 +56,7 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   vx::GameObject& hint = pm.continueButton->gameObject();
   hint.AddComponent<StartHint>().area = pm.continueButton;
   // Narrow enough to stand between the upgrade buttons.
-  vx::Label& tap = b.Label(hint, "Text", kTop, {0.f, -14.f}, {500.f, 100.f}, "TAP TO PLAY", 72.f);
+  vx::Label& tap = b.Label(hint, "Text", kTop, {0.f, -14.f}, {500.f, 100.f}, Id{"home.tap_to_play"}, 72.f);
   auto& pulse = hint.AddComponent<Pulse>();
   pulse.label = &tap;
   pulse.size = tap.fontSize;
@@ -72,7 +73,7 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
                             Bind([](GameManager& g) { g.panelManager->OpenShopPanel(); }), kPurple, 40.f);
   pm.shopButton->pivot = {0.f, 1.f};
   b.Image(pm.shopButton->gameObject(), "ShopIcon", kCentre, {0.f, 4.f}, {126.f, 126.f}, "shop");
-  b.Label(pm.shopButton->gameObject(), "Text", kBottom, {0.f, -46.f}, {220.f, 56.f}, "SHOP", 42.f);
+  b.Label(pm.shopButton->gameObject(), "Text", kBottom, {0.f, -46.f}, {220.f, 56.f}, Id{"home.shop"}, 42.f);
   pm.shopButton->SetActive(false);
 
   pm.freeGiftButton = &b.Button(home, "FreeGiftButton", kTopRight, {-36.f, kSideY}, {170.f, 170.f},
@@ -80,7 +81,7 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   pm.freeGiftButton->pivot = {1.f, 1.f};
   vx::GameObject& gift = pm.freeGiftButton->gameObject();
   b.Image(gift, "GiftIcon", kCentre, {0.f, 6.f}, {130.f, 130.f}, "gift");
-  pm.freeGiftText = &b.Label(gift, "FreeGiftText", kBottom, {0.f, -46.f}, {240.f, 56.f}, "FREE!", 46.f, kYellow);
+  pm.freeGiftText = &b.Label(gift, "FreeGiftText", kBottom, {0.f, -46.f}, {240.f, 56.f}, Id{"home.free_gift"}, 46.f, kYellow);
   pm.freeGiftTimerText = &b.Label(gift, "FreeGiftTimerText", kBottom, {0.f, -46.f}, {240.f, 56.f}, "00:05:00", 40.f);
   pm.freeGiftText->SetActive(false);
   pm.freeGiftButton->SetActive(false);
@@ -96,16 +97,16 @@ void BuildHome(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   pm.earnPurpleBoxButton->SetActive(false);
 
   // Shown by the first refresh, which gives them their real levels and prices.
-  BuildUpgradeButton(b, home, "PowerButton", {0.f, 0.f}, 0.f, "POWER", "icon_power",
+  BuildUpgradeButton(b, home, "PowerButton", {0.f, 0.f}, 0.f, "upgrade.power", "icon_power",
                      Bind([](GameManager& g) { g.panelManager->UpgradePowerLevelButtonClick(); }), pm.powerButton,
                      pm.powerButtonLevelText, pm.powerButtonUpgradeCostText, pm.powerButtonInnerImage,
                      &pm.powerButtonInnerFreeImage);
-  BuildUpgradeButton(b, home, "HealthButton", {1.f, 0.f}, 0.f, "HEALTH", "icon_health",
+  BuildUpgradeButton(b, home, "HealthButton", {1.f, 0.f}, 0.f, "upgrade.health", "icon_health",
                      Bind([](GameManager& g) { g.panelManager->UpgradeHealthLevelButtonClick(); }), pm.healthButton,
                      pm.healthButtonLevelText, pm.healthButtonUpgradeCostText, pm.healthButtonInnerImage,
                      &pm.healthButtonInnerFreeImage);
   // Fire rate stands over power: both are about the shots.
-  BuildUpgradeButton(b, home, "FireRateButton", {0.f, 0.f}, kUpgradeHeight + 24.f, "FIRE RATE", "icon_firerate",
+  BuildUpgradeButton(b, home, "FireRateButton", {0.f, 0.f}, kUpgradeHeight + 24.f, "upgrade.fire_rate", "icon_firerate",
                      Bind([](GameManager& g) { g.panelManager->UpgradeFireRateLevelButtonClick(); }),
                      pm.firerateButton, pm.firerateButtonLevelText, pm.firerateButtonUpgradeCostText,
                      pm.firerateButtonInnerImage, nullptr);

@@ -23,13 +23,13 @@ void BuildPause(Builder& b, vx::GameObject& canvas, PanelManager& pm, PauseMenu&
   vx::GameObject& paused = b.Panel(canvas, "PausePanel", kShade).gameObject();
   pause.PausePanel = &paused;
   b.Blocker(paused);
-  b.Label(paused, "Title", kCentre, {0.f, 330.f}, {900.f, 140.f}, "PAUSED", 120.f, kYellow);
+  b.Label(paused, "Title", kCentre, {0.f, 330.f}, {900.f, 140.f}, Id{"pause.title"}, 120.f, kYellow);
   vx::Button& resume = b.Button(paused, "ResumeButton", kCentre, {0.f, 40.f}, {560.f, 170.f},
                                 withPause(&PauseMenu::Resume), kGreen, 52.f);
-  b.Label(resume.gameObject(), "Text", kCentre, {0.f, 0.f}, {560.f, 170.f}, "RESUME", 76.f);
+  b.Label(resume.gameObject(), "Text", kCentre, {0.f, 0.f}, {560.f, 170.f}, Id{"pause.resume"}, 76.f);
   vx::Button& toSettings = b.Button(paused, "PauseSettingsButton", kCentre, {0.f, -180.f}, {560.f, 150.f},
                                     withPause(&PauseMenu::OpenSettings), kSlate, 52.f);
-  b.Label(toSettings.gameObject(), "Text", kCentre, {0.f, 0.f}, {560.f, 150.f}, "SETTINGS", 64.f);
+  b.Label(toSettings.gameObject(), "Text", kCentre, {0.f, 0.f}, {560.f, 150.f}, Id{"pause.settings"}, 64.f);
   paused.SetActive(false);
 }
 

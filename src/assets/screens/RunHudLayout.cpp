@@ -38,7 +38,7 @@ void BuildMasterPanel(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   ribbon.color = kPurple;
   pm.BonusLevelText = &bonus.AddComponent<vx::Label>();
   pm.BonusLevelText->Place(kCentre, {0.f, 10.f}, {520.f, 100.f});
-  pm.BonusLevelText->text = "BONUS LEVEL";
+  pm.BonusLevelText->textId = "home.bonus_level";
   pm.BonusLevelText->fontSize = 58.f;
   pm.BonusLevelText->color = kYellow;
   pm.BonusLevelText->SetActive(false);

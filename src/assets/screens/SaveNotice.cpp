@@ -22,7 +22,7 @@ SaveNotice& BuildSaveNotice(vx::Scene& scene, vx::GameObject& canvas, vx::PrefSt
   vx::GameObject& text = scene.CreateObject("SaveNoticeText", &strip.transform());
   auto& label = text.AddComponent<vx::Label>();
   label.Stretch();
-  label.text = SaveNotice::kText;
+  label.textId = SaveNotice::kTextId;
   label.fontSize = 36.f;
   label.richText = false;
   strip.SetActive(false);

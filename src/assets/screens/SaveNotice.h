@@ -12,7 +12,7 @@ namespace vexa::assets {
 
 class SaveNotice : public vx::Behaviour {
  public:
-  static constexpr const char* kText = "Progress can't be saved";
+  static constexpr const char* kTextId = "notice.save_failed";
   // One failed save may be a hiccup the retry mends; two in a row are shown.
   static constexpr int kFailuresShown = 2;
 

@@ -41,6 +41,13 @@ vx::Label& Builder::Label(vx::GameObject& parent, const std::string& name, Vec2 
   return l;
 }
 
+vx::Label& Builder::Label(vx::GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, Id text,
+                          float fontSize, Vec4 color) {
+  vx::Label& l = Label(parent, name, anchor, pos, size, std::string(), fontSize, color);
+  l.textId = text.id;
+  return l;
+}
+
 vx::Image& Builder::Image(vx::GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
                           std::string picture, Vec4 color) {
   auto& i = Object(parent, name).AddComponent<vx::Image>();

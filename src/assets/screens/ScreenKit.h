@@ -52,6 +52,12 @@ std::function<void()> Bind(F f) {
   };
 }
 
+// A string table's id: a label given one shows that entry in the player's language (written when
+// the screens are built and again on every change of language).
+struct Id {
+  const char* id;
+};
+
 class Builder {
  public:
   explicit Builder(vx::Scene& s) : scene_(s) {}
@@ -63,6 +69,8 @@ class Builder {
                  float radius);
   vx::Label& Label(vx::GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
                    std::string text, float fontSize = 60.f, Vec4 color = kWhite);
+  vx::Label& Label(vx::GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, Id text,
+                   float fontSize = 60.f, Vec4 color = kWhite);
   vx::Image& Image(vx::GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
                    std::string picture, Vec4 color = kWhite);
   // A round badge: a white rim round a coloured disc.

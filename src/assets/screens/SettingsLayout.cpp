@@ -13,7 +13,7 @@ namespace {
 void SettingRow(Builder& b, vx::GameObject& card, const char* name, const char* caption, float y,
                 std::function<void()> onToggle, vx::Label*& state, vx::Image*& knob) {
   vx::Panel& row = b.Box(card, name, kTop, {0.f, y}, {720.f, 130.f}, kRowTint, 36.f);
-  vx::Label& text = b.Label(row.gameObject(), "Caption", kLeft, {40.f, 0.f}, {380.f, 90.f}, caption, 52.f, kInk);
+  vx::Label& text = b.Label(row.gameObject(), "Caption", kLeft, {40.f, 0.f}, {380.f, 90.f}, Id{caption}, 52.f, kInk);
   text.pivot = {0.f, 0.5f};
   text.align = vx::TextAlign::Left;
   vx::Button& toggle = b.Button(row.gameObject(), std::string(name) + "Toggle", kRight, {-30.f, 0.f}, {210.f, 96.f},
@@ -21,7 +21,22 @@ void SettingRow(Builder& b, vx::GameObject& card, const char* name, const char* 
   toggle.pivot = {1.f, 0.5f};
   Reach(toggle);
   knob = toggle.gameObject().GetComponent<vx::Image>();
-  state = &b.Label(toggle.gameObject(), "State", kCentre, {0.f, 0.f}, {210.f, 96.f}, "ON", 50.f);
+  state = &b.Label(toggle.gameObject(), "State", kCentre, {0.f, 0.f}, {210.f, 96.f}, Id{"settings.on"}, 50.f);
+}
+
+// The language row: a press on the language's own name moves on to the next one.
+void LanguageRow(Builder& b, vx::GameObject& card, float y, std::function<void()> onPress, vx::Label*& name) {
+  vx::Panel& row = b.Box(card, "Language", kTop, {0.f, y}, {720.f, 130.f}, kRowTint, 36.f);
+  vx::Label& text =
+      b.Label(row.gameObject(), "Caption", kLeft, {40.f, 0.f}, {300.f, 90.f}, Id{"settings.language"}, 52.f, kInk);
+  text.pivot = {0.f, 0.5f};
+  text.align = vx::TextAlign::Left;
+  vx::Button& next = b.Button(row.gameObject(), "LanguageButton", kRight, {-30.f, 0.f}, {330.f, 96.f},
+                              std::move(onPress), kSlate, 48.f);
+  next.pivot = {1.f, 0.5f};
+  Reach(next);
+  name = &b.Label(next.gameObject(), "Name", kCentre, {0.f, 0.f}, {310.f, 96.f}, Id{"language.name"}, 44.f);
+  name->wrap = true;
 }
 
 }  // namespace
@@ -30,21 +45,22 @@ void BuildSettings(Builder& b, vx::GameObject& canvas, Settings& settings) {
   vx::GameObject& panel = b.Panel(canvas, "SettingsPanel", kShade).gameObject();
   settings.SettingsPanel = &panel;
   b.Blocker(panel);
-  vx::Panel& card = b.Box(panel, "Card", kCentre, {0.f, 60.f}, {840.f, 920.f}, kCard, 48.f);
+  vx::Panel& card = b.Box(panel, "Card", kCentre, {0.f, 0.f}, {840.f, 1080.f}, kCard, 48.f);
   vx::GameObject& c = card.gameObject();
-  b.Label(c, "Title", kTop, {0.f, -80.f}, {800.f, 100.f}, "SETTINGS", 80.f, kInk);
+  b.Label(c, "Title", kTop, {0.f, -80.f}, {800.f, 100.f}, Id{"settings.title"}, 80.f, kInk);
   // The screen lives on the canvas with the buttons that call it.
   Settings* sets = &settings;
   auto withSettings = [sets](void (Settings::*f)()) { return [sets, f] { (sets->*f)(); }; };
-  SettingRow(b, c, "Sound", "SOUND", -230.f, withSettings(&Settings::ToggleSound), settings.soundText,
+  SettingRow(b, c, "Sound", "settings.sound", -230.f, withSettings(&Settings::ToggleSound), settings.soundText,
              settings.soundSwitch);
-  SettingRow(b, c, "Music", "MUSIC", -390.f, withSettings(&Settings::ToggleMusic), settings.musicText,
+  SettingRow(b, c, "Music", "settings.music", -390.f, withSettings(&Settings::ToggleMusic), settings.musicText,
              settings.musicSwitch);
-  SettingRow(b, c, "Vibration", "VIBRATION", -550.f, withSettings(&Settings::ToggleVibration),
+  SettingRow(b, c, "Vibration", "settings.vibration", -550.f, withSettings(&Settings::ToggleVibration),
              settings.vibrationText, settings.vibrationSwitch);
+  LanguageRow(b, c, -710.f, withSettings(&Settings::NextLanguage), settings.languageText);
   vx::Button& done = b.Button(c, "SettingsCloseButton", kBottom, {0.f, 50.f}, {420.f, kMinTarget},
                               withSettings(&Settings::Close), kGreen, 44.f);
-  b.Label(done.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, kMinTarget}, "DONE", 64.f);
+  b.Label(done.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, kMinTarget}, Id{"settings.done"}, 64.f);
   panel.SetActive(false);
 }
 

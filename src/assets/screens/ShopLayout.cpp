@@ -12,12 +12,13 @@ namespace vexa::assets::screens {
 void BuildShop(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   vx::GameObject& shop = b.Panel(canvas, "ShopPanel").gameObject();
   pm.ShopPanel = &shop;
-  b.Label(shop, "Title", kTop, {0.f, -120.f}, {800.f, 110.f}, "COSTUMES", 92.f, kYellow);
+  b.Label(shop, "Title", kTop, {0.f, -120.f}, {800.f, 110.f}, Id{"shop.title"}, 92.f, kYellow);
   vx::Panel& boxes = b.Box(shop, "PurpleBoxCounter", kTop, {0.f, -240.f}, {330.f, 96.f}, kPill, 48.f);
   b.Image(boxes.gameObject(), "PurpleBoxIcon", kLeft, {56.f, 0.f}, {84.f, 84.f}, "purple_box");
   pm.PurpleBoxCountText =
       &b.Label(boxes.gameObject(), "PurpleBoxCountText", kCentre, {36.f, 0.f}, {220.f, 90.f}, "0", 60.f);
-  b.Label(shop, "Price", kTop, {0.f, -330.f}, {900.f, 60.f}, "EACH NEW LOOK: 200", 40.f, Vec4(1.f, 1.f, 1.f, 0.85f));
+  b.Label(shop, "Price", kTop, {0.f, -330.f}, {900.f, 60.f}, Id{"shop.price"}, 40.f, Vec4(1.f, 1.f, 1.f, 0.85f))
+      .textArgs = {vx::Count("price", CostumeManager::costumePrice)};
 
   // Only the costume buttons may be children of the content: the shop collects them by position.
   auto& content = b.Object(shop, "ShopContent").AddComponent<vx::Panel>();
@@ -56,7 +57,7 @@ void BuildShop(Builder& b, vx::GameObject& canvas, PanelManager& pm) {
   // Leaving the shop rebuilds the level, which brings the master panel back.
   vx::Button& back = b.Button(shop, "ShopCloseButton", kBottom, {0.f, 50.f}, {420.f, kMinTarget},
                               Bind([](GameManager& g) { g.ResetScene(); }), kGreen, 44.f);
-  b.Label(back.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, kMinTarget}, "BACK", 64.f);
+  b.Label(back.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, kMinTarget}, Id{"shop.back"}, 64.f);
 }
 
 }  // namespace vexa::assets::screens

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assets/strings/Languages.h"
 #include "platform/core/Log.h"
 
 namespace vexa::assets {
@@ -90,6 +91,16 @@ TableSource TablesIn(std::filesystem::path dir) {
     nlohmann::json table = body.size() <= kMaxTableBytes && in ? nlohmann::json::parse(body, nullptr, false)
                                                                : nlohmann::json(nlohmann::json::value_t::discarded);
     if (table.is_discarded() && error) *error = file.string() + " is not a string table (JSON of at most 1 MiB)";
+    return table;
+  };
+}
+
+TableSource EmbeddedTables() {
+  return [](std::string_view language, std::string* error) -> std::optional<nlohmann::json> {
+    const std::optional<std::string_view> text = StringFileOf(language);
+    if (!text) return std::nullopt;
+    nlohmann::json table = nlohmann::json::parse(*text, nullptr, false);
+    if (table.is_discarded() && error) *error = "the embedded " + std::string(language) + " table is not JSON";
     return table;
   };
 }

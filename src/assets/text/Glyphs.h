@@ -40,6 +40,8 @@ std::vector<uint32_t> TableCodepoints(const nlohmann::json& table);
 using TableSource = std::function<std::optional<nlohmann::json>(std::string_view language, std::string* error)>;
 // The tables <language>.json in a folder (the build's and the tests' view of them).
 TableSource TablesIn(std::filesystem::path dir);
+// The tables the game carries (strings/Languages.h): what a running game draws.
+TableSource EmbeddedTables();
 
 // The characters `script`'s face must hold: its languages' tables' (a language with no table
 // adds nothing) and, for the main face, what the screens draw outside them (printable ASCII, the

@@ -73,9 +73,17 @@ void AddRoadside(vx::Mesh& r, float x0, float side) {
 const vx::Mesh& RoadTile() {
   static const vx::Mesh mesh = [] {
     vx::Mesh r;
-    r.Append(m::Plane(10.f, 10.f, kAsphalt), At({-5.f, 0.f, 5.f}));
-    // A faint lighter lane in each half, worn in by traffic.
-    for (float x : {-7.5f, -2.5f}) r.Append(m::Plane(2.6f, 10.f, kAsphaltWorn), At({x, 0.004f, 5.f}));
+    // Asphalt with a faint lighter lane in each half, worn in by traffic: strips side by side
+    // rather than lanes laid over the asphalt, so each pixel of the road is drawn once.
+    constexpr float kWorn = 2.6f;
+    float x = -10.f;
+    for (float lane : {-7.5f, -2.5f}) {
+      const float from = lane - kWorn / 2.f;
+      r.Append(m::Plane(from - x, 10.f, kAsphalt), At({(x + from) / 2.f, 0.f, 5.f}));
+      r.Append(m::Plane(kWorn, 10.f, kAsphaltWorn), At({lane, 0.f, 5.f}));
+      x = lane + kWorn / 2.f;
+    }
+    r.Append(m::Plane(-x, 10.f, kAsphalt), At({x / 2.f, 0.f, 5.f}));
     // Centre dashes and solid edge lines.
     for (float z : {1.f, 6.f}) r.Append(m::Plane(0.24f, 3.f, kMarking), At({-5.f, 0.01f, z + 1.5f}));
     for (float x : {-9.55f, -0.45f}) r.Append(m::Plane(0.2f, 10.f, kMarking), At({x, 0.01f, 5.f}));

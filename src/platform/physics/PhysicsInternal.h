@@ -46,8 +46,8 @@ struct Body {
   int layer = 0;               // the layer it was added with; a change re-adds it before the next query
   std::uint64_t serial = 0;
   std::size_t listIndex = 0;   // in the world's live list
-  // The transforms whose changes it must see (its frame, and a compound's parts); each tells the
-  // world through its FrameWatch.
+  // Besides its frame, the transforms whose changes it must see (a compound's parts); each tells
+  // the world through its FrameWatch.
   std::vector<Transform*> watching;
 
   // Flags for one step, set and consumed by the step's own passes.
@@ -97,7 +97,8 @@ struct FrameWatch final : TransformWatcher {
   explicit FrameWatch(PhysicsWorld::Impl& w) : world(w) {}
   void Changed(Transform& t) override;
   PhysicsWorld::Impl& world;
-  std::vector<Body*> bodies;
+  Body* first = nullptr;    // mostly the only one
+  std::vector<Body*> more;  // colliders sharing an object, a compound's parts
 };
 
 inline Body* BodyOf(const btCollisionObject* o) { return o ? static_cast<Body*>(o->getUserPointer()) : nullptr; }
@@ -230,7 +231,8 @@ struct PhysicsWorld::Impl {
   void Track(Body& b);
   void Untrack(Body& b);
   void Touch(Body& b);
-  void Rewatch(Body& b);  // follows its frame and, for a compound, its parts' transforms
+  void Rewatch(Body& b);  // follows a compound's parts' transforms
+  void Watch(Body& b, Transform& t);
   void Unwatch(Body& b, Transform& t);
   void NoteRestless(Body& b);
   void AddToWorld(Body& b);

@@ -124,6 +124,7 @@ Rigidbody* PhysicsWorld::Impl::FindAttached(const Collider& c) const {
 void PhysicsWorld::Impl::Track(Body& b) {
   b.listIndex = live.size();
   live.push_back(&b);
+  Watch(b, *b.frame);
   Rewatch(b);
   Touch(b);
 }
@@ -132,6 +133,7 @@ void PhysicsWorld::Impl::Untrack(Body& b) {
   // Already out of Bullet's world (RemoveFromWorld moved bulletEpoch on), so no survey holds it.
   if (b.touched) touched[b.touchedIndex] = nullptr;
   b.touched = false;
+  Unwatch(b, *b.frame);
   while (!b.watching.empty()) Unwatch(b, *b.watching.back());
   if (b.listIndex >= live.size() || live[b.listIndex] != &b) return;
   live[b.listIndex] = live.back();
@@ -147,40 +149,54 @@ void PhysicsWorld::Impl::Touch(Body& b) {
 }
 
 void FrameWatch::Changed(Transform&) {
-  for (Body* b : bodies) world.Touch(*b);
+  world.Touch(*first);
+  for (Body* b : more) world.Touch(*b);
 }
 
 void PhysicsWorld::Impl::Rewatch(Body& b) {
-  // A body follows its frame; a compound also each part's own transform.
+  // A compound also follows each part's own transform (its frame is followed from Track on).
   auto wanted = [&](const Transform* t) {
-    if (t == b.frame) return true;
-    if (!b.compound) return false;
-    return std::any_of(b.colliders.begin(), b.colliders.end(), [&](const Collider* c) { return &c->transform() == t; });
+    return b.compound && t != b.frame &&
+           std::any_of(b.colliders.begin(), b.colliders.end(), [&](const Collider* c) { return &c->transform() == t; });
   };
   for (std::size_t i = b.watching.size(); i-- > 0;)
     if (!wanted(b.watching[i])) Unwatch(b, *b.watching[i]);
-  auto watch = [&](Transform& t) {
-    if (std::find(b.watching.begin(), b.watching.end(), &t) != b.watching.end()) return;
-    auto* w = static_cast<FrameWatch*>(t.watcher());
-    if (!w) {
-      w = new FrameWatch(*this);  // the transform's slot holds it while any body follows it
-      t.SetWatcher(w);
-    }
-    w->bodies.push_back(&b);
+  if (!b.compound) return;
+  for (Collider* c : b.colliders) {
+    Transform& t = c->transform();
+    if (&t == b.frame || std::find(b.watching.begin(), b.watching.end(), &t) != b.watching.end()) continue;
     b.watching.push_back(&t);
-    if (t.hasChanged) Touch(b);  // it moved before anyone was told
-  };
-  watch(*b.frame);
-  if (b.compound)
-    for (Collider* c : b.colliders) watch(c->transform());
+    Watch(b, t);
+  }
+}
+
+void PhysicsWorld::Impl::Watch(Body& b, Transform& t) {
+  auto* w = static_cast<FrameWatch*>(t.watcher());
+  if (!w) {
+    w = new FrameWatch(*this);  // the transform's slot holds it while any body follows it
+    t.SetWatcher(w);
+  }
+  if (!w->first)
+    w->first = &b;
+  else
+    w->more.push_back(&b);
+  if (t.hasChanged) Touch(b);  // it moved before anyone was told
 }
 
 void PhysicsWorld::Impl::Unwatch(Body& b, Transform& t) {
   b.watching.erase(std::remove(b.watching.begin(), b.watching.end(), &t), b.watching.end());
   auto* w = static_cast<FrameWatch*>(t.watcher());
   if (!w) return;
-  w->bodies.erase(std::remove(w->bodies.begin(), w->bodies.end(), &b), w->bodies.end());
-  if (!w->bodies.empty()) return;
+  if (w->first == &b) {
+    w->first = nullptr;
+    if (!w->more.empty()) {
+      w->first = w->more.back();
+      w->more.pop_back();
+    }
+  } else {
+    w->more.erase(std::remove(w->more.begin(), w->more.end(), &b), w->more.end());
+  }
+  if (w->first) return;
   t.SetWatcher(nullptr);
   delete w;
 }

@@ -68,10 +68,16 @@ void PhysicsWorld::Impl::ApplyEdits() {
     recheckQueries = false;
   }
   visiting.clear();
-  for (Body* b : touched)
-    if (b) visiting.push_back(b);
-  auto byList = [](const Body* x, const Body* y) { return x->listIndex < y->listIndex; };
-  std::sort(visiting.begin(), visiting.end(), byList);
+  if (touched.size() * 8 > live.size()) {
+    // Most bodies moved (a level just built, everything stepping): reading the flags in live
+    // order costs less than sorting.
+    for (Body* b : live)
+      if (b->touched) visiting.push_back(b);
+  } else {
+    for (Body* b : touched)
+      if (b) visiting.push_back(b);
+    std::sort(visiting.begin(), visiting.end(), [](const Body* x, const Body* y) { return x->listIndex < y->listIndex; });
+  }
   std::vector<Collider*>& replace = replaceScratch;
   replace.clear();
   for (std::size_t k = 0; k < visiting.size(); ++k) {

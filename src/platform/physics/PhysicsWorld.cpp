@@ -32,6 +32,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
 
 PhysicsWorld::Impl::~Impl() {
   for (Body* b : live) {
+    Unwatch(*b, *b->frame);
     while (!b->watching.empty()) Unwatch(*b, *b->watching.back());
     if (b->inWorld && !b->query) {
       if (b->isMain())

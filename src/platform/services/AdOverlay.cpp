@@ -17,11 +17,12 @@ constexpr Vec4 kStripe{0.86f, 0.86f, 0.8f, 1.f};
 
 GameObject& Child(Scene& s, GameObject& parent, const char* name) { return s.CreateObject(name, &parent.transform()); }
 
-Label& AddLabel(Scene& s, GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size, std::string text,
+// `textId` names its words in the string table; the host writes them in (Relabel.h).
+Label& AddLabel(Scene& s, GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size, const char* textId,
                 float fontSize, Vec4 color) {
   auto& l = Child(s, parent, name).AddComponent<Label>();
   l.Place(anchor, pos, size);
-  l.text = std::move(text);
+  l.textId = textId;
   l.fontSize = fontSize;
   l.color = color;
   l.richText = false;
@@ -40,21 +41,31 @@ Panel& AddBox(Scene& s, GameObject& parent, const char* name, Vec2 anchor, Vec2 
 // A button with no handler over the whole of its object: presses on it go nowhere else.
 void SwallowPresses(GameObject& o) { o.AddComponent<Button>().Stretch(); }
 
+// Sets a label to an entry of the table, filled in with the seconds left.
+void Say(Label& l, const Localization& texts, const char* id, std::optional<long long> count = std::nullopt) {
+  l.textId = id;
+  l.textArgs.clear();
+  if (count) l.textArgs.push_back(Count("count", *count));
+  l.text = texts.Text(id, l.textArgs);
+}
+
 }  // namespace
 
-AdOverlay& AdOverlay::Build(Scene& s, GameObject& canvasRoot, AdNetwork& net) {
+AdOverlay& AdOverlay::Build(Scene& s, GameObject& canvasRoot, AdNetwork& net, const Localization& texts) {
   GameObject& root = Child(s, canvasRoot, "AdLayer");
   root.AddComponent<Panel>().Stretch();
   auto& self = root.AddComponent<AdOverlay>();
   self.network = &net;
+  self.texts = &texts;
 
   // The banner strip along the bottom edge; built first, so a full-screen ad is drawn over it.
   Panel& strip = AddBox(s, root, "AdBanner", {0.5f, 0.f}, {0.f, 0.f}, {kUiCanvasWidth, kBannerHeight},
                         Vec4(0.98f, 0.98f, 0.95f, 1.f), 0.f);
   SwallowPresses(strip.gameObject());
-  AddBox(s, strip.gameObject(), "AdBannerTag", {0.f, 0.5f}, {80.f, 0.f}, {96.f, 56.f}, kTag, 12.f);
-  AddLabel(s, strip.gameObject(), "AdBannerTagText", {0.f, 0.5f}, {80.f, 0.f}, {96.f, 56.f}, "AD", 38.f, kInk);
-  AddLabel(s, strip.gameObject(), "AdBannerText", {0.5f, 0.5f}, {50.f, 0.f}, {860.f, 80.f}, "SAMPLE BANNER AD", 52.f,
+  // The tag holds the word for an ad in any language ("РЕКЛАМА", "ANNUNCIO").
+  AddBox(s, strip.gameObject(), "AdBannerTag", {0.f, 0.5f}, {140.f, 0.f}, {220.f, 56.f}, kTag, 12.f);
+  AddLabel(s, strip.gameObject(), "AdBannerTagText", {0.f, 0.5f}, {140.f, 0.f}, {210.f, 56.f}, "ad.tag", 38.f, kInk);
+  AddLabel(s, strip.gameObject(), "AdBannerText", {0.5f, 0.5f}, {120.f, 0.f}, {780.f, 80.f}, "ad.banner", 52.f,
            kInk);
   self.banner = &strip;
   strip.SetActive(false);
@@ -68,16 +79,16 @@ AdOverlay& AdOverlay::Build(Scene& s, GameObject& canvasRoot, AdNetwork& net) {
   GameObject& o = shade.gameObject();
   Panel& card = AddBox(s, o, "AdCard", {0.5f, 0.5f}, {0.f, -20.f}, {860.f, 1240.f}, kCard, 48.f);
   GameObject& c = card.gameObject();
-  AddBox(s, c, "AdTag", {0.f, 1.f}, {90.f, -60.f}, {120.f, 64.f}, kTag, 16.f);
-  AddLabel(s, c, "AdTagText", {0.f, 1.f}, {90.f, -60.f}, {120.f, 64.f}, "AD", 44.f, kInk);
+  AddBox(s, c, "AdTag", {0.f, 1.f}, {150.f, -60.f}, {240.f, 64.f}, kTag, 16.f);
+  AddLabel(s, c, "AdTagText", {0.f, 1.f}, {150.f, -60.f}, {230.f, 64.f}, "ad.tag", 44.f, kInk);
   // A striped "picture" so the card reads as an ad, not as a screen of the game.
   for (int i = 0; i < 5; ++i)
     AddBox(s, c, "AdStripe", {0.5f, 0.5f}, {0.f, 300.f - 70.f * static_cast<float>(i)}, {700.f, 44.f}, kStripe,
            22.f);
-  self.title = &AddLabel(s, c, "AdTitle", {0.5f, 0.5f}, {0.f, -90.f}, {780.f, 100.f}, "SAMPLE AD", 84.f, kInk);
-  AddLabel(s, c, "AdBody", {0.5f, 0.5f}, {0.f, -200.f}, {780.f, 70.f}, "A stand-in for a real advertisement", 44.f,
+  self.title = &AddLabel(s, c, "AdTitle", {0.5f, 0.5f}, {0.f, -90.f}, {780.f, 100.f}, "ad.title", 84.f, kInk);
+  AddLabel(s, c, "AdBody", {0.5f, 0.5f}, {0.f, -200.f}, {780.f, 70.f}, "ad.body", 44.f,
            kInk);
-  AddLabel(s, c, "AdBody2", {0.5f, 0.5f}, {0.f, -260.f}, {780.f, 70.f}, "from the local ad network", 44.f, kInk);
+  AddLabel(s, c, "AdBody2", {0.5f, 0.5f}, {0.f, -260.f}, {780.f, 70.f}, "ad.body_more", 44.f, kInk);
   self.countdown = &AddLabel(s, o, "AdCountdown", {0.5f, 1.f}, {0.f, -120.f}, {900.f, 90.f}, "", 60.f, Vec4(1.f));
   auto& close = Child(s, o, kCloseButton);
   self.closeButton = &close.AddComponent<Button>();
@@ -86,7 +97,7 @@ AdOverlay& AdOverlay::Build(Scene& s, GameObject& canvasRoot, AdNetwork& net) {
   closeLook.Stretch();
   closeLook.color = Vec4(1.f);
   closeLook.cornerRadius = 75.f;
-  AddLabel(s, close, "AdCloseText", {0.5f, 0.5f}, {0.f, 0.f}, {150.f, 150.f}, "X", 90.f, kInk);
+  AddLabel(s, close, "AdCloseText", {0.5f, 0.5f}, {0.f, 0.f}, {150.f, 150.f}, "", 90.f, kInk).text = "X";
   self.closeButton->onClick = [&self] {
     if (self.network) self.network->Close();
   };
@@ -108,12 +119,16 @@ void AdOverlay::Sync() {
     const double left = network->secondsLeft();
     const bool rewarded = shown->kind() == AdKind::Rewarded;
     const int secs = static_cast<int>(std::ceil(left - 1e-6));
-    if (left > 0.0)
-      countdown->text = std::string(rewarded ? "Reward in " : "Ad ends in ") + std::to_string(secs);
-    else
-      countdown->text = rewarded ? (network->watchedToEnd() ? "Reward earned" : "") : "";
+    if (left > 0.0) {
+      Say(*countdown, *texts, rewarded ? "ad.reward_in" : "ad.ends_in", secs);
+    } else if (rewarded && network->watchedToEnd()) {
+      Say(*countdown, *texts, "ad.reward_earned");
+    } else {
+      countdown->text.clear();
+      countdown->textId.clear();
+    }
     closeButton->SetActive(left <= 0.0);
-    title->text = rewarded ? "SAMPLE VIDEO AD" : "SAMPLE AD";
+    Say(*title, *texts, rewarded ? "ad.video_title" : "ad.title");
   }
   const Ad* b = network->banner();
   bool strip = b && b->visible();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Scene.h"
+#include "platform/text/Localization.h"
 #include "platform/ui/Widget.h"
 
 namespace vx {
@@ -19,8 +20,9 @@ class AdOverlay : public Behaviour {
   // Object names, for automation and tests.
   static constexpr const char* kCloseButton = "AdCloseButton";
 
-  // Builds the overlay as the last child of `canvasRoot`, so it is drawn and hit on top.
-  static AdOverlay& Build(Scene& scene, GameObject& canvasRoot, AdNetwork& network);
+  // Builds the overlay as the last child of `canvasRoot`, so it is drawn and hit on top. Its words
+  // are the "ad." entries of `texts`, which must outlive it.
+  static AdOverlay& Build(Scene& scene, GameObject& canvasRoot, AdNetwork& network, const Localization& texts);
 
   // Stretched panels that leave the strip's place free from the start, whether or not a banner
   // shows yet, so nothing on them moves when one arrives.
@@ -29,6 +31,7 @@ class AdOverlay : public Behaviour {
   void HideBannerOver(GameObject& o) { hideOver_.push_back(&o); }
 
   AdNetwork* network = nullptr;
+  const Localization* texts = nullptr;
   Panel* overlay = nullptr;
   Label* title = nullptr;
   Label* countdown = nullptr;

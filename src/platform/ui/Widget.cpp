@@ -48,11 +48,17 @@ CanvasRect Widget::rect() const {
   return {corner.x, corner.y, std::max(0.f, size.x), std::max(0.f, size.y)};
 }
 
+FittedText Label::Fitted(const Font& font) const {
+  const CanvasRect box = rect();
+  return FitText(font, text, fontSize, {box.w, box.h}, minFontSize, wrap);
+}
+
 std::optional<CanvasRect> Label::InkRect(const Font& font) const {
-  const TextLayout layout = font.Layout(text, fontSize, color, align);
+  const FittedText fitted = Fitted(font);
+  const TextLayout layout = font.Layout(fitted.text, fitted.size, color, align);
   if (layout.quads.empty()) return std::nullopt;
   const CanvasRect box = rect();
-  const Vec2 origin = font.Origin(layout, fontSize, align, valign, {box.x, box.y}, {box.w, box.h});
+  const Vec2 origin = font.Origin(layout, fitted.size, align, valign, {box.x, box.y}, {box.w, box.h});
   Vec2 lo = layout.quads.front().p0, hi = layout.quads.front().p1;
   for (const GlyphQuad& q : layout.quads) {
     lo = glm::min(lo, q.p0);

@@ -9,6 +9,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/render/scene/Font.h"
+#include "platform/render/scene/TextFit.h"
+#include "platform/text/StringTable.h"
 
 namespace vx {
 
@@ -72,7 +74,17 @@ class Label : public Widget {
   TextAlign align = TextAlign::Center;
   TextVAlign valign = TextVAlign::Middle;
   bool richText = true;
+  // A text too wide for the box shrinks, down to this floor (12 CSS px on a phone 360 wide);
+  // with `wrap` it breaks into lines first, as many as the box holds.
+  float minFontSize = 36.f;
+  bool wrap = false;
+  // The string table's entry the text is, with what fills its placeholders: automation reports the
+  // id, and a change of language writes the text again (Relabel.h).
+  std::string textId;
+  std::vector<TextArg> textArgs;
 
+  // The text and size as the screens draw it in its box.
+  FittedText Fitted(const Font& font) const;
   // What the glyphs (and inline pictures) cover on the canvas as the screens draw them, which may
   // spill out of rect(); none for a text that draws nothing.
   std::optional<CanvasRect> InkRect(const Font& font) const;

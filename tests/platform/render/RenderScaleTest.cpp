@@ -31,7 +31,9 @@ TEST(RenderScale, SettingTextIsAutoOrAScaleInRange) {
   EXPECT_EQ(ParseRenderScale("1"), 1.f);
   EXPECT_EQ(ParseRenderScale("0.75"), 0.75f);
   EXPECT_EQ(ParseRenderScale("0.25"), 0.25f);
-  for (const char* bad : {"", "0", "0.2", "1.01", "-1", "nan", "inf", "0.75x", " 0.5", "Auto", "3/4", "0x1p-1", "5e-1", "."})
+  EXPECT_EQ(ParseRenderScale(".5"), 0.5f);
+  EXPECT_EQ(ParseRenderScale("1.000"), 1.f);
+  for (const char* bad : {"", "0", "0.2", "1.01", "-1", "nan", "inf", "0.75x", " 0.5", "Auto", "3/4", "0x1p-1", "5e-1", ".", "0..5", "1.000000000001"})
     EXPECT_FALSE(ParseRenderScale(bad)) << "'" << bad << "'";
 }
 

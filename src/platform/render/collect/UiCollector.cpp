@@ -81,6 +81,8 @@ struct Walker {
     it.color = l.color;
     it.align = l.align;
     it.valign = l.valign;
+    it.minFontSize = l.minFontSize;
+    it.wrap = l.wrap;
     if (WantsOutline(l)) {
       const float d = std::max(2.f, l.fontSize * 0.045f);
       UiItem ring = it;

@@ -9,6 +9,9 @@ namespace vx {
 class Label3D : public Component {
  public:
   std::string text;
+  // The string table's entry the text is, when it is one as it stands: a change of language
+  // writes it again.
+  std::string textId;
   float size = 1.f;  // line height in world units
   Vec4 color{1.f};
   bool billboard = false;  // false: lies in the object's own xy plane, read from -z

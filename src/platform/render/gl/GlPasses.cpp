@@ -1,5 +1,6 @@
 // The passes around the batches: sky, blob shadows, 3D labels and the UI.
 #include "platform/render/gl/GlRendererImpl.h"
+#include "platform/render/scene/TextFit.h"
 
 namespace vx {
 
@@ -191,9 +192,15 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
         quad(p0, p1, {0, 1}, {1, 0}, it.color, {}, {}, 0.f);
         break;
       case UiItem::Kind::Text: {
-        const TextLayout layout = font.Layout(it.text, it.fontSize, it.color, it.align);
         const UiRect& r = it.rect;
-        const glm::vec2 origin = font.Origin(layout, it.fontSize, it.align, it.valign, {r.x, r.y}, {r.w, r.h});
+        float size = it.fontSize;
+        TextLayout layout = font.Layout(it.text, size, it.color, it.align);
+        if (!LayoutFits(layout, {r.w, r.h})) {
+          const FittedText fitted = FitText(font, it.text, size, {r.w, r.h}, it.minFontSize, it.wrap);
+          size = fitted.size;
+          layout = font.Layout(fitted.text, size, it.color, it.align);
+        }
+        const glm::vec2 origin = font.Origin(layout, size, it.align, it.valign, {r.x, r.y}, {r.w, r.h});
         auto emit = [&](glm::vec2 offset, const glm::vec4* override) {
           for (const GlyphQuad& q : layout.quads) {
             const glm::vec2 a = CanvasToPixel(fit, origin + offset + q.p0);
@@ -204,7 +211,7 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
             quad(a, b, q.uv0, q.uv1, col, {}, {}, 0.f);
           }
         };
-        if (it.shadowColor.w > 0.f) emit({it.fontSize * 0.05f, -it.fontSize * 0.06f}, &it.shadowColor);
+        if (it.shadowColor.w > 0.f) emit({size * 0.05f, -size * 0.06f}, &it.shadowColor);
         emit({0.f, 0.f}, nullptr);
         break;
       }

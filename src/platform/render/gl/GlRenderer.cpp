@@ -2,8 +2,6 @@
 
 #include "platform/render/gl/Shaders.h"
 
-#include <cstdlib>
-
 namespace vx {
 
 using namespace glr;
@@ -226,13 +224,24 @@ float RenderScaleFor(int width, int height) {
 
 std::optional<float> ParseRenderScale(const std::string& text) {
   if (text == "auto") return kAutoRenderScale;
-  // Plain decimals only: strtof alone would take leading spaces, hex and exponents.
-  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  const float scale = std::strtof(begin, &end);
-  if (end != begin + text.size() || !(scale >= kMinRenderScale && scale <= 1.f)) return std::nullopt;
-  return scale;
+  // Plain decimals only ("0.75", "1", ".5"): digits with at most one point. By hand: the C
+  // library's float parser would add its weight to the browser's download.
+  long long digits = 0, divisor = 1;
+  bool point = false, any = false;
+  for (const char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9' && digits < 100000000) {
+      any = true;
+      digits = digits * 10 + (c - '0');
+      if (point) divisor *= 10;
+    } else {
+      return std::nullopt;
+    }
+  }
+  const double scale = static_cast<double>(digits) / static_cast<double>(divisor);
+  if (!any || !(scale >= kMinRenderScale && scale <= 1.0)) return std::nullopt;
+  return static_cast<float>(scale);
 }
 
 void GlRenderer::Render(const RenderList& list, int width, int height) {

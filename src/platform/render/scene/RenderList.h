@@ -97,6 +97,9 @@ struct UiItem {
   TextAlign align = TextAlign::Center;
   TextVAlign valign = TextVAlign::Middle;
   glm::vec4 shadowColor{0.f};  // text drop shadow when alpha > 0
+  // A text too big for its rect is fitted into it (TextFit.h) down to this size, wrapped when asked.
+  float minFontSize = 0.f;
+  bool wrap = false;
 };
 
 // Where the canvas lands on a framebuffer: scaled by width (portrait); a screen wider than the

@@ -1,0 +1,20 @@
+# cmake -DOUTPUT=file.cpp -DFILES="a.json;b.json" -P EmbedStrings.cmake: a C++ source holding each
+# string table's text under its language code (the file's name), so that every build of the
+# game carries its tables and none can go missing at run time.
+set(body "")
+foreach(f IN LISTS FILES)
+  get_filename_component(code "${f}" NAME_WE)
+  file(READ "${f}" text)
+  string(FIND "${text}" ")vexa_strings\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${f} holds the embedding's closing mark")
+  endif()
+  string(APPEND body "    {\"${code}\", R\"vexa_strings(${text})vexa_strings\"},\n")
+endforeach()
+set(out "// Made by cmake/EmbedStrings.cmake from data/strings: do not edit.\n")
+string(APPEND out "#include \"assets/strings/Languages.h\"\n\nnamespace vexa::assets {\n\n")
+string(APPEND out "const std::vector<StringFile>& StringFiles() {\n  static const std::vector<StringFile> kFiles{\n")
+string(APPEND out "${body}  };\n  return kFiles;\n}\n\n}  // namespace vexa::assets\n")
+file(WRITE "${OUTPUT}.tmp" "${out}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
