@@ -13,6 +13,7 @@
 #include "Commands.h"
 #include "automation/balance/Balance.h"
 #include "automation/balance/Career.h"
+#include "automation/replay/ReplayGzip.h"
 #include "automation/balance/Workers.h"
 #include "automation/bot/Bot.h"
 #include "common/Cli.h"
@@ -92,6 +93,8 @@ struct BalanceArgs {
   std::string out = "balance";
   std::string resume, targets;
   bool noReport = false;
+  bool recordLosses = false;
+  int lossesPerLevel = 3;
 };
 
 struct CareerArgs {
@@ -103,6 +106,8 @@ struct CareerArgs {
   PolicyKnobs policyKnobs;
   int attempts = 3;
   double maxSeconds = 600.0;
+  std::string recordLosses;
+  int lossesPerLevel = 3;
 };
 
 struct MergeArgs {
@@ -216,6 +221,7 @@ void RunBalance(const BalanceArgs& a) {
     s.tunings.push_back(std::move(*t));
     o.tuningFiles.push_back(fs::absolute(file));
   }
+  if (a.recordLosses) o.lossesPerLevel = a.lossesPerLevel;
   if (!a.targets.empty()) {
     const auto text = ReadSmallFile(a.targets);
     const auto j = text ? vx::ParseBoundedJson(*text, kSmallFileBytes, nullptr).value_or(nlohmann::json())
@@ -253,6 +259,11 @@ void RunCareer(const CareerArgs& a) {
   plan.botName = a.bot;
   plan.attempts = a.attempts;
   plan.maxSeconds = a.maxSeconds;
+  if (!a.recordLosses.empty()) {
+    plan.lossReplays = a.recordLosses;
+    plan.lossesPerLevel = a.lossesPerLevel;
+    plan.writeReplay = [](const fs::path& file, const replay::Replay& r) { return replay::Write(file, r); };
+  }
   const std::string err =
       balance::PlayCareer(plan, [](const nlohmann::json& line) { std::cout << line.dump() << std::endl; });
   if (!err.empty()) {
@@ -307,6 +318,13 @@ void RegisterBalance(CLI::App& app) {
   cmd->add_option("--out", args->out,
                   "folder for runs.jsonl, summary.json, summary.csv, report.html (default balance)");
   cmd->add_flag("--no-report", args->noReport, "skip drawing report.html");
+  cmd->add_flag("--record-losses", args->recordLosses,
+                "keep replays of lost attempts in OUT/replays (listed in index.json, linked from the report); "
+                "recording rebuilds each level from its replay's state, so the layouts differ from a sweep "
+                "without it");
+  cmd->add_option("--losses-per-level", args->lossesPerLevel,
+                  "with --record-losses: replays kept a level and tuning, the first by seed (default 3)")
+      ->check(CLI::Range(1, 100));
   cmd->callback([args] { RunBalance(*args); });
 
   auto merge = std::make_shared<MergeArgs>();
@@ -333,6 +351,8 @@ void RegisterBalance(CLI::App& app) {
   career->knobs.Register(c);
   c->add_option("--attempts", career->attempts);
   c->add_option("--max-seconds", career->maxSeconds);
+  c->add_option("--record-losses", career->recordLosses);
+  c->add_option("--losses-per-level", career->lossesPerLevel);
   c->callback([career] { RunCareer(*career); });
 }
 

@@ -16,7 +16,7 @@ struct ReplayArgs {
 };
 
 void Run(const ReplayArgs& a) {
-  if (!a.check) cli::Fail("replay", "nothing to do: give --check (watching a replay is not built yet)");
+  if (!a.check) cli::Fail("replay", "nothing to do: give --check (vexa --replay FILE watches it)");
   replay::ReadResult read = replay::Read(a.file, a.force);
   if (!read.replay) cli::Fail("replay", a.file + ": " + read.error);
   if (!read.otherVersion.empty())

@@ -7,13 +7,15 @@
 #include "Commands.h"
 #include "automation/ScriptRunner.h"
 #include "automation/bot/Session.h"
+#include "automation/replay/ProtocolRecording.h"
 #include "automation/replay/ReplayGzip.h"
 
 namespace vexa::sim {
 
 struct ScriptSession::Impl {
   explicit Impl(const GameOptions& o) : session(o), runner(session) {
-    runner.replayWriter = [](const std::string& file, const replay::Replay& r) { return replay::Write(file, r); };
+    runner.recording = replay::ProtocolRecording(
+        session, [](const std::string& file, const replay::Replay& r) { return replay::Write(file, r); });
   }
   bot::Session session;
   ScriptRunner runner;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "PictureTaker.h"
+#include "TextFaces.h"
 #include "View.h"
 #include "assets/GameApp.h"
 #include "assets/text/Glyphs.h"
@@ -19,6 +21,7 @@
 #include "automation/bot/Session.h"
 #include "automation/ScriptRunner.h"
 #include "automation/ScriptSteps.h"
+#include "automation/replay/AttemptKeeper.h"
 #include "game/GameManager.h"
 #include "platform/backends/desktop/DesktopWindow.h"
 #include "platform/backends/offscreen/OffscreenContext.h"
@@ -71,27 +74,6 @@ class Profile {
   bool scratch_ = false;
 };
 
-// What the renderer draws text with: the main face holding every Latin-script table's characters,
-// and, for a CJK language, the system's face of it, baked again whenever the language changes.
-vx::RendererOptions TextFaces() {
-  vx::RendererOptions ro;
-  ro.fonts = assets::FontStack("en", assets::EmbeddedTables());
-  return ro;
-}
-class LanguageFaces {
- public:
-  void Follow(GameApp& game, vx::Font& font) {
-    const vx::Localization& texts = game.texts();
-    if (texts.version() == version_) return;
-    version_ = texts.version();
-    if (!font.SetFallbacks(assets::FallbackFaces(texts.language(), assets::EmbeddedTables())))
-      vx::LogWarning("font: " + font.Error());
-  }
-
- private:
-  int version_ = -1;
-};
-
 GameOptions MakeGameOptions(const Options& o, const Profile& p, int width, int height) {
   GameOptions g;
   g.dataDir = p.dir();
@@ -109,6 +91,22 @@ void StartAtLevel(GameApp& game, int level) {
   GameManager& gm = game.game();
   gm.levelManager->SetCurrentGameLevel(level);
   gm.ResetScene();
+}
+
+constexpr double kWindowFrame = 1.0 / 60.0;
+
+// The window's pointer as presses, moves and releases; moves with no finger down do nothing in the
+// game, so they are not handed on (nor kept in a replay).
+void FeedPointer(bot::Session& s, vx::Vec2 at, bool down) {
+  const bool moved = at.x != s.pointer().x || at.y != s.pointer().y;
+  if (down && !s.pointerDown()) {
+    s.Press(at);
+  } else if (down && moved) {
+    s.Move(at);
+  } else if (!down && s.pointerDown()) {
+    if (moved) s.Move(at);
+    s.Release();
+  }
 }
 
 // Window mode stops cleanly on SIGTERM/SIGINT, saving the profile like a closed window does.
@@ -192,6 +190,24 @@ static bool SavedEverything(GameApp& game) {
   return false;
 }
 
+std::unique_ptr<GameWindow> OpenWindow(int width, int height, const vx::RendererOptions& ro) {
+  std::string err;
+  vx::WindowOptions wo;
+  wo.width = width;
+  wo.height = height;
+  auto w = std::make_unique<GameWindow>(ro);
+  w->window = vx::DesktopWindow::Create(wo, &err);
+  if (!w->window) {
+    std::fprintf(stderr, "vexa: cannot open a window: %s\n", err.c_str());
+    return nullptr;
+  }
+  if (!w->renderer.Init(&vx::DesktopWindow::GetProcAddress, &err)) {
+    std::fprintf(stderr, "vexa: cannot start the renderer: %s\n", err.c_str());
+    return nullptr;
+  }
+  return w;
+}
+
 int RunWindow(const Options& o) {
   if (!HasDisplay()) {
     std::fprintf(stderr,
@@ -199,23 +215,13 @@ int RunWindow(const Options& o) {
                  "offscreen, or --demo DIR to let the bot play and save pictures\n");
     return 2;
   }
-  std::string err;
-  vx::WindowOptions wo;
-  wo.width = o.width;
-  wo.height = o.height;
-  auto window = vx::DesktopWindow::Create(wo, &err);
-  if (!window) {
-    std::fprintf(stderr, "vexa: cannot open a window: %s\n", err.c_str());
-    return 2;
-  }
   vx::RendererOptions ro = TextFaces();
   ro.renderScale = o.renderScale.value_or(vx::kAutoRenderScale);
-  vx::GlRenderer renderer(ro);
+  auto screen = OpenWindow(o.width, o.height, ro);
+  if (!screen) return 2;
+  vx::DesktopWindow* window = screen->window.get();
+  vx::GlRenderer& renderer = screen->renderer;
   LanguageFaces faces;
-  if (!renderer.Init(&vx::DesktopWindow::GetProcAddress, &err)) {
-    std::fprintf(stderr, "vexa: cannot start the renderer: %s\n", err.c_str());
-    return 2;
-  }
   Profile profile(o, false);
   // The virtual clock follows the device's calendar, so gift timers and reminders run on real dates.
   GameOptions options = MakeGameOptions(o, profile, window->FramebufferWidth(), window->FramebufferHeight());
@@ -226,48 +232,65 @@ int RunWindow(const Options& o) {
 #ifdef VEXA_HAS_DESKTOP_NOTIFY
   vx::DesktopNotifier notifier("Vexa");  // outlives the game, which hands it due reminders
 #endif
-  GameApp game(options);
+  // A session hands the game what it sees, so that each attempt's replay is kept as it is played.
+  bot::Session session(options);
+  GameApp& game = session.app();
+  std::optional<replay::AttemptKeeper> keeper;
+  if (const auto& folder = profile.logDir() ? profile.logDir() : profile.dir())
+    keeper.emplace(session, *folder / "replays", options.fileSystem);
 #ifdef VEXA_HAS_DESKTOP_NOTIFY
   game.services().notifications->presenter = [&notifier](const vx::PendingNotification& p) {
     return notifier.Show(p);
   };
 #endif
   vx::Scene& scene = game.scene();
-  window->onBackground = [&] { scene.NotifyPause(true); };
-  window->onForeground = [&] { scene.NotifyPause(false); };
-  window->onKeyPressed = [&](vx::Key key) { scene.input().PressKey(key); };
+  window->onBackground = [&] { session.Pause(true); };
+  window->onForeground = [&] { session.Pause(false); };
+  window->onKeyPressed = [&](vx::Key key) {
+    if (key == vx::Key::Escape || key == vx::Key::Space) session.Key(key);
+  };
 
   std::signal(SIGTERM, OnStopSignal);
   std::signal(SIGINT, OnStopSignal);
   Tracer tracer;
   vx::RenderList list;
-  double last = window->TimeSeconds();
-  bool releaseNext = false;
+  double last = window->TimeSeconds(), due = 0.0;
+  bool releaseNext = false, clicked = false;
   while (!window->ShouldClose() && !stopRequested) {
     window->PollEvents();
     const vx::PointerState& p = window->Pointer();
-    // A click shorter than a frame still shows as one frame down.
-    if (releaseNext) {
-      scene.input().SetPointer(p.position, false);
-      releaseNext = false;
-    } else if (p.pressed && !p.held) {
-      scene.input().SetPointer(p.position, true);
-      releaseNext = true;
-    } else {
-      scene.input().SetPointer(p.position, p.held);
-    }
+    clicked = clicked || (p.pressed && !p.held);
     const int fbW = window->FramebufferWidth(), fbH = window->FramebufferHeight();
     if (fbW <= 0 || fbH <= 0) {  // minimised
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       last = window->TimeSeconds();
       continue;
     }
-    scene.SetScreenSize({static_cast<float>(fbW), static_cast<float>(fbH)});
+    if (const vx::Vec2 fb{static_cast<float>(fbW), static_cast<float>(fbH)}; fb.x != session.screen().x ||
+                                                                          fb.y != session.screen().y)
+      session.Resize(fb);
+    // Whole frames of 1/60 s, as headless runs and replays play them; a slow frame runs a few.
     const double now = window->TimeSeconds();
-    game.Frame(std::clamp(now - last, 0.0, 0.1));
-    // Frames are clamped and a minimised window runs none: the calendar keeps to the device.
-    game.virtualClock()->SetUtc(vx::SystemClock().UtcNow());
+    due = std::min(due + std::clamp(now - last, 0.0, 0.1), 0.1);
     last = now;
+    for (; due >= kWindowFrame; due -= kWindowFrame) {
+      // A click shorter than a frame still shows as one frame down.
+      if (releaseNext) {
+        FeedPointer(session, p.position, false);
+        releaseNext = false;
+      } else if (clicked && !p.held) {
+        FeedPointer(session, p.position, true);
+        releaseNext = true;
+      } else {
+        FeedPointer(session, p.position, p.held);
+      }
+      clicked = false;
+      session.Frame();
+    }
+    // Frames are clamped and a minimised window runs none: the calendar keeps to the device. It is
+    // set only when it is off by a quarter of a second, so that a replay holds every change.
+    const vx::DateTime device = vx::SystemClock().UtcNow();
+    if (std::chrono::abs(device - scene.clock().UtcNow()) > std::chrono::milliseconds(250)) session.SetUtc(device);
     if (o.trace) tracer.Frame(game, *window);
     faces.Follow(game, renderer.TextFont());
     BuildFrame(game, list);
@@ -311,22 +334,6 @@ vx::RendererOptions PictureOptions(const Options& o) {
   return ro;
 }
 
-// Renders the game's current frame to a PNG.
-class PictureTaker {
- public:
-  explicit PictureTaker(vx::OffscreenContext& ctx) : ctx_(ctx) {}
-  bool Take(GameApp& game, const std::string& path) {
-    faces_.Follow(game, ctx_.GetRenderer().TextFont());
-    BuildFrame(game, list_);
-    ctx_.Render(list_, true);
-    return ctx_.GetRenderer().SaveScreenshot(path);
-  }
-
- private:
-  vx::OffscreenContext& ctx_;
-  vx::RenderList list_;
-  LanguageFaces faces_;
-};
 
 int RunScreenshot(const Options& o) {
   std::string err;

@@ -48,6 +48,14 @@ int main(int argc, char** argv) {
   app.add_flag("--trace", o.trace,
                "print game state changes and the buttons that can be pressed (window mode, for scripted tests)");
   vexa::cli::AddLanguageOption(app, o.language);
+  app.add_option("--replay", o.replay,
+                 "watch a recorded attempt (.replay.gz) in the window: space pauses, right arrow or . steps one "
+                 "frame while paused, 1 2 4 set the speed");
+  app.add_flag("--force", o.force, "with --replay: watch a replay of another game version (it may diverge)");
+  app.add_option("--screenshot-every", o.screenshotEvery,
+                 "with --replay: no window, a picture every S game seconds (and at the end) into --out")
+      ->check(CLI::Range(0.02, 36000.0));
+  app.add_option("--out", o.outDir, "with --screenshot-every: the folder for the pictures")->check(vexa::cli::NotEmpty());
   std::string ads, review, renderScale;
   app.add_option("--render-scale", renderScale,
                  "the 3D view's resolution against the screen's, auto or 0.25 to 1, the screens' text and "
@@ -83,8 +91,12 @@ int main(int argc, char** argv) {
       o.review = vx::ParseReviewAnswer(review);
       if (!o.review) vexa::cli::Fail("vexa", "--review takes granted, unavailable or fails (got '" + review + "')");
     }
+    if (o.screenshotEvery > 0 && (o.replay.empty() || o.outDir.empty()))
+      vexa::cli::Fail("vexa", "--screenshot-every wants --replay FILE and --out DIR");
     int code = 0;
-    if (!o.screenshot.empty())
+    if (!o.replay.empty())
+      code = o.screenshotEvery > 0 ? vexa::app::RunReplayPictures(o) : vexa::app::RunReplayWindow(o);
+    else if (!o.screenshot.empty())
       code = vexa::app::RunScreenshot(o);
     else if (!o.demoDir.empty())
       code = vexa::app::RunDemo(o);

@@ -13,7 +13,6 @@
 #include "automation/WidgetReport.h"
 #include "automation/bot/Bot.h"
 #include "automation/bot/Pilot.h"
-#include "automation/replay/Attempt.h"
 #include "game/GameManager.h"
 #include "platform/core/Clock.h"
 #include "platform/render/scene/Font.h"
@@ -242,10 +241,9 @@ json ScriptRunner::Handle(const json& cmd) {
     if (secs < 0 || secs > kMaxClockJump) throw Bad{"\"seconds\" is from 0 to 864000 (ten days)"};
     s_.AdvanceClock(secs);
     r["utc"] = vx::FormatDateTime(s_.scene().clock().UtcNow());
-  } else if (name == "record_start") {
-    RecordStart(r);
-  } else if (name == "record_stop") {
-    RecordStop(cmd, r);
+  } else if (name == "record_start" || name == "record_stop") {
+    if (!recording) throw Bad{"this build does not record replays"};
+    recording(name, cmd, r);
   } else if (name == "quit") {
     quit_ = true;
   } else {
@@ -286,31 +284,6 @@ void ScriptRunner::Step(const json& cmd) {
               " s of game time played"};
   if (!reached)
     throw Bad{"step stopped at the cap of " + json(kMaxSeconds).dump() + " s of game time"};
-}
-
-void ScriptRunner::RecordStart(json& r) {
-  if (recorder_) throw Bad{"already recording: record_stop first"};
-  if (s_.game().status != GameStatus::Waiting) throw Bad{"record_start wants the home screen (a level not yet started)"};
-  // The attempt starts on the level rebuilt from what the header holds, as its check will.
-  replay::Header header = replay::Capture(s_);
-  s_.game().ResetScene();
-  r["level"] = header.level;
-  recorder_ = std::make_unique<replay::Recorder>(s_, std::move(header));
-}
-
-void ScriptRunner::RecordStop(const json& cmd, json& r) {
-  if (!recorder_) throw Bad{"not recording: record_start first"};
-  const std::optional<std::string> file = cmd.contains("file") ? std::optional(Text(cmd, "file")) : std::nullopt;
-  if (file && !replayWriter) throw Bad{"this build cannot write replay files: leave out \"file\" for the lines"};
-  const replay::Replay replay = recorder_->Finish();
-  recorder_.reset();
-  r["frames"] = replay.end.frame;
-  r["status"] = replay.end.status;
-  if (!file) {
-    r["replay"] = replay::ToText(replay);
-  } else if (const std::string why = replayWriter(*file, replay); !why.empty()) {
-    throw Bad{"cannot write " + *file + ": " + why};
-  }
 }
 
 void ScriptRunner::SetPref(const json& cmd) {

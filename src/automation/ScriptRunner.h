@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "automation/bot/Session.h"
-#include "automation/replay/Recorder.h"
 #include "platform/render/scene/Font.h"
 
 namespace vexa {
@@ -39,16 +38,15 @@ class ScriptRunner {
   bool SavedEverything();
   // After a "quit" command.
   bool quit() const { return quit_; }
-  // Writes a replay where record_stop names a file: empty on success, else why. Unset (the web
-  // page): record_stop hands the replay's lines back in its reply instead.
-  std::function<std::string(const std::string& file, const replay::Replay&)> replayWriter;
+  // record_start and record_stop (the command's name, the command, the reply to fill; throws
+  // what it refuses), from the tools that record: replay::ProtocolRecording. Unset, as on the web
+  // page, whose download stays without the recorder, they are refused.
+  std::function<void(const std::string& name, const nlohmann::json& cmd, nlohmann::json& reply)> recording;
 
  private:
   nlohmann::json Handle(const nlohmann::json& cmd);
   void Step(const nlohmann::json& cmd);
   void SetPref(const nlohmann::json& cmd);
-  void RecordStart(nlohmann::json& reply);
-  void RecordStop(const nlohmann::json& cmd, nlohmann::json& reply);
 
   bot::Session& s_;
   bool quit_ = false;
@@ -57,7 +55,6 @@ class ScriptRunner {
   bool followLanguage_ = false;     // fonts_ is the stack of fontLanguage_, made again when it changes
   std::string fontLanguage_;
   const vx::Font* shared_ = nullptr;
-  std::unique_ptr<replay::Recorder> recorder_;  // between record_start and record_stop
 };
 
 }  // namespace vexa

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "ToolRun.h"
@@ -247,6 +248,41 @@ TEST_F(ReplayTest, TheProtocolRecordsOnlyFromTheHomeScreenAndHandsTheLinesBackWi
   EXPECT_EQ(read.replay->end.frame, replies[3].value("frames", 0));
   EXPECT_TRUE(replay::Check(*read.replay).same);
   EXPECT_EQ(replies[6].value("error", ""), "record_start wants the home screen (a level not yet started)");
+}
+
+// A novice loses often: the first lost attempt of each level is kept across both careers, the
+// others' files removed, and the index, the runs and the folder agree.
+TEST_F(ReplayTest, BalanceKeepsTheFirstLossesOfEachLevelAsReplays) {
+  const fs::path out = Scratch("balance");
+  const test::Outcome o = RunTool(BuiltTool("vexa-sim"), "balance --levels 1-4 --seeds 1-2 --skill novice --jobs 2 "
+                                                         "--record-losses --losses-per-level 1 --no-report --out '" +
+                                                             out.string() + "'");
+  ASSERT_EQ(o.code, 0) << o.err;
+  const nlohmann::json index = nlohmann::json::parse(Bytes(out / "replays" / "index.json"));
+  ASSERT_TRUE(index.is_array());
+  std::set<std::string> listed, named, inFolder;
+  std::set<int> levels;
+  for (const nlohmann::json& e : index) {
+    EXPECT_TRUE(levels.insert(e.at("level").get<int>()).second) << "two replays of level " << e.at("level");
+    listed.insert(e.at("replay").get<std::string>());
+  }
+  EXPECT_FALSE(listed.empty());
+  std::istringstream runs(Bytes(out / "runs.jsonl"));
+  int lost = 0;
+  for (std::string line; std::getline(runs, line);) {
+    const nlohmann::json r = nlohmann::json::parse(line);
+    lost += !r.at("won").get<bool>();
+    if (r.contains("replay")) named.insert(r.at("replay").get<std::string>());
+  }
+  EXPECT_GT(lost, static_cast<int>(listed.size())) << "some losses were left unkept";
+  for (const auto& e : fs::directory_iterator(out / "replays"))
+    if (e.path().filename() != "index.json") inFolder.insert(e.path().filename().string());
+  EXPECT_EQ(named, listed);
+  EXPECT_EQ(inFolder, listed);
+  const replay::ReadResult first = replay::Read(out / "replays" / *listed.begin(), false);
+  ASSERT_TRUE(first.replay) << first.error;
+  EXPECT_EQ(first.replay->end.status, "Lose");
+  EXPECT_TRUE(replay::Check(*first.replay).same);
 }
 
 }  // namespace

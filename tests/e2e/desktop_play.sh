@@ -3,7 +3,8 @@
 # low on the screen starts the level, the finger is held and dragged, the game-over screen's
 # take button is clicked where the game draws it, and the next level stands ready. Before that,
 # a launch on a level-2 profile whose last gift is a day old shows no gift ready (the countdown
-# starts at every launch, on the real clock) and every upgrade priced from the first frame.
+# starts at every launch, on the real clock) and every upgrade priced from the first frame. The
+# attempt played is kept as a replay that replays the same headless.
 # Usage: desktop_play.sh VEXA_BINARY
 set -euo pipefail
 vexa="$1"
@@ -58,5 +59,12 @@ wait_for "^status Waiting level $expected" 20
 kill -TERM "$pid"
 wait "$pid"
 grep -q "\"CurrentGameLevel\"" "$work/profile/prefs.json" || { echo "profile not saved"; exit 1; }
+# The attempt was kept as a replay; played headless it ends as the window played it, and the
+# viewer draws it as pictures.
+replay="$work/profile/replays/attempt-000001.replay.gz"
+[ -f "$replay" ] || { echo "no replay kept in $work/profile/replays"; ls -la "$work/profile" || true; exit 1; }
+"$(dirname "$vexa")/vexa-sim" replay "$replay" --check || { echo "the kept replay does not replay the same"; exit 1; }
+"$vexa" --replay "$replay" --screenshot-every 5 --out "$work/pictures" >/dev/null
+ls "$work/pictures"/frame-*.png >/dev/null || { echo "no pictures of the replay"; exit 1; }
 echo "launch: $first"
 echo "played level 1 through the game-over screen: $([ $won = 1 ] && echo won || echo lost), now at level $expected"

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -93,6 +94,40 @@ std::string RenderReport(const fs::path& dir) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return "balance-report failed (report.html not drawn; the message is above)";
+  return {};
+}
+
+// Each career kept up to `perLevel` losses of a level; of all careers' the first `perLevel` a level
+// and tuning stay (by seed, then attempt), the others' files go and their runs lose the name.
+static std::string KeepFirstLosses(const fs::path& dir, std::vector<json>& runs, int perLevel) {
+  std::vector<json*> lost;
+  for (json& r : runs)
+    if (r.contains("replay")) lost.push_back(&r);
+  const auto key = [](const json* r) {
+    return std::make_tuple(r->value("tuning", ""), r->value("level", 0), r->value("seed", std::uint64_t{0}),
+                           r->value("attempt", 0));
+  };
+  std::sort(lost.begin(), lost.end(), [&](const json* a, const json* b) { return key(a) < key(b); });
+  json index = json::array();
+  std::map<std::pair<std::string, int>, int> count;
+  for (json* r : lost) {
+    const std::string name = r->at("replay").get<std::string>();
+    if (++count[{r->value("tuning", ""), r->value("level", 0)}] > perLevel) {
+      std::error_code ec;
+      fs::remove(dir / name, ec);
+      r->erase("replay");
+      continue;
+    }
+    index.push_back({{"tuning", r->value("tuning", "")},
+                     {"level", r->value("level", 0)},
+                     {"seed", r->value("seed", std::uint64_t{0})},
+                     {"attempt", r->value("attempt", 0)},
+                     {"deaths", r->value("deaths", json::object())},
+                     {"replay", name}});
+  }
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!WriteText(dir / "index.json", index.dump(1) + "\n")) return "cannot write " + (dir / "index.json").string();
   return {};
 }
 
@@ -254,6 +289,10 @@ std::string RunSweep(const SweepOptions& options, std::string* failed) {
       c.push_back("--tuning");
       c.push_back(o.tuningFiles[u.tuning]->string());
     }
+    if (o.lossesPerLevel > 0) {
+      c.insert(c.end(), {"--record-losses", (o.out / "replays").string(), "--losses-per-level",
+                         std::to_string(o.lossesPerLevel)});
+    }
     commands.push_back(std::move(c));
   }
 
@@ -312,6 +351,8 @@ std::string RunSweep(const SweepOptions& options, std::string* failed) {
       list += (list.empty() ? "" : "; ") + where(i) + ": " + errors[i];
     }
   if (failed) *failed = list;
+  if (o.lossesPerLevel > 0)
+    if (std::string why = KeepFirstLosses(o.out / "replays", runs, o.lossesPerLevel); !why.empty()) return why;
   return WriteSweep(o.out, s, std::move(runs), {o.shard}, o.report, failures);
 }
 

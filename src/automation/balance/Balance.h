@@ -33,6 +33,9 @@ struct SweepOptions {
   bool report = true;
   // Keeps the careers runs.jsonl in `out` holds to the end of the range and plays the others.
   bool resume = false;
+  // Lost attempts kept as replays in out/replays, the first this many a level and tuning (by
+  // seed, then attempt), listed in out/replays/index.json; 0: none.
+  int lossesPerLevel = 0;
 };
 
 // The options of the sweep whose folder this is, to continue it (--resume); nullopt and why when

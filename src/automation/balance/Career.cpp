@@ -1,10 +1,13 @@
 #include "automation/balance/Career.h"
 
+#include <cctype>
 #include <memory>
 
 #include "automation/bot/Bot.h"
 #include "automation/bot/Pilot.h"
 #include "automation/bot/Session.h"
+#include "automation/replay/Attempt.h"
+#include "automation/replay/Recorder.h"
 #include "game/GameManager.h"
 #include "platform/services/AdSettings.h"
 #include "progression/LevelManager.h"
@@ -64,6 +67,14 @@ json AdsSince(const bot::Session::AdShows& now, const bot::Session::AdShows& fro
 
 }  // namespace
 
+std::string LossReplayName(const std::string& tuning, std::uint64_t seed, int level, int attempt) {
+  std::string t = tuning;
+  for (char& c : t)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') c = '_';
+  return t + "-seed" + std::to_string(seed) + "-level" + std::to_string(level) + "-attempt" + std::to_string(attempt) +
+         ".replay.gz";
+}
+
 std::string PlayCareer(const CareerPlan& plan, const std::function<void(const json&)>& onAttempt) {
   std::unique_ptr<bot::Bot> steering = bot::MakeBot(plan.botName);
   if (!steering) return "no bot named \"" + plan.botName + "\"";
@@ -90,6 +101,7 @@ std::string PlayCareer(const CareerPlan& plan, const std::function<void(const js
 
   for (int level = plan.firstLevel; level <= plan.lastLevel; ++level) {
     bool won = false;
+    int kept = 0;
     for (int attempt = 1; attempt <= plan.attempts && !won; ++attempt) {
       const bot::Session::AdShows adsBefore = session.adShows();
       const double visitStart = clock();
@@ -100,7 +112,22 @@ std::string PlayCareer(const CareerPlan& plan, const std::function<void(const js
                {"skill", plan.skill.name},  {"attempt", attempt}, {"shop", visit.ToJson()},
                {"before", Wallet(gm)},      {"clockFrom", visitStart}};
       pilot.takeOffers = shopper.WantsVideo();
+      // As record_start does: the attempt on the level rebuilt from what its replay holds.
+      std::unique_ptr<replay::Recorder> recorder;
+      if (plan.lossReplays && kept < plan.lossesPerLevel) {
+        replay::Header header = replay::Capture(session);
+        gm.ResetScene();
+        recorder = std::make_unique<replay::Recorder>(session, std::move(header));
+      }
       const bot::LevelReport r = pilot.PlayLevel(plan.maxSeconds);
+      if (recorder && !r.won && r.error.empty()) {
+        const std::string name = LossReplayName(plan.tuningName, plan.seed, level, attempt);
+        if (const std::string why = plan.writeReplay(*plan.lossReplays / name, recorder->Finish()); !why.empty())
+          return "cannot keep the replay " + name + ": " + why;
+        line["replay"] = name;
+        ++kept;
+      }
+      recorder.reset();
       line.update(r.ToJson());
       line["after"] = Wallet(gm);
       line["ads"] = AdsSince(session.adShows(), adsBefore);

@@ -11,6 +11,7 @@
 
 #include "automation/bot/Shopper.h"
 #include "automation/bot/Skill.h"
+#include "automation/replay/ReplayFile.h"
 
 namespace vexa::balance {
 
@@ -29,7 +30,17 @@ struct CareerPlan {
   std::string botName = "steer";
   int attempts = 3;  // a level lost this often is skipped, so the career covers the range
   double maxSeconds = 600.0;
+  // Lost attempts kept as replays in this folder, at most `lossesPerLevel` a level, written
+  // through `writeReplay` (empty on success, else why). Recording rebuilds each level from the
+  // state its replay holds, so a sweep that records plays other layouts than one that does not.
+  std::optional<std::filesystem::path> lossReplays;
+  int lossesPerLevel = 3;
+  std::function<std::string(const std::filesystem::path&, const replay::Replay&)> writeReplay;
 };
+
+// The name a lost attempt's replay takes: TUNING-seedS-levelL-attemptA.replay.gz, the tuning's
+// name cut to letters, digits, '-', '_' and '.'.
+std::string LossReplayName(const std::string& tuning, std::uint64_t seed, int level, int attempt);
 
 // Plays the career, handing each attempt to `onAttempt` as it ends (one line of runs.jsonl).
 // Empty on success, else why the career stopped.

@@ -3,8 +3,9 @@
 
 namespace vx {
 
-// The few keys a phone game has on a desktop or a phone's back gesture: Escape is Back.
-enum class Key { Escape, Space, Count };
+// The few keys a phone game has on a desktop or a phone's back gesture: Escape is Back. The rest
+// serve desktop tools around the game (a replay viewer's step and speed keys).
+enum class Key { Escape, Space, Right, Period, Digit1, Digit2, Digit4, Count };
 
 // The primary pointer (first touch, or the mouse) in pixels, origin at the bottom-left.
 // Backends call SetPointer before each frame; the frame loop derives the edges.

@@ -3,6 +3,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <utility>
+
 namespace vx {
 namespace {
 
@@ -93,7 +95,11 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Create(const WindowOptions& o, std
     DesktopWindow* d = From(w);
     if (action != GLFW_PRESS || !d->onKeyPressed) return;
     if (key == GLFW_KEY_ESCAPE || key == GLFW_KEY_BACKSPACE) d->onKeyPressed(Key::Escape);
-    if (key == GLFW_KEY_SPACE) d->onKeyPressed(Key::Space);
+    static constexpr std::pair<int, Key> kKeys[] = {{GLFW_KEY_SPACE, Key::Space},   {GLFW_KEY_RIGHT, Key::Right},
+                                                    {GLFW_KEY_PERIOD, Key::Period}, {GLFW_KEY_1, Key::Digit1},
+                                                    {GLFW_KEY_2, Key::Digit2},      {GLFW_KEY_4, Key::Digit4}};
+    for (const auto& [code, k] : kKeys)
+      if (key == code) d->onKeyPressed(k);
   });
   glfwSetCursorEnterCallback(win, [](GLFWwindow* w, int entered) { From(w)->pointer_.inside = entered == GLFW_TRUE; });
   return self;
