@@ -7,9 +7,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-// The files the page loads by a versioned URL; and the faces of the CJK languages, fetched by the
+// The files the page loads by a versioned URL (the vexa-replay ones only to watch a replay); and the faces of the CJK languages, fetched by the
 // game when one of them is chosen.
-export const VERSIONED = ['vexa.js', 'vexa.wasm', 'vexa.data'];
+export const VERSIONED = ['vexa.js', 'vexa.wasm', 'vexa.data', 'vexa-replay.js', 'vexa-replay.wasm', 'vexa-replay.data'];
 export const GLYPHS = /^glyphs-[A-Za-z-]+\.otf$/;
 // Where a page file takes the versions: this text is replaced by a JSON object (name -> hash).
 export const VERSIONS_MARK = '{/*versions*/}';
