@@ -16,9 +16,9 @@ try {
   process.exit(1);
 }
 
-// The files the page loads by a versioned URL; and the faces of the CJK languages, fetched by the
+// The files the page loads by a versioned URL (the vexa-replay ones only to watch a replay); and the faces of the CJK languages, fetched by the
 // game when one of them is chosen.
-export const VERSIONED = ['vexa.js', 'vexa.wasm', 'vexa.data'];
+export const VERSIONED = ['vexa.js', 'vexa.wasm', 'vexa.data', 'vexa-replay.js', 'vexa-replay.wasm', 'vexa-replay.data'];
 export const GLYPHS = /^glyphs-[A-Za-z-]+\.otf$/;
 // The string table of every language but English (which the game carries), fetched when chosen.
 export const STRINGS_FILE = /^strings-[A-Za-z-]+\.json$/;

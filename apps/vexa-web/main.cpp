@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../vexa/View.h"
+#include "ReplayPlayer.h"
 #include "assets/text/Glyphs.h"
 #include "automation/ScriptRunner.h"
 #include "automation/bot/Session.h"
@@ -64,6 +65,12 @@ struct Page {
 };
 
 Page* page = nullptr;
+
+}  // namespace
+
+vexa::web::PageReplay* vexa::web::pageReplay = nullptr;
+
+namespace {
 
 // The page's URL settings: ?seed=N, ?automation, ?renderScale=auto|S.
 EM_JS(int, PageHasAutomation, (), { return new URLSearchParams(location.search).has('automation') ? 1 : 0; });
@@ -202,12 +209,18 @@ void Frame() {
     p.last = now;
     return;
   }
-  if (p.canvas.Fit())
-    p.session->Resize({static_cast<float>(p.canvas.width()), static_cast<float>(p.canvas.height())});
-  p.pointer->Apply(p.session->scene().input());
-  vexa::GameApp& game = p.session->app();
+  const bool fitted = p.canvas.Fit();
+  if (fitted && p.session) p.session->Resize({static_cast<float>(p.canvas.width()), static_cast<float>(p.canvas.height())});
   if (p.firstFrameShown) PaceResolution(p, now - p.last);
-  game.Frame(std::clamp(now - p.last, 0.0, 0.1));
+  // A replay keeps the screen it was recorded on: its layout is part of what it plays.
+  vexa::web::PageReplay* replay = vexa::web::pageReplay && vexa::web::pageReplay->active() ? vexa::web::pageReplay : nullptr;
+  vexa::GameApp& game = replay ? replay->app() : p.session->app();
+  if (replay) {
+    replay->Advance(now - p.last);
+  } else {
+    p.pointer->Apply(p.session->scene().input());
+    game.Frame(std::clamp(now - p.last, 0.0, 0.1));
+  }
   p.last = now;
   if (game.texts().version() != p.textsVersion) {
     p.textsVersion = game.texts().version();
@@ -222,6 +235,14 @@ void Frame() {
     p.firstFrameShown = true;
     PageReady(p.automation ? 1 : 0);
   }
+}
+
+// The page's own game goes for a replay's: the page shows only the replay from then on.
+void ReleaseGame(Page& p) {
+  p.lifecycle->onBackground = nullptr;
+  p.lifecycle->onForeground = nullptr;
+  p.automation.reset();
+  p.session.reset();
 }
 
 void Start(bool /*storageOk*/) {
@@ -291,6 +312,7 @@ void Start(bool /*storageOk*/) {
   p.lifecycle->onBackground = [&scene] { scene.NotifyPause(true); };
   p.lifecycle->onForeground = [&scene] { scene.NotifyPause(false); };
   if (p.lifecycle->inBackground()) scene.NotifyPause(true);
+  if (vexa::web::pageReplay) vexa::web::pageReplay->beforePlay = [] { ReleaseGame(*page); };
 
   p.last = Now();
   emscripten_set_main_loop(Frame, 0, false);
