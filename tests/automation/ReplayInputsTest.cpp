@@ -1,0 +1,145 @@
+// What reaches an attempt from outside the game is in its replay: tuning arriving mid-run, the
+// local time zone, the ad network's generator. Each recording checks the same, and the same file
+// with that input taken out goes another way, so each input is shown to matter.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "automation/ScriptRunner.h"
+#include "automation/replay/Checker.h"
+#include "automation/replay/ProtocolRecording.h"
+#include "platform/services/AdSettings.h"
+
+namespace vexa {
+namespace {
+
+using replay::Event;
+using replay::Replay;
+
+// Plays the script's lines on a session and hands back the attempt between record_start and
+// record_stop; `setUp` runs on the session first (the device's zone, say). A line starting with
+// "?" may be refused (a video pressed for when none is loaded: whether one is, is the point).
+Replay Record(GameOptions options, const std::vector<std::string>& lines,
+              const std::function<void(bot::Session&)>& setUp = {}) {
+  bot::Session session(options);
+  if (setUp) setUp(session);
+  ScriptRunner runner(session);
+  runner.recording = replay::ProtocolRecording(session, nullptr);
+  std::string text;
+  for (const std::string& line : lines) {
+    const bool mayFail = line.starts_with("?");
+    const nlohmann::json reply = runner.HandleLine(mayFail ? line.substr(1) : line);
+    if (!mayFail) {
+      EXPECT_NE(reply.value("ok", true), false) << line << " -> " << reply.dump();
+    }
+    if (reply.contains("replay")) text = reply.at("replay").get<std::string>();
+  }
+  replay::ReadResult read = replay::FromText(text, false);
+  EXPECT_TRUE(read.replay) << read.error;
+  return read.replay ? *read.replay : Replay{};
+}
+
+// A level's run from a press on the road to its end.
+std::vector<std::string> LevelRun(std::vector<std::string> middle, int level = 6) {
+  std::vector<std::string> lines{R"({"cmd":"set_pref","key":"CurrentGameLevel","value":)" + std::to_string(level) + "}",
+                                 R"({"cmd":"reset"})", R"({"cmd":"record_start"})", R"({"cmd":"tap","x":0.5,"y":0.1})"};
+  lines.insert(lines.end(), middle.begin(), middle.end());
+  lines.push_back(R"({"cmd":"run_until","status":["Win","Lose"],"timeout":120})");
+  lines.push_back(R"({"cmd":"record_stop"})");
+  return lines;
+}
+
+// The first hash after the frame an event acts in.
+std::int64_t FirstHashAfter(const Replay& r, std::int64_t frame) {
+  for (const replay::Hash& h : r.hashes)
+    if (h.frame > frame) return h.frame;
+  return r.end.frame;
+}
+
+// The time scale changes at once, and auto fire is read at every shot: both reach the running
+// level, so the update is an event at the frame the game heard it.
+TEST(ReplayInputs, TuningArrivingMidAttemptIsReplayedAtItsFrame) {
+  const struct {
+    const char* key;
+    const char* value;
+  } cases[] = {{"rc_ts", "2"}, {"rc_af", "0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const Replay r = Record({}, LevelRun({R"({"cmd":"step","seconds":3})",
+                                     std::string(R"({"cmd":"remote_config","values":{")") + c.key + R"(":")" +
+                                         c.value + R"("}})"}));
+    const auto it = std::find_if(r.events.begin(), r.events.end(),
+                                 [](const Event& e) { return e.kind == Event::Kind::Tuning; });
+    ASSERT_NE(it, r.events.end());
+    EXPECT_EQ(it->values.at(c.key), c.value);
+    EXPECT_TRUE(replay::Check(r).same);
+
+    Replay without = r;
+    std::erase_if(without.events, [](const Event& e) { return e.kind == Event::Kind::Tuning; });
+    const replay::CheckResult differs = replay::Check(without);
+    EXPECT_FALSE(differs.same);
+    // Nothing before the update can differ.
+    EXPECT_EQ(differs.divergedAt, FirstHashAfter(r, it->frame));
+  }
+}
+
+// A device nine hours ahead of UTC: a pause mid-run schedules the reminders for 19:00 there.
+TEST(ReplayInputs, TheTimeZoneDecidesTheRemindersAPauseSchedules) {
+  const Replay r = Record({},
+                          LevelRun({R"({"cmd":"step","seconds":2})", R"({"cmd":"pause"})", R"({"cmd":"step","seconds":1})",
+                               R"({"cmd":"resume"})", R"({"cmd":"key","key":"escape"})"},
+                              2),
+                          [](bot::Session& s) { s.app().virtualClock()->UseZone({std::chrono::hours{9}, {}}); });
+  ASSERT_TRUE(r.header.zone);
+  EXPECT_EQ(r.header.zone->offset, std::chrono::hours{9});
+  EXPECT_FALSE(r.end.reminders.empty());
+  EXPECT_TRUE(replay::Check(r).same);
+
+  Replay elsewhere = r;
+  elsewhere.header.zone.reset();
+  const replay::CheckResult c = replay::Check(elsewhere);
+  EXPECT_FALSE(c.same);
+  EXPECT_EQ(c.what, "reminders");
+  EXPECT_EQ(c.divergedAt, r.end.frame);
+}
+
+// A network that fills half its loads: each video watched for purple boxes loads the next with a
+// draw, so whether the next press gets a video (and its 100 boxes) is the generator's.
+// (Seed 1 has all three ads loaded when the attempt starts: a kind still waiting for its next try
+// then is not carried over.)
+TEST(ReplayInputs, TheAdNetworksGeneratorCarriesOverIntoTheReplay) {
+  GameOptions options;
+  std::string why;
+  options.ads = vx::AdSettings::Parse("fill=0.5,seed=1,loadSeconds=0.2,videoSeconds=0.5", vx::AdSettings{}, &why);
+  ASSERT_TRUE(options.ads) << why;
+  std::vector<std::string> lines{R"({"cmd":"set_pref","key":"CurrentGameLevel","value":4})", R"({"cmd":"reset"})",
+                                 // Long enough for failed loads to be tried again until all three hold an ad.
+                                 R"({"cmd":"step","seconds":60})"};
+  // Videos before the attempt put the network's generator ahead of a fresh one's.
+  for (int i = 0; i < 10; ++i) {
+    if (i == 4) lines.push_back(R"({"cmd":"record_start"})");
+    lines.push_back(R"(?{"cmd":"press_widget","name":"EarnPurpleBoxButton"})");
+    lines.push_back(R"({"cmd":"step","seconds":0.5})");
+    lines.push_back(R"(?{"cmd":"ad_finish"})");
+    // The next video is asked for ten seconds after one closes.
+    lines.push_back(R"({"cmd":"step","seconds":11})");
+  }
+  lines.push_back(R"({"cmd":"record_stop"})");
+  const Replay r = Record(options, lines);
+  ASSERT_TRUE(r.header.adsRandom);
+  const auto watched = std::count_if(r.events.begin(), r.events.end(),
+                                     [](const Event& e) { return e.kind == Event::Kind::AdFinish; });
+  EXPECT_GT(watched, 1);
+  EXPECT_LT(watched, 6);
+  ASSERT_EQ(r.header.adsLoaded.size(), 3u);
+  EXPECT_TRUE(replay::Check(r).same);
+
+  Replay fresh = r;
+  fresh.header.adsRandom.reset();
+  EXPECT_FALSE(replay::Check(fresh).same);
+}
+
+}  // namespace
+}  // namespace vexa
