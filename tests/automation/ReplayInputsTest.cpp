@@ -9,7 +9,9 @@
 
 #include "automation/ScriptRunner.h"
 #include "automation/replay/Checker.h"
+#include "automation/replay/Attempt.h"
 #include "automation/replay/ProtocolRecording.h"
+#include "game/GameManager.h"
 #include "platform/services/AdSettings.h"
 
 namespace vexa {
@@ -139,6 +141,39 @@ TEST(ReplayInputs, TheAdNetworksGeneratorCarriesOverIntoTheReplay) {
   Replay fresh = r;
   fresh.header.adsRandom.reset();
   EXPECT_FALSE(replay::Check(fresh).same);
+}
+
+// The home screen shows the video offer on a refresh every second of game time: a press at the
+// first frame the offer is back lands only if the replay's refreshes fall where the recorded ones
+// did, which its fresh game gets from the recorded game time.
+TEST(ReplayInputs, TheScreensRefreshAtTheFramesTheyDidWhenRecorded) {
+  GameOptions options;
+  std::string why;
+  options.ads = vx::AdSettings::Parse("loadSeconds=0.2,videoSeconds=0.5", vx::AdSettings{}, &why);
+  ASSERT_TRUE(options.ads) << why;
+  Replay r;
+  {  // one game at a time: the managers are the process's
+    bot::Session session(options);
+    replay::Recorder recorder(session, [&] {
+      session.Step(3.37);
+      replay::Header h = replay::Capture(session);
+      session.game().ResetScene();
+      return h;
+    }());
+    for (int video = 0; video < 2; ++video) {
+      for (int frame = 0; frame < 1200 && !session.FindButton("EarnPurpleBoxButton"); ++frame) session.Frame();
+      ASSERT_EQ(session.PressWidget("EarnPurpleBoxButton"), "");
+      session.Step(0.6);
+      ASSERT_EQ(session.FinishAd(true), "");
+    }
+    r = recorder.Finish();
+  }
+  ASSERT_TRUE(r.header.gameTime);
+  EXPECT_TRUE(replay::Check(r).same);
+
+  Replay unaligned = r;
+  unaligned.header.gameTime.reset();
+  EXPECT_FALSE(replay::Check(unaligned).same);
 }
 
 }  // namespace
