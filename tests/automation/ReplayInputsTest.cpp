@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,24 +91,67 @@ TEST(ReplayInputs, TuningArrivingMidAttemptIsReplayedAtItsFrame) {
   }
 }
 
-// A device nine hours ahead of UTC: a pause mid-run schedules the reminders for 19:00 there.
-TEST(ReplayInputs, TheTimeZoneDecidesTheRemindersAPauseSchedules) {
-  const Replay r = Record({},
-                          LevelRun({R"({"cmd":"step","seconds":2})", R"({"cmd":"pause"})", R"({"cmd":"step","seconds":1})",
-                               R"({"cmd":"resume"})", R"({"cmd":"key","key":"escape"})"},
-                              2),
-                          [](bot::Session& s) { s.app().virtualClock()->UseZone({std::chrono::hours{9}, {}}); });
-  ASSERT_TRUE(r.header.zone);
-  EXPECT_EQ(r.header.zone->offset, std::chrono::hours{9});
-  EXPECT_FALSE(r.end.reminders.empty());
-  EXPECT_TRUE(replay::Check(r).same);
+// Sets the process's time zone while it lives.
+class ZoneGuard {
+ public:
+  explicit ZoneGuard(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ZoneGuard() {
+    if (old_)
+      ::setenv("TZ", old_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
 
-  Replay elsewhere = r;
-  elsewhere.header.zone.reset();
-  const replay::CheckResult c = replay::Check(elsewhere);
-  EXPECT_FALSE(c.same);
-  EXPECT_EQ(c.what, "reminders");
-  EXPECT_EQ(c.divergedAt, r.end.frame);
+ private:
+  std::optional<std::string> old_;
+};
+
+// A pause mid-run schedules the reminders for 19:00 local on the days ahead. Recorded nine hours
+// ahead of UTC, or in Berlin two days before its clocks go forward, the replay is watched in UTC
+// and schedules them at the same instants; without the zone (or its change) it goes another way.
+TEST(ReplayInputs, TheTimeZoneDecidesTheRemindersAPauseSchedules) {
+  const struct {
+    const char* name;
+    std::function<void(bot::Session&)> device;
+    std::function<void(vx::ZoneTable&)> strip;  // what a replay without it would know
+  } cases[] = {
+      {"nine hours ahead", [](bot::Session& s) { s.app().virtualClock()->UseZone({std::chrono::hours{9}, {}}); },
+       [](vx::ZoneTable& z) { z.offset = {}; }},
+      {"Berlin before the change",
+       [](bot::Session& s) {
+         s.app().virtualClock()->SetUtc(*vx::ParseDateTime("2026-03-27 10:00:00"));
+         s.app().virtualClock()->FollowSystemTimeZone();
+       },
+       [](vx::ZoneTable& z) { z.changes.clear(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Replay r;
+    {
+      const ZoneGuard berlin("Europe/Berlin");
+      r = Record({},
+                 LevelRun({R"({"cmd":"step","seconds":2})", R"({"cmd":"pause"})", R"({"cmd":"step","seconds":1})",
+                           R"({"cmd":"resume"})", R"({"cmd":"key","key":"escape"})"},
+                          2),
+                 c.device);
+    }
+    const ZoneGuard utc("UTC");
+    ASSERT_TRUE(r.header.zone);
+    EXPECT_FALSE(r.end.reminders.empty());
+    EXPECT_TRUE(replay::Check(r).same);
+
+    Replay elsewhere = r;
+    c.strip(*elsewhere.header.zone);
+    const replay::CheckResult differs = replay::Check(elsewhere);
+    EXPECT_FALSE(differs.same);
+    EXPECT_EQ(differs.what, "reminders");
+    EXPECT_EQ(differs.divergedAt, r.end.frame);
+  }
 }
 
 // A network that fills half its loads: each video watched for purple boxes loads the next with a
@@ -174,6 +221,47 @@ TEST(ReplayInputs, TheScreensRefreshAtTheFramesTheyDidWhenRecorded) {
   Replay unaligned = r;
   unaligned.header.gameTime.reset();
   EXPECT_FALSE(replay::Check(unaligned).same);
+}
+
+// Two seconds of level 3 as the build before these inputs wrote them (format 2, none of the new
+// fields).
+constexpr const char* kFormat2 = R"v2({"ads":{"failLoad":0.0,"failShow":0.0,"fill":1.0,"loadSeconds":1.0,"loseClosed":0.0,"seed":1,"videoSeconds":5.0,"withholdReward":0.0},"adsLoaded":[],"format":2,"game":"0.1.0 (7804689)","level":3,"pointer":{"down":false,"x":0.0,"y":0.0},"profile":[{"key":"CurrentGameLevel","kind":"int","value":3},{"key":"lastGivenGiftDate","kind":"string","value":"2026-01-01 00:00:00"}],"random":{"inc":3,"state":5394165155800756363},"relativeLevel":0,"replay":"vexa","screen":[1080.0,1920.0],"seed":1,"tuning":{},"utc":1767225600017}
+{"down":true,"e":"press","f":0,"x":540.0,"y":192.0}
+{"down":false,"e":"release","f":1,"x":540.0,"y":192.0}
+{"f":50,"hash":"4170ff4d5dd65b80"}
+{"f":100,"hash":"ab603127f8752e3f"}
+{"end":{"clock":10.854389190673828,"crowd":1,"f":107,"gems":7.699999809265137,"hash":"caf5091ee581f796","purpleBoxes":1.100000023841858,"status":"Playing"}}
+)v2";
+
+// A file of format 2 from before the new fields still reads and plays to its end; what it lacks
+// leaves the replay as it played then. A file of this build with the new fields taken out (what
+// that build would have written) plays to the same end.
+TEST(ReplayInputs, FilesWrittenBeforeTheseInputsStillPlay) {
+  const replay::ReadResult refused = replay::FromText(kFormat2, false);
+  EXPECT_NE(refused.error.find("recorded by Vexa 0.1.0 (7804689)"), std::string::npos) << refused.error;
+  const replay::ReadResult old = replay::FromText(kFormat2, true);
+  ASSERT_TRUE(old.replay) << old.error;
+  const replay::Header& h = old.replay->header;
+  EXPECT_EQ(h.level, 3);
+  EXPECT_FALSE(h.zone || h.adsRandom || h.reminders || h.gameTime);
+  EXPECT_EQ(old.replay->end.reminders, "");
+  EXPECT_EQ(replay::Check(*old.replay).end.frame, 107);
+
+  const Replay now = Record({}, {R"({"cmd":"set_pref","key":"CurrentGameLevel","value":3})", R"({"cmd":"reset"})",
+                                 R"({"cmd":"record_start"})", R"({"cmd":"tap","x":0.5,"y":0.1})",
+                                 R"({"cmd":"step","seconds":2.1})", R"({"cmd":"record_stop"})"});
+  std::istringstream lines(replay::ToText(now));
+  std::string before;
+  for (std::string line; std::getline(lines, line);) {
+    nlohmann::json j = nlohmann::json::parse(line);
+    for (const char* key : {"adsRandom", "zone", "reminders", "time"}) j.erase(key);
+    if (j.contains("end")) j["end"].erase("reminders");
+    before += j.dump() + "\n";
+  }
+  const replay::ReadResult read = replay::FromText(before, false);
+  ASSERT_TRUE(read.replay) << read.error;
+  EXPECT_FALSE(read.replay->header.zone || read.replay->header.gameTime);
+  EXPECT_TRUE(replay::Check(*read.replay).same);
 }
 
 }  // namespace
