@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +13,7 @@
 #include "automation/replay/Attempt.h"
 #include "automation/replay/ProtocolRecording.h"
 #include "game/GameManager.h"
+#include "support/ZoneGuard.h"
 #include "platform/services/AdSettings.h"
 
 namespace vexa {
@@ -91,26 +89,6 @@ TEST(ReplayInputs, TuningArrivingMidAttemptIsReplayedAtItsFrame) {
   }
 }
 
-// Sets the process's time zone while it lives.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~ZoneGuard() {
-    if (old_)
-      ::setenv("TZ", old_->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 // A pause mid-run schedules the reminders for 19:00 local on the days ahead. Recorded nine hours
 // ahead of UTC, or in Berlin two days before its clocks go forward, the replay is watched in UTC
 // and schedules them at the same instants; without the zone (or its change) it goes another way.
@@ -133,14 +111,14 @@ TEST(ReplayInputs, TheTimeZoneDecidesTheRemindersAPauseSchedules) {
     SCOPED_TRACE(c.name);
     Replay r;
     {
-      const ZoneGuard berlin("Europe/Berlin");
+      const vxtest::ZoneGuard berlin("Europe/Berlin");
       r = Record({},
                  LevelRun({R"({"cmd":"step","seconds":2})", R"({"cmd":"pause"})", R"({"cmd":"step","seconds":1})",
                            R"({"cmd":"resume"})", R"({"cmd":"key","key":"escape"})"},
                           2),
                  c.device);
     }
-    const ZoneGuard utc("UTC");
+    const vxtest::ZoneGuard utc("UTC");
     ASSERT_TRUE(r.header.zone);
     EXPECT_FALSE(r.end.reminders.empty());
     EXPECT_TRUE(replay::Check(r).same);
