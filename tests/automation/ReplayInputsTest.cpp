@@ -242,5 +242,36 @@ TEST(ReplayInputs, FilesWrittenBeforeTheseInputsStillPlay) {
   EXPECT_TRUE(replay::Check(*read.replay).same);
 }
 
+// The new fields are outside input like the rest: a value of the wrong shape or out of range
+// refuses the file.
+TEST(ReplayInputs, NewFieldsOfTheWrongShapeAreRefused) {
+  const replay::Replay good = *replay::FromText(kFormat2, true).replay;
+  const std::string text = replay::ToText(good);
+  const std::string header = text.substr(0, text.find('\n'));
+  const std::string rest = text.substr(text.find('\n') + 1);
+  const struct {
+    const char* name;
+    nlohmann::json header;  // merged over the good header
+    std::string line;       // an event line put after it
+    const char* message;
+  } cases[] = {
+      {"zone offset", {{"zone", {{"offset", 90000}, {"changes", nlohmann::json::array()}}}}, "", "zone offset out of range"},
+      {"zone order", {{"zone", {{"offset", 0}, {"changes", {{2000, 3600}, {1000, 0}}}}}}, "", "out of order"},
+      {"reminders", {{"reminders", "soon"}}, "", "reminders out of range"},
+      {"generator", {{"adsRandom", {{"state", "x"}, {"inc", 1}}}}, "", "not a Vexa replay ("},
+      {"time", {{"time", -5}}, "", "time out of range"},
+      {"tuning values", nlohmann::json::object(), R"({"f":0,"e":"tuning","values":{"rc_ts":2}})", "damaged at line 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    nlohmann::json h = nlohmann::json::parse(header);
+    h.update(c.header);
+    const replay::ReadResult read =
+        replay::FromText(h.dump() + "\n" + (c.line.empty() ? "" : c.line + "\n") + rest, true);
+    EXPECT_FALSE(read.replay);
+    EXPECT_NE(read.error.find(c.message), std::string::npos) << read.error;
+  }
+}
+
 }  // namespace
 }  // namespace vexa
