@@ -1,5 +1,7 @@
 #include "services/AdManager.h"
 
+#include <algorithm>
+
 #include "game/DataManager.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
@@ -307,19 +309,46 @@ void AdManager::GiveReward() {
   }
 }
 
-vx::Routine AdManager::RequestBannerWithDelay(float seconds) {
-  co_await vx::WaitForSeconds(seconds);
-  RequestBanner();
+vx::Routine AdManager::RequestBannerWithDelay(double seconds) { return RequestWithDelay(vx::AdKind::Banner, seconds); }
+
+vx::Routine AdManager::RequestRewardedWithDelay(double seconds) {
+  return RequestWithDelay(vx::AdKind::Rewarded, seconds);
 }
 
-vx::Routine AdManager::RequestRewardedWithDelay(float seconds) {
-  co_await vx::WaitForSeconds(seconds);
-  RequestRewardedVideo();
+vx::Routine AdManager::RequestInterstitialWithDelay(double seconds) {
+  return RequestWithDelay(vx::AdKind::Interstitial, seconds);
 }
 
-vx::Routine AdManager::RequestInterstitialWithDelay(float seconds) {
+vx::Routine AdManager::RequestWithDelay(vx::AdKind kind, double seconds) {
+  Retries& r = retries_[static_cast<int>(kind)];
+  const int epoch = r.epoch;
+  const double due = scene().time().time + seconds;
+  r.due.push_back(due);
   co_await vx::WaitForSeconds(seconds);
-  RequestInterstitial();
+  if (epoch != r.epoch) co_return;
+  r.due.erase(std::find(r.due.begin(), r.due.end(), due));
+  Request(kind);
+}
+
+void AdManager::Request(vx::AdKind kind) {
+  switch (kind) {
+    case vx::AdKind::Banner: RequestBanner(); break;
+    case vx::AdKind::Interstitial: RequestInterstitial(); break;
+    case vx::AdKind::Rewarded: RequestRewardedVideo(); break;
+  }
+}
+
+std::vector<double> AdManager::retriesLeft(vx::AdKind kind) const {
+  std::vector<double> left;
+  for (double due : retries_[static_cast<int>(kind)].due) left.push_back(std::max(0.0, due - scene().time().time));
+  return left;
+}
+
+void AdManager::StandRetries(vx::AdKind kind, const std::vector<double>& seconds) {
+  Retries& r = retries_[static_cast<int>(kind)];
+  ++r.epoch;
+  r.due.clear();
+  for (double s : seconds) StartCoroutine(RequestWithDelay(kind, s));
 }
 
 }  // namespace vexa

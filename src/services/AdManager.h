@@ -3,9 +3,11 @@
 // interstitial and a rewarded video loaded, decides when an interstitial may show and pays a
 // completed rewarded video by its purpose. The ad network's events come on its own thread; every
 // handler only hands its work to the main thread.
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Scene.h"
@@ -58,6 +60,11 @@ class AdManager : public vx::Behaviour {
   void RequestReviewWhenNoInterstitial();
   // An interstitial was shown and has not closed yet: the scene waits for it.
   bool interstitialPending() const { return interstitialPending_; }
+  // Game seconds left of each request waiting to ask the network again for an ad of `kind`.
+  std::vector<double> retriesLeft(vx::AdKind kind) const;
+  // Replaces the requests waiting for `kind` with ones due in these many seconds (a replay's game
+  // taking over where the recorded one stood).
+  void StandRetries(vx::AdKind kind, const std::vector<double>& seconds);
 
   // Ad network events; each hands its work to the main thread.
   void HandleOnAdLoaded();
@@ -80,9 +87,11 @@ class AdManager : public vx::Behaviour {
   void OnAdsInitialized(const vx::AdapterStatusMap& adapters);
   // The interstitial is over (closed, failed to show or gone quiet): the scene goes on.
   void InterstitialOver();
-  vx::Routine RequestBannerWithDelay(float seconds);
-  vx::Routine RequestRewardedWithDelay(float seconds);
-  vx::Routine RequestInterstitialWithDelay(float seconds);
+  vx::Routine RequestBannerWithDelay(double seconds);
+  vx::Routine RequestRewardedWithDelay(double seconds);
+  vx::Routine RequestInterstitialWithDelay(double seconds);
+  vx::Routine RequestWithDelay(vx::AdKind kind, double seconds);
+  void Request(vx::AdKind kind);
   vx::Routine WatchInterstitialWithDelay(int show);
   vx::DateTime UtcNow() const { return scene().clock().UtcNow(); }
   void Post(std::function<void()> work);
@@ -95,6 +104,13 @@ class AdManager : public vx::Behaviour {
   bool interstitialPending_ = false;
   bool reviewPending_ = false;
   int interstitialShows_ = 0;
+  // Per kind: when each waiting request is due (game time), and a count that StandRetries moves on
+  // to call off the ones waiting before it.
+  struct Retries {
+    std::vector<double> due;
+    int epoch = 0;
+  };
+  std::array<Retries, 3> retries_;
 };
 
 }  // namespace vexa

@@ -132,17 +132,17 @@ TEST(ReplayInputs, TheTimeZoneDecidesTheRemindersAPauseSchedules) {
   }
 }
 
-// A network that fills half its loads: each video watched for purple boxes loads the next with a
-// draw, so whether the next press gets a video (and its 100 boxes) is the generator's.
-// (Seed 1 has all three ads loaded when the attempt starts: a kind still waiting for its next try
-// then is not carried over.)
-TEST(ReplayInputs, TheAdNetworksGeneratorCarriesOverIntoTheReplay) {
+// A network that fills half its loads, seeded `adSeed`; the script presses for purple-box videos
+// before and during the attempt. Each video watched loads the next with a draw, so whether the
+// next press gets a video (and its 100 boxes) is the generator's.
+Replay VideosAttempt(std::uint64_t adSeed) {
   GameOptions options;
   std::string why;
-  options.ads = vx::AdSettings::Parse("fill=0.5,seed=1,loadSeconds=0.2,videoSeconds=0.5", vx::AdSettings{}, &why);
-  ASSERT_TRUE(options.ads) << why;
+  options.ads = vx::AdSettings::Parse("fill=0.5,seed=" + std::to_string(adSeed) + ",loadSeconds=0.2,videoSeconds=0.5",
+                                      vx::AdSettings{}, &why);
+  EXPECT_TRUE(options.ads) << why;
   std::vector<std::string> lines{R"({"cmd":"set_pref","key":"CurrentGameLevel","value":4})", R"({"cmd":"reset"})",
-                                 // Long enough for failed loads to be tried again until all three hold an ad.
+                                 // Long enough for most failed loads to be tried again until they hold an ad.
                                  R"({"cmd":"step","seconds":60})"};
   // Videos before the attempt put the network's generator ahead of a fresh one's.
   for (int i = 0; i < 10; ++i) {
@@ -154,7 +154,12 @@ TEST(ReplayInputs, TheAdNetworksGeneratorCarriesOverIntoTheReplay) {
     lines.push_back(R"({"cmd":"step","seconds":11})");
   }
   lines.push_back(R"({"cmd":"record_stop"})");
-  const Replay r = Record(options, lines);
+  return Record(options, lines);
+}
+
+// (Seed 1 has all three ads loaded when the attempt starts.)
+TEST(ReplayInputs, TheAdNetworksGeneratorCarriesOverIntoTheReplay) {
+  const Replay r = VideosAttempt(1);
   ASSERT_TRUE(r.header.adsRandom);
   const auto watched = std::count_if(r.events.begin(), r.events.end(),
                                      [](const Event& e) { return e.kind == Event::Kind::AdFinish; });
@@ -166,6 +171,49 @@ TEST(ReplayInputs, TheAdNetworksGeneratorCarriesOverIntoTheReplay) {
   Replay fresh = r;
   fresh.header.adsRandom.reset();
   EXPECT_FALSE(replay::Check(fresh).same);
+}
+
+// A kind not loaded when the attempt starts (a failed load waiting ten seconds to try again, or
+// one still loading) stands the same in the replay's fresh game: every seed of the sweep replays
+// to its end, and without the kinds' standing some go another way.
+TEST(ReplayInputs, AdsNotLoadedAtTheStartStandTheSameInTheReplay) {
+  int notAllLoaded = 0, divergedWithout = 0;
+  for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE("ad seed " + std::to_string(seed));
+    const Replay r = VideosAttempt(seed);
+    ASSERT_TRUE(r.header.adsStanding);
+    notAllLoaded += r.header.adsLoaded.size() < 3;
+    const replay::CheckResult check = replay::Check(r);
+    EXPECT_TRUE(check.same) << check.what << " at frame " << check.divergedAt;
+
+    Replay without = r;
+    without.header.adsStanding.reset();
+    divergedWithout += !replay::Check(without).same;
+  }
+  EXPECT_GE(notAllLoaded, 2);
+  EXPECT_GE(divergedWithout, 1);
+}
+
+// A load on its way when the attempt starts ends when it did, not when the fresh game's own first
+// load, asked for as it started, would: whether the video pressed for is there depends on it.
+TEST(ReplayInputs, ALoadOnItsWayAtTheStartEndsWhenItDid) {
+  GameOptions options;
+  std::string why;
+  options.ads = vx::AdSettings::Parse("loadSeconds=4,videoSeconds=0.5", vx::AdSettings{}, &why);
+  ASSERT_TRUE(options.ads) << why;
+  const Replay r = Record(options, {R"({"cmd":"set_pref","key":"CurrentGameLevel","value":4})", R"({"cmd":"reset"})",
+                                    R"({"cmd":"step","seconds":3.5})", R"({"cmd":"record_start"})",
+                                    R"({"cmd":"step","seconds":2.5})",
+                                    R"({"cmd":"press_widget","name":"EarnPurpleBoxButton"})",
+                                    R"({"cmd":"step","seconds":0.6})", R"({"cmd":"ad_finish"})",
+                                    R"({"cmd":"step","seconds":1})", R"({"cmd":"record_stop"})"});
+  ASSERT_TRUE(r.header.adsStanding);
+  ASSERT_TRUE(r.header.adsStanding->at(2).loadLeft);
+  EXPECT_TRUE(replay::Check(r).same);
+
+  Replay without = r;
+  without.header.adsStanding.reset();
+  EXPECT_FALSE(replay::Check(without).same);
 }
 
 // The home screen shows the video offer on a refresh every second of game time: a press at the
@@ -221,7 +269,7 @@ TEST(ReplayInputs, FilesWrittenBeforeTheseInputsStillPlay) {
   ASSERT_TRUE(old.replay) << old.error;
   const replay::Header& h = old.replay->header;
   EXPECT_EQ(h.level, 3);
-  EXPECT_FALSE(h.zone || h.adsRandom || h.reminders || h.gameTime);
+  EXPECT_FALSE(h.zone || h.adsRandom || h.adsStanding || h.reminders || h.gameTime);
   EXPECT_EQ(old.replay->end.reminders, "");
   EXPECT_EQ(replay::Check(*old.replay).end.frame, 107);
 
@@ -232,19 +280,26 @@ TEST(ReplayInputs, FilesWrittenBeforeTheseInputsStillPlay) {
   std::string before;
   for (std::string line; std::getline(lines, line);) {
     nlohmann::json j = nlohmann::json::parse(line);
-    for (const char* key : {"adsRandom", "zone", "reminders", "time"}) j.erase(key);
+    for (const char* key : {"adsRandom", "adsStanding", "zone", "reminders", "time"}) j.erase(key);
     if (j.contains("end")) j["end"].erase("reminders");
     before += j.dump() + "\n";
   }
   const replay::ReadResult read = replay::FromText(before, false);
   ASSERT_TRUE(read.replay) << read.error;
-  EXPECT_FALSE(read.replay->header.zone || read.replay->header.gameTime);
+  EXPECT_FALSE(read.replay->header.zone || read.replay->header.adsStanding || read.replay->header.gameTime);
   EXPECT_TRUE(replay::Check(*read.replay).same);
+}
+
+// A header's "adsStanding" of one kind.
+nlohmann::json Standing(const char* kind, const char* state, nlohmann::json load, nlohmann::json retries) {
+  nlohmann::json one{{"kind", kind}, {"state", state}, {"load", std::move(load)}, {"retries", std::move(retries)}};
+  return {{"adsStanding", nlohmann::json::array({std::move(one)})}};
 }
 
 // The new fields are outside input like the rest: a value of the wrong shape or out of range
 // refuses the file.
 TEST(ReplayInputs, NewFieldsOfTheWrongShapeAreRefused) {
+  using nlohmann::json;
   const replay::Replay good = *replay::FromText(kFormat2, true).replay;
   const std::string text = replay::ToText(good);
   const std::string header = text.substr(0, text.find('\n'));
@@ -259,6 +314,11 @@ TEST(ReplayInputs, NewFieldsOfTheWrongShapeAreRefused) {
       {"zone order", {{"zone", {{"offset", 0}, {"changes", {{2000, 3600}, {1000, 0}}}}}}, "", "out of order"},
       {"reminders", {{"reminders", "soon"}}, "", "reminders out of range"},
       {"generator", {{"adsRandom", {{"state", "x"}, {"inc", 1}}}}, "", "not a Vexa replay ("},
+      {"standing kind", Standing("popup", "none", nullptr, json::array()), "", "no ad kind \"popup\""},
+      {"standing state", Standing("banner", "gone", nullptr, json::array()), "", "no ad state \"gone\""},
+      {"standing load", Standing("banner", "loading", {{"seconds", -1}, {"fails", ""}}, json::array()), "", "a wait out of range"},
+      {"standing retry", Standing("rewarded", "failed", nullptr, json::array({1e12})), "", "a wait out of range"},
+      {"standing list", {{"adsStanding", "banner"}}, "", "not a list of the ad kinds"},
       {"time", {{"time", -5}}, "", "time out of range"},
       {"tuning values", nlohmann::json::object(), R"({"f":0,"e":"tuning","values":{"rc_ts":2}})", "damaged at line 2"},
   };

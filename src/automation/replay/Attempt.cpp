@@ -13,6 +13,7 @@
 #include "platform/services/Services.h"
 #include "platform/storage/PrefStore.h"
 #include "progression/LevelManager.h"
+#include "services/AdManager.h"
 
 namespace vexa::replay {
 
@@ -50,6 +51,60 @@ void LoadAds(bot::Session& s, const std::vector<std::string>& want) {
       return;
     s.Frame();
   }
+}
+
+// The game's ad of each kind: the network's newest, which the game's handlers listen to.
+constexpr vx::AdKind kAdKinds[] = {vx::AdKind::Banner, vx::AdKind::Interstitial, vx::AdKind::Rewarded};
+
+vx::Ad* GameAd(const AdManager& am, vx::AdKind kind) {
+  switch (kind) {
+    case vx::AdKind::Banner: return am.bannerView;
+    case vx::AdKind::Interstitial: return am.interstitial;
+    case vx::AdKind::Rewarded: return am.rewardBasedVideo;
+  }
+  return nullptr;
+}
+
+std::optional<std::vector<AdStanding>> AdsStanding(bot::Session& s) {
+  const vx::AdNetwork* net = s.app().services().ads.get();
+  const AdManager* am = AdManager::instance;
+  if (!net || !am) return std::nullopt;
+  std::vector<AdStanding> out;
+  for (vx::AdKind kind : kAdKinds) {
+    AdStanding a{vx::ToString(kind), vx::ToString(vx::AdState::None)};
+    if (const vx::Ad* ad = GameAd(*am, kind)) {
+      a.state = vx::ToString(ad->state());
+      if (const auto load = net->pendingLoad(*ad)) {
+        a.loadLeft = load->secondsLeft;
+        a.loadFailure = load->failure;
+      }
+    }
+    a.retries = am->retriesLeft(kind);
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+// The kinds not loaded at the start stand as they did, with the load on its way and the
+// requests waiting to try again: what the fresh network's own loads left is called off.
+void StandAds(bot::Session& s, const std::vector<AdStanding>& standing) {
+  vx::AdNetwork* net = s.app().services().ads.get();
+  AdManager* am = AdManager::instance;
+  if (!net || !am) return;
+  for (const AdStanding& a : standing)
+    for (vx::AdKind kind : kAdKinds) {
+      if (a.kind != vx::ToString(kind)) continue;
+      vx::Ad* ad = GameAd(*am, kind);
+      if (ad && a.state != "loaded" && a.state != "showing") {
+        std::optional<vx::AdNetwork::PendingLoad> load;
+        if (a.loadLeft) load = vx::AdNetwork::PendingLoad{*a.loadLeft, a.loadFailure};
+        const vx::AdState state = a.state == "loading" ? vx::AdState::Loading
+                                  : a.state == "failed" ? vx::AdState::Failed
+                                                        : vx::AdState::None;
+        net->Stand(*ad, state, load);
+      }
+      am->StandRetries(kind, a.retries);
+    }
 }
 
 std::string Hex(std::uint64_t h) {
@@ -152,6 +207,7 @@ Header Capture(bot::Session& s) {
     h.ads = net->settings();
     h.adsRandom = net->randomState();
   }
+  h.adsStanding = AdsStanding(s);
   h.adsLoaded = LoadedAds(s);
   h.zone = ZoneAround(s, s.scene().clock().UtcNow());
   h.gameTime = s.scene().time().time;
@@ -199,6 +255,7 @@ std::unique_ptr<bot::Session> SessionFor(const Header& h, GameOptions options) {
   s->scene().random().Restore({h.randomState, h.randomInc});
   // The network's loads above drew from its generator: it goes on where the recorded one stood.
   if (auto* net = s->app().services().ads.get(); net && h.adsRandom) net->RestoreRandom(*h.adsRandom);
+  if (h.adsStanding) StandAds(*s, *h.adsStanding);
   s->game().ResetScene();
   return s;
 }

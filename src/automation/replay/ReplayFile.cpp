@@ -80,6 +80,46 @@ json RandomJson(const std::optional<vx::Random::State>& r) {
   return {{"state", r->state}, {"inc", r->inc}};
 }
 
+json StandingJson(const std::optional<std::vector<AdStanding>>& list) {
+  if (!list) return nullptr;
+  json out = json::array();
+  for (const AdStanding& a : *list) {
+    json load = nullptr;
+    if (a.loadLeft) load = {{"seconds", *a.loadLeft}, {"fails", a.loadFailure}};
+    out.push_back({{"kind", a.kind}, {"state", a.state}, {"load", std::move(load)}, {"retries", a.retries}});
+  }
+  return out;
+}
+
+// Waits no longer than a day: the network's and the game's are seconds.
+double WaitFrom(const json& j) {
+  const double s = j.get<double>();
+  if (!(s >= 0 && s <= 86400)) throw std::invalid_argument("adsStanding: a wait out of range");
+  return s;
+}
+
+std::optional<std::vector<AdStanding>> StandingFrom(const json& j) {
+  if (j.is_null()) return std::nullopt;
+  if (!j.is_array() || j.size() > 3) throw std::invalid_argument("adsStanding is not a list of the ad kinds");
+  std::vector<AdStanding> out;
+  for (const json& e : j) {
+    AdStanding a{e.at("kind").get<std::string>(), e.at("state").get<std::string>()};
+    if (a.kind != "banner" && a.kind != "interstitial" && a.kind != "rewarded")
+      throw std::invalid_argument("adsStanding: no ad kind \"" + a.kind + "\"");
+    if (a.state != "none" && a.state != "loading" && a.state != "loaded" && a.state != "failed" && a.state != "showing")
+      throw std::invalid_argument("adsStanding: no ad state \"" + a.state + "\"");
+    if (const json& load = e.at("load"); !load.is_null()) {
+      a.loadLeft = WaitFrom(load.at("seconds"));
+      a.loadFailure = load.at("fails").get<std::string>();
+    }
+    const json& retries = e.at("retries");
+    if (!retries.is_array() || retries.size() > 8) throw std::invalid_argument("adsStanding: retries out of range");
+    for (const json& r : retries) a.retries.push_back(WaitFrom(r));
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
 json RemindersJson(const std::optional<std::vector<vx::PendingNotification>>& list) {
   if (!list) return nullptr;
   json out = json::array();
@@ -124,6 +164,7 @@ json HeaderJson(const Header& h) {
           {"ads", AdsJson(h.ads)},
           {"adsLoaded", h.adsLoaded},
           {"adsRandom", RandomJson(h.adsRandom)},
+          {"adsStanding", StandingJson(h.adsStanding)},
           {"zone", ZoneJson(h.zone)},
           {"reminders", RemindersJson(h.reminders)},
           {"time", h.gameTime ? json(*h.gameTime) : json(nullptr)}};
@@ -164,6 +205,7 @@ Header HeaderFrom(const json& j) {
   // Files from before these were recorded: the fresh network's generator, local time as UTC.
   if (const json r = j.value("adsRandom", json()); !r.is_null())
     h.adsRandom = vx::Random::State{r.at("state").get<std::uint64_t>(), r.at("inc").get<std::uint64_t>()};
+  h.adsStanding = StandingFrom(j.value("adsStanding", json()));
   h.zone = ZoneFrom(j.value("zone", json()));
   h.reminders = RemindersFrom(j.value("reminders", json()));
   if (const json t = j.value("time", json()); !t.is_null()) {

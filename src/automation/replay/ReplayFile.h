@@ -18,7 +18,7 @@
 namespace vexa::replay {
 
 // 2: the calendar clock, the ad network and outside events; 1 is still read. Later fields of 2
-// (the zone, the network's generator, tuning events, the reminders at the end) are optional, so
+// (the zone, the network's generator and ads' standing, tuning events, the reminders at the end) are optional, so
 // files without them play as before.
 inline constexpr int kFormat = 2;
 // The game's version as the tools report it; a replay holds the version that recorded it.
@@ -28,6 +28,15 @@ struct PrefEntry {
   std::string key;
   std::string kind;  // int, float, string
   nlohmann::json value;
+};
+
+// How one ad kind stood when the attempt started.
+struct AdStanding {
+  std::string kind;                // banner, interstitial, rewarded
+  std::string state;               // as the network names it: none, loading, loaded, failed, showing
+  std::optional<double> loadLeft{};  // real seconds before the load on its way has its result
+  std::string loadFailure{};       // why that load fails; empty: it fills
+  std::vector<double> retries{};   // game seconds before each waiting request asks again
 };
 
 struct Header {
@@ -52,6 +61,9 @@ struct Header {
   std::vector<std::string> adsLoaded;
   // The network's generator at the start (its fills and failures); none: the fresh network's own.
   std::optional<vx::Random::State> adsRandom;
+  // Every ad kind as it stood (a failed load waiting for its next try, one still loading): a
+  // replay's fresh game is set to stand the same; none: as its own loads leave it.
+  std::optional<std::vector<AdStanding>> adsStanding;
   // The local time zone around the attempt (gift timers, reminders); none: local time is UTC.
   std::optional<vx::ZoneTable> zone;
   // Game seconds since the game started: the screens' refreshes every second of game time fall at

@@ -107,18 +107,38 @@ void AdNetwork::LoadAd(Ad& ad) {
   // Both draws are made for every load, so one setting does not shift the other's sequence.
   const bool error = Draw(settings_.failLoad);
   const bool filled = !Draw(1.0 - settings_.fill);
-  if (error || !filled) {
-    const std::string why = error ? "network error" : "no fill";
-    Schedule(settings_.loadSeconds, "failed_to_load", self, [self, why] {
+  ScheduleLoad(self, settings_.loadSeconds, error ? "network error" : filled ? "" : "no fill");
+}
+
+void AdNetwork::ScheduleLoad(const std::shared_ptr<Ad>& self, double delay, const std::string& failure) {
+  if (!failure.empty()) {
+    Schedule(delay, "failed_to_load", self, [self, failure] {
       self->state_ = AdState::Failed;
-      self->OnAdFailedToLoad.Raise(why);
+      self->OnAdFailedToLoad.Raise(failure);
     }, true);
-    return;
+  } else {
+    Schedule(delay, "loaded", self, [self] {
+      self->state_ = AdState::Loaded;
+      self->OnAdLoaded.Raise();
+    }, true);
   }
-  Schedule(settings_.loadSeconds, "loaded", self, [self] {
-    self->state_ = AdState::Loaded;
-    self->OnAdLoaded.Raise();
-  }, true);
+  timed_.back().failure = failure;
+}
+
+std::optional<AdNetwork::PendingLoad> AdNetwork::pendingLoad(const Ad& ad) const {
+  for (const Timed& t : timed_)
+    if (t.ad.get() == &ad && t.generation == ad.generation_ && (t.what == "loaded" || t.what == "failed_to_load"))
+      return PendingLoad{std::max(0.0, t.due - clock_->RealSeconds()), t.failure};
+  return std::nullopt;
+}
+
+void AdNetwork::Stand(Ad& ad, AdState state, const std::optional<PendingLoad>& pending) {
+  std::shared_ptr<Ad> self = Own(ad);
+  if (!self || ad.destroyed_) return;
+  ++ad.generation_;
+  ad.visible_ = false;
+  ad.state_ = state;
+  if (pending) ScheduleLoad(self, pending->secondsLeft, pending->failure);
 }
 
 void AdNetwork::ShowAd(Ad& ad) {

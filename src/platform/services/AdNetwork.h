@@ -137,6 +137,16 @@ class AdNetwork {
   void RestoreRandom(Random::State state) { random_.Restore(state); }
   void SetEventLog(EventLog log) { log_ = std::move(log); }
 
+  // A load on its way: real seconds before its result, and why it fails (empty: it fills).
+  struct PendingLoad {
+    double secondsLeft = 0.0;
+    std::string failure;
+  };
+  std::optional<PendingLoad> pendingLoad(const Ad& ad) const;
+  // Sets `ad` as another network's stood (a replay's network taking over from the recorded one):
+  // its older loads go stale and `pending`, when given, is its load on its way. Draws nothing.
+  void Stand(Ad& ad, AdState state, const std::optional<PendingLoad>& pending);
+
   // Starts the network; the completion gets the adapters' states, on the network's thread.
   void Initialize(std::function<void(const AdapterStatusMap&)> onComplete);
   bool initialized() const { return initialized_.load(); }
@@ -174,11 +184,13 @@ class AdNetwork {
     std::shared_ptr<Ad> ad;  // null: not about one ad
     int generation;  // -1: never stale
     std::function<void()> raise;  // on the network's thread
+    std::string failure{};  // a load's: why it fails, empty when it fills
   };
 
   void Schedule(double delay, std::string what, std::shared_ptr<Ad> ad, std::function<void()> raise,
                 bool ofLoad = false);
   void LoadAd(Ad& ad);
+  void ScheduleLoad(const std::shared_ptr<Ad>& self, double delay, const std::string& failure);
   void ShowAd(Ad& ad);
   std::shared_ptr<Ad> Own(Ad& ad);
   void Watched();
