@@ -106,15 +106,18 @@ void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, bool de
       const float padX = label.size * 0.22f, padY = label.size * 0.12f;
       const glm::vec2 lo{layout.min.x - padX, lastBaseline - padY}, hi{layout.max.x + padX, capTop + padY};
       const glm::vec2 w = font.WhiteUv();
-      const TextVertex a{at(lo.x, lo.y), w, label.plate}, b{at(hi.x, lo.y), w, label.plate},
-          c{at(hi.x, hi.y), w, label.plate}, d{at(lo.x, hi.y), w, label.plate};
+      const TextVertex a{at(lo.x, lo.y), w, label.plate, {}}, b{at(hi.x, lo.y), w, label.plate, {}},
+          c{at(hi.x, hi.y), w, label.plate, {}}, d{at(lo.x, hi.y), w, label.plate, {}};
       labelRuns[0].insert(labelRuns[0].end(), {a, b, c, a, c, d});
     }
-    for (const GlyphQuad& q : layout.quads) {
-      const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color};
-      const TextVertex v10{at(q.p1.x, q.p0.y), {q.uv1.x, q.uv0.y}, q.color};
-      const TextVertex v11{at(q.p1.x, q.p1.y), q.uv1, q.color};
-      const TextVertex v01{at(q.p0.x, q.p1.y), {q.uv0.x, q.uv1.y}, q.color};
+    textQuads.clear();
+    AppendTextQuads(layout, label.size, kLabelOutline, label.outline, textQuads);
+    for (const TextQuad& q : textQuads) {
+      const glm::vec2 mode{static_cast<float>(q.kind), q.ringLog};
+      const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color, mode};
+      const TextVertex v10{at(q.p1.x, q.p0.y), {q.uv1.x, q.uv0.y}, q.color, mode};
+      const TextVertex v11{at(q.p1.x, q.p1.y), q.uv1, q.color, mode};
+      const TextVertex v01{at(q.p0.x, q.p1.y), {q.uv0.x, q.uv1.y}, q.color, mode};
       std::vector<TextVertex>& run = labelRuns[static_cast<size_t>(q.page)];
       run.insert(run.end(), {v00, v10, v11, v00, v11, v01});
     }
@@ -153,6 +156,7 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
   if (from >= to) return;
   const CanvasFit fit = FitCanvas(width, height);
   uiVerts.clear();
+  // Runs of one texture, or of panels (texture 0), which have a program of their own.
   struct Range {
     GLuint tex;
     size_t first, count;
@@ -178,7 +182,7 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
     const glm::vec2 p1 = CanvasToPixel(fit, {it.rect.x + it.rect.w, it.rect.y + it.rect.h});
     switch (it.kind) {
       case UiItem::Kind::Panel: {
-        use(atlas[0]);
+        use(0);
         const glm::vec2 half = (p1 - p0) * 0.5f;
         const float r = std::min(it.cornerRadius * fit.scale, std::min(half.x, half.y));
         // One pixel of margin for the anti-aliased edge.
@@ -201,18 +205,15 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
           layout = font.Layout(fitted.text, size, it.color, it.align);
         }
         const glm::vec2 origin = font.Origin(layout, size, it.align, it.valign, {r.x, r.y}, {r.w, r.h});
-        auto emit = [&](glm::vec2 offset, const glm::vec4* override) {
-          for (const GlyphQuad& q : layout.quads) {
-            const glm::vec2 a = CanvasToPixel(fit, origin + offset + q.p0);
-            const glm::vec2 b = CanvasToPixel(fit, origin + offset + q.p1);
-            glm::vec4 col = q.color;
-            if (override) col = glm::vec4(glm::vec3(*override), override->w * q.color.w);
-            use(atlas[static_cast<size_t>(q.page)]);
-            quad(a, b, q.uv0, q.uv1, col, {}, {}, 0.f);
-          }
-        };
-        if (it.shadowColor.w > 0.f) emit({size * 0.05f, -size * 0.06f}, &it.shadowColor);
-        emit({0.f, 0.f}, nullptr);
+        textQuads.clear();
+        if (it.shadowColor.w > 0.f) AppendTextCopy(layout, {size * 0.05f, -size * 0.06f}, it.shadowColor, textQuads);
+        AppendTextQuads(layout, size, kScreenOutline, it.outlineColor, textQuads);
+        for (const TextQuad& q : textQuads) {
+          use(atlas[static_cast<size_t>(q.page)]);
+          const float mode = q.kind == TextQuad::Kind::Texel ? 0.f : q.kind == TextQuad::Kind::Glyph ? 2.f : 3.f;
+          quad(CanvasToPixel(fit, origin + q.p0), CanvasToPixel(fit, origin + q.p1), q.uv0, q.uv1, q.color,
+               {q.ringLog, 0.f, 0.f, 0.f}, {}, mode);
+        }
         break;
       }
     }
@@ -221,15 +222,20 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
   gl::Disable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
   gl::Enable(GL_BLEND);
+  gl::UseProgram(uiPanel.id);
+  gl::Uniform2f(uiPanel.Loc("uScreen"), static_cast<float>(width), static_cast<float>(height));
   gl::UseProgram(ui.id);
   gl::Uniform2f(ui.Loc("uScreen"), static_cast<float>(width), static_cast<float>(height));
   gl::Uniform1i(ui.Loc("uTex"), 0);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindVertexArray(uiVao);
   StreamBuffer(GL_ARRAY_BUFFER, uiVbo, uiCap, uiVerts.data(), uiVerts.size() * sizeof(UiVertex));
+  GLuint program = ui.id;
   for (const Range& r : ranges) {
     if (r.count == 0) continue;
-    gl::BindTexture(GL_TEXTURE_2D, r.tex);
+    const GLuint want = r.tex == 0 ? uiPanel.id : ui.id;
+    if (want != program) gl::UseProgram(program = want);
+    if (r.tex != 0) gl::BindTexture(GL_TEXTURE_2D, r.tex);
     gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
     stats.drawCalls++;
   }

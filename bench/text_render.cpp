@@ -1,0 +1,62 @@
+// The texts of a real level drawn every frame: level 22 as the level benchmark has it, 2.5 s in,
+// with its meshes and shadows taken out of the list, so what is timed is the sky, the 3D labels
+// (the gates' values, the points on blocks) and the run's screen, at full resolution.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "assets/look/Look.h"
+#include "automation/bot/Session.h"
+#include "game/GameManager.h"
+#include "platform/backends/offscreen/OffscreenContext.h"
+#include "platform/render/collect/SceneCollector.h"
+#include "platform/render/collect/UiCollector.h"
+#include "progression/LevelManager.h"
+
+namespace {
+
+using namespace vexa;
+
+// texts false: the floor under them, the same frame with its labels and screen left out too.
+void TextsOfLevel22(benchmark::State& state, bool texts) {
+  const int height = static_cast<int>(state.range(0)), width = height * 9 / 16;
+  std::string why;
+  vx::RendererOptions options;
+  options.renderScale = 1.f;
+  auto ctx = vx::OffscreenContext::Create(width, height, options, &why);
+  if (!ctx) {
+    state.SkipWithError(("no offscreen GL: " + why).c_str());
+    return;
+  }
+  GameOptions o;
+  o.screen = {static_cast<float>(width), static_cast<float>(height)};
+  bot::Session s(o);
+  s.game().levelManager->SetCurrentGameLevel(22);
+  s.game().levelManager->SetHealthLevel(20);
+  s.game().ResetScene();
+  s.Frame();
+  s.game().Play();
+  for (int i = 0; i < 150; ++i) s.Frame();
+  vx::RenderList list;
+  list.lighting = assets::look::Lighting();
+  vx::SceneCollector().Collect(s.scene(), list);
+  vx::UiCollector().Collect(s.scene(), list);
+  list.instances.clear();
+  list.shadows.clear();
+  if (!texts) {
+    list.labels.clear();
+    list.ui.clear();
+  }
+  ctx->Render(list, true);
+  for (auto _ : state) ctx->Render(list, true);
+  state.counters["labels"] = static_cast<double>(list.labels.size());
+  state.counters["ui_items"] = static_cast<double>(list.ui.size());
+  state.counters["triangles"] = static_cast<double>(ctx->Stats().triangles);
+}
+void BM_TextsOfLevel22(benchmark::State& state) { TextsOfLevel22(state, true); }
+void BM_NoTextsOfLevel22(benchmark::State& state) { TextsOfLevel22(state, false); }
+// CPU is the whole process (the rasteriser threads too). Argument: framebuffer height (9:16).
+BENCHMARK(BM_TextsOfLevel22)->Arg(960)->Arg(1920)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_NoTextsOfLevel22)->Arg(1920)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(1.0);
+
+}  // namespace
