@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assets/look/Look.h"
+#include "assets/text/Glyphs.h"
 #include "automation/bot/Session.h"
 #include "game/GameManager.h"
 #include "platform/backends/offscreen/OffscreenContext.h"
@@ -53,6 +54,22 @@ void TextsOfLevel22(benchmark::State& state, bool texts) {
   state.counters["ui_items"] = static_cast<double>(list.ui.size());
   state.counters["triangles"] = static_cast<double>(ctx->Stats().triangles);
 }
+// What the outlines add to an upload: every page of the game's font stack for a language, the
+// Latin one alone and with the Japanese face.
+void BM_PagesWithOutlines(benchmark::State& state, const char* language) {
+  const vx::Font font(assets::FontStack(language, assets::EmbeddedTables()));
+  if (!font.Valid()) {
+    state.SkipWithError(font.Error().c_str());
+    return;
+  }
+  for (auto _ : state)
+    for (int p = 0; p < font.PageCount(); ++p) benchmark::DoNotOptimize(font.PageWithOutlines(p).data());
+  state.counters["pages"] = font.PageCount();
+  state.counters["glyphs"] = font.GlyphCount();
+}
+BENCHMARK_CAPTURE(BM_PagesWithOutlines, en, "en")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PagesWithOutlines, ja, "ja")->Unit(benchmark::kMillisecond);
+
 void BM_TextsOfLevel22(benchmark::State& state) { TextsOfLevel22(state, true); }
 void BM_NoTextsOfLevel22(benchmark::State& state) { TextsOfLevel22(state, false); }
 // CPU is the whole process (the rasteriser threads too). Argument: framebuffer height (9:16).

@@ -54,7 +54,7 @@ std::vector<uint8_t> Font::PageWithOutlines(int page) const {
   static const std::vector<Tap> rings[2] = {RingTaps(kLabelOutline), RingTaps(kScreenOutline)};
   constexpr int R = kOutlineReach;
   constexpr int kBorder = 2 * R + 1;  // beyond every tap of every texel written
-  std::vector<float> cover;
+  std::vector<float> cover, sum;
   for (const Glyph& g : impl_->glyphs) {
     if (g.page != page || g.pc.x1 <= g.pc.x0 || g.pc.y1 <= g.pc.y0) continue;
     const int x0 = g.pc.x0, y0 = g.pc.y0, x1 = g.pc.x1, y1 = g.pc.y1;
@@ -65,15 +65,25 @@ std::vector<uint8_t> Font::PageWithOutlines(int page) const {
       for (int x = x0; x < x1; ++x)
         cover[static_cast<size_t>((y - y0 + kBorder) * cw + (x - x0 + kBorder))] =
             pages_[static_cast<size_t>(page)][(static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4 + 3] / 255.f;
+    // Tap by tap over whole rows, which the compiler turns into vector code.
+    const int rw = x1 - x0 + 2 * R, rh = y1 - y0 + 2 * R;
     for (int channel = 0; channel < 2; ++channel) {
-      for (int y = y0 - R; y < y1 + R; ++y) {
-        if (y < 0 || static_cast<size_t>(y) >= glyphRows) continue;
-        for (int x = std::max(0, x0 - R); x < std::min(static_cast<int>(W), x1 + R); ++x) {
-          const int at = (y - y0 + kBorder) * cw + (x - x0 + kBorder);
-          float s = 0.f;
-          for (const Tap& t : rings[channel]) s += t.w * cover[static_cast<size_t>(at + t.dy * cw + t.dx)];
-          out[(static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4 + static_cast<size_t>(channel)] =
-              static_cast<uint8_t>(std::lround(std::clamp(s, 0.f, 1.f) * 255.f));
+      sum.assign(static_cast<size_t>(rw) * static_cast<size_t>(rh), 0.f);
+      for (const Tap& t : rings[channel])
+        for (int y = 0; y < rh; ++y) {
+          const float* __restrict from = &cover[static_cast<size_t>((y + kBorder - R + t.dy) * cw + kBorder - R + t.dx)];
+          float* __restrict to = &sum[static_cast<size_t>(y) * static_cast<size_t>(rw)];
+          for (int x = 0; x < rw; ++x) to[x] += t.w * from[x];
+        }
+      for (int y = 0; y < rh; ++y) {
+        const int py = y0 - R + y;
+        if (py < 0 || static_cast<size_t>(py) >= glyphRows) continue;
+        for (int x = 0; x < rw; ++x) {
+          const int px = x0 - R + x;
+          if (px < 0 || px >= static_cast<int>(W)) continue;
+          const float v = std::clamp(sum[static_cast<size_t>(y) * static_cast<size_t>(rw) + static_cast<size_t>(x)], 0.f, 1.f);
+          out[(static_cast<size_t>(py) * W + static_cast<size_t>(px)) * 4 + static_cast<size_t>(channel)] =
+              static_cast<uint8_t>(v * 255.f + 0.5f);
         }
       }
     }
