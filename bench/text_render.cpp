@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "OffscreenBench.h"
 #include "assets/look/Look.h"
 #include "assets/text/Glyphs.h"
 #include "automation/bot/Session.h"
 #include "game/GameManager.h"
-#include "platform/backends/offscreen/OffscreenContext.h"
 #include "platform/render/collect/SceneCollector.h"
 #include "platform/render/collect/UiCollector.h"
 #include "progression/LevelManager.h"
@@ -21,14 +21,8 @@ using namespace vexa;
 // texts false: the floor under them, the same frame with its labels and screen left out too.
 void TextsOfLevel22(benchmark::State& state, bool texts) {
   const int height = static_cast<int>(state.range(0)), width = height * 9 / 16;
-  std::string why;
-  vx::RendererOptions options;
-  options.renderScale = 1.f;
-  auto ctx = vx::OffscreenContext::Create(width, height, options, &why);
-  if (!ctx) {
-    state.SkipWithError(("no offscreen GL: " + why).c_str());
-    return;
-  }
+  auto ctx = bench::OffscreenTarget(state, width, height, 1.f);
+  if (!ctx) return;
   GameOptions o;
   o.screen = {static_cast<float>(width), static_cast<float>(height)};
   bot::Session s(o);
@@ -73,7 +67,18 @@ BENCHMARK_CAPTURE(BM_PagesWithOutlines, ja, "ja")->Unit(benchmark::kMillisecond)
 void BM_TextsOfLevel22(benchmark::State& state) { TextsOfLevel22(state, true); }
 void BM_NoTextsOfLevel22(benchmark::State& state) { TextsOfLevel22(state, false); }
 // CPU is the whole process (the rasteriser threads too). Argument: framebuffer height (9:16).
-BENCHMARK(BM_TextsOfLevel22)->Arg(960)->Arg(1920)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_NoTextsOfLevel22)->Arg(1920)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_TextsOfLevel22)
+    ->Arg(960)
+    ->Arg(1920)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK(BM_NoTextsOfLevel22)
+    ->Arg(1920)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 constexpr int kW = 540, kH = 960;
 // How the copies lay round the letters: 0.07 of a label's size out, 0.045 of a screen text's and
 // 0.6 of that lower.
-constexpr float kRing[8][2] = {{1.f, 0.f},  {-1.f, 0.f}, {0.f, 1.f},  {0.f, -1.f},
+constexpr float kRing[8][2] = {{1.f, 0.f},   {-1.f, 0.f},   {0.f, 1.f},    {0.f, -1.f},
                                {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
 const std::string kJapanese = "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\xE6\x97\xA5\xE6\x9C\xAC";  // "ゲーム日本"
 
@@ -70,8 +70,8 @@ class TextOutlineGl : public testing::Test {
   }
 
   // Peak signal to noise of the softened pictures over the pixels the text changed either way, in dB.
-  static double Psnr(const std::vector<uint8_t>& bg, const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
-                     int* changed) {
+  static double Psnr(const std::vector<uint8_t>& bg, const std::vector<uint8_t>& a,
+                     const std::vector<uint8_t>& b, int* changed) {
     const std::vector<float> sa = Soft(a), sb = Soft(b);
     double sum = 0.;
     int n = 0;
@@ -101,7 +101,10 @@ TEST_F(TextOutlineGl, OnePassLooksLikeEightCopies) {
   };
   const Case cases[] = {
       {"gate label", "+10 x2", false, false, 1.6f},
-      {"billboard label", "-5 \xC3\xB7" "2", false, true, 1.6f},
+      {"billboard label",
+       "-5 \xC3\xB7"
+       "2",
+       false, true, 1.6f},
       {"Japanese label", kJapanese, false, true, 1.6f},
       {"screen text", "PLAY 25", true, false, 110.f},
       {"small screen text", "LEVEL 7", true, false, 48.f},
@@ -117,7 +120,8 @@ TEST_F(TextOutlineGl, OnePassLooksLikeEightCopies) {
       once.Text(r, c.text, c.size, glm::vec4(1.f));
       once.ui.back().outlineColor = ringScreen;
       const float d = c.size * 0.045f;
-      for (const auto& k : kRing) copies.Text({r.x + k[0] * d, r.y + (k[1] - 0.6f) * d, r.w, r.h}, c.text, c.size, ringScreen);
+      for (const auto& k : kRing)
+        copies.Text({r.x + k[0] * d, r.y + (k[1] - 0.6f) * d, r.w, r.h}, c.text, c.size, ringScreen);
       copies.Text(r, c.text, c.size, glm::vec4(1.f));
     } else {
       TextLabel3D label;
@@ -127,8 +131,10 @@ TEST_F(TextOutlineGl, OnePassLooksLikeEightCopies) {
       label.billboard = c.billboard;
       label.depthTest = false;
       const glm::mat4 view = once.camera.View();
-      const glm::vec3 right = c.billboard ? glm::vec3(view[0][0], view[1][0], view[2][0]) : glm::vec3(1.f, 0.f, 0.f);
-      const glm::vec3 up = c.billboard ? glm::vec3(view[0][1], view[1][1], view[2][1]) : glm::vec3(0.f, 1.f, 0.f);
+      const glm::vec3 right =
+          c.billboard ? glm::vec3(view[0][0], view[1][0], view[2][0]) : glm::vec3(1.f, 0.f, 0.f);
+      const glm::vec3 up =
+          c.billboard ? glm::vec3(view[0][1], view[1][1], view[2][1]) : glm::vec3(0.f, 1.f, 0.f);
       for (const auto& k : kRing) {
         TextLabel3D ring = label;
         ring.color = ringLabel;

@@ -91,7 +91,9 @@ TEST(TextOutline, TheScreensRingIsNarrowerAndHangsLower) {
   const int midX = (ink.x0 + ink.x1) / 2, midY = (ink.y0 + ink.y1) / 2;
   auto reach = [&](int channel, int dx, int dy, int fromX, int fromY) {
     int n = 0;
-    for (int x = fromX, y = fromY; page[(static_cast<size_t>(y) * W + x) * 4 + channel] > 20; x += dx, y += dy) ++n;
+    for (int x = fromX, y = fromY; page[(static_cast<size_t>(y) * W + x) * 4 + channel] > 20;
+         x += dx, y += dy)
+      ++n;
     return n;
   };
   // From the ink's edge outwards: right, above and below.
@@ -109,8 +111,9 @@ TEST(TextOutline, TheScreensRingIsNarrowerAndHangsLower) {
 // letters. A glyph's ring is its quad grown by the reach; a picture is ringed by eight copies,
 // tinted as the text would tint it.
 TEST(TextOutline, TheRingComesUnderEveryLetter) {
-  RegisterInlinePicture(4, {[](int size) { return std::vector<uint8_t>(static_cast<size_t>(size) * size * 4, 255); },
-                            InlineTint::OwnColours});
+  RegisterInlinePicture(
+      4, {[](int size) { return std::vector<uint8_t>(static_cast<size_t>(size) * size * 4, 255); },
+          InlineTint::OwnColours});
   const Font f;
   ASSERT_TRUE(f.Valid()) << f.Error();
   const float size = 32.f;

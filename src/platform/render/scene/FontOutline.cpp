@@ -64,14 +64,16 @@ std::vector<uint8_t> Font::PageWithOutlines(int page) const {
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x)
         cover[static_cast<size_t>((y - y0 + kBorder) * cw + (x - x0 + kBorder))] =
-            pages_[static_cast<size_t>(page)][(static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4 + 3] / 255.f;
+            pages_[static_cast<size_t>(page)][(static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4 + 3] /
+            255.f;
     // Tap by tap over whole rows, which the compiler turns into vector code.
     const int rw = x1 - x0 + 2 * R, rh = y1 - y0 + 2 * R;
     for (int channel = 0; channel < 2; ++channel) {
       sum.assign(static_cast<size_t>(rw) * static_cast<size_t>(rh), 0.f);
       for (const Tap& t : rings[channel])
         for (int y = 0; y < rh; ++y) {
-          const float* __restrict from = &cover[static_cast<size_t>((y + kBorder - R + t.dy) * cw + kBorder - R + t.dx)];
+          const float* __restrict from =
+              &cover[static_cast<size_t>((y + kBorder - R + t.dy) * cw + kBorder - R + t.dx)];
           float* __restrict to = &sum[static_cast<size_t>(y) * static_cast<size_t>(rw)];
           for (int x = 0; x < rw; ++x) to[x] += t.w * from[x];
         }
@@ -81,7 +83,8 @@ std::vector<uint8_t> Font::PageWithOutlines(int page) const {
         for (int x = 0; x < rw; ++x) {
           const int px = x0 - R + x;
           if (px < 0 || px >= static_cast<int>(W)) continue;
-          const float v = std::clamp(sum[static_cast<size_t>(y) * static_cast<size_t>(rw) + static_cast<size_t>(x)], 0.f, 1.f);
+          const float v = std::clamp(
+              sum[static_cast<size_t>(y) * static_cast<size_t>(rw) + static_cast<size_t>(x)], 0.f, 1.f);
           out[(static_cast<size_t>(py) * W + static_cast<size_t>(px)) * 4 + static_cast<size_t>(channel)] =
               static_cast<uint8_t>(v * 255.f + 0.5f);
         }

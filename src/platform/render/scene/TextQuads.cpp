@@ -27,7 +27,8 @@ void AppendTextQuads(const TextLayout& layout, float size, OutlineRing ring, con
                      std::vector<TextQuad>& out) {
   if (ringColor.w > 0.f) {
     const float texel = size / Font::kBakePixels;
-    const glm::vec2 grow(Font::kOutlineReach * texel), growUv(Font::kOutlineReach / static_cast<float>(Font::kAtlasSize));
+    const glm::vec2 grow(Font::kOutlineReach * texel),
+        growUv(Font::kOutlineReach / static_cast<float>(Font::kAtlasSize));
     const float ringLog = 8.f * std::log2(std::max(1.f - std::min(ringColor.w, 1.f), 1e-4f));
     const float width = ring.width * size;
     for (const GlyphQuad& q : layout.quads) {
@@ -56,8 +57,10 @@ void AppendTextQuads(const TextLayout& layout, float size, OutlineRing ring, con
   for (const GlyphQuad& q : layout.quads) out.push_back(Plain(q, {0.f, 0.f}, q.color));
 }
 
-void AppendTextCopy(const TextLayout& layout, glm::vec2 offset, const glm::vec4& color, std::vector<TextQuad>& out) {
-  for (const GlyphQuad& q : layout.quads) out.push_back(Plain(q, offset, {glm::vec3(color), color.w * q.color.w}));
+void AppendTextCopy(const TextLayout& layout, glm::vec2 offset, const glm::vec4& color,
+                    std::vector<TextQuad>& out) {
+  for (const GlyphQuad& q : layout.quads)
+    out.push_back(Plain(q, offset, {glm::vec3(color), color.w * q.color.w}));
 }
 
 }  // namespace vx

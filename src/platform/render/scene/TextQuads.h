@@ -31,6 +31,7 @@ void AppendTextQuads(const TextLayout& layout, float size, OutlineRing ring, con
 
 // One copy of the whole text moved by `offset` in `color` (its alpha times each quad's), as a
 // drop shadow: pictures take the colour as a silhouette.
-void AppendTextCopy(const TextLayout& layout, glm::vec2 offset, const glm::vec4& color, std::vector<TextQuad>& out);
+void AppendTextCopy(const TextLayout& layout, glm::vec2 offset, const glm::vec4& color,
+                    std::vector<TextQuad>& out);
 
 }  // namespace vx
