@@ -225,5 +225,41 @@ TEST_F(Collect, AModelViewBecomesAnOverlayBetweenTheUiItemsAroundIt) {
   EXPECT_TRUE(again.overlays.empty());
 }
 
+// Big light text is ringed so it reads over the bright world, once, as one item; other text gets a
+// soft drop shadow instead.
+TEST_F(Collect, LightScreenTextIsRingedAndTheRestShadowed) {
+  struct Case {
+    const char* what;
+    float size;
+    Vec4 color;
+    bool ringed;
+  };
+  const Case cases[] = {
+      {"big and light", 80.f, {1.f, 1.f, 1.f, 1.f}, true},
+      {"big and dark", 80.f, {0.1f, 0.1f, 0.2f, 1.f}, false},
+      {"light but small", 30.f, {1.f, 1.f, 1.f, 1.f}, false},
+      {"light, fading out", 80.f, {1.f, 1.f, 1.f, 0.4f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene local;
+    GameObject& root = local.CreateObject("Canvas");
+    root.AddComponent<Panel>().Stretch();
+    root.AddComponent<Canvas>();
+    auto& label = local.CreateObject("Text", &root.transform()).AddComponent<Label>();
+    label.text = "PLAY";
+    label.fontSize = c.size;
+    label.color = c.color;
+    RenderList list;
+    UiCollector().Collect(local, list);
+    ASSERT_EQ(list.ui.size(), 1u) << "one item, whatever its outline";
+    const UiItem& it = list.ui[0];
+    EXPECT_EQ(it.color, c.color);
+    EXPECT_EQ(it.outlineColor.w > 0.f, c.ringed);
+    EXPECT_EQ(it.shadowColor.w > 0.f, !c.ringed);
+    EXPECT_FLOAT_EQ(it.outlineColor.w, c.ringed ? 0.5f * c.color.w : 0.f);
+  }
+}
+
 }  // namespace
 }  // namespace vx
