@@ -1,4 +1,6 @@
 // The passes around the batches: sky, blob shadows, 3D labels and the UI.
+#include <optional>
+
 #include "platform/render/gl/GlRendererImpl.h"
 #include "platform/render/scene/TextFit.h"
 
@@ -156,7 +158,8 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
   if (from >= to) return;
   const CanvasFit fit = FitCanvas(width, height);
   uiVerts.clear();
-  // Runs of one texture, or of panels (texture 0), which have a program of their own.
+  // Runs of one texture, or of panels' rims and insides, which have programs of their own.
+  constexpr GLuint kRimProgram = 0, kFlatProgram = ~0u;
   struct Range {
     GLuint tex;
     size_t first, count;
@@ -165,9 +168,11 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
   auto use = [&](GLuint tex) {
     if (ranges.empty() || ranges.back().tex != tex) ranges.push_back({tex, uiVerts.size(), 0});
   };
+  // `centre`: where the shape's local coordinates start (a panel's middle), the quad's own by default.
   auto quad = [&](glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& color,
-                  const glm::vec4& shape, const glm::vec4& outline, float mode) {
-    const glm::vec2 c = (p0 + p1) * 0.5f;
+                  const glm::vec4& shape, const glm::vec4& outline, float mode,
+                  std::optional<glm::vec2> centre = std::nullopt) {
+    const glm::vec2 c = centre.value_or((p0 + p1) * 0.5f);
     auto vert = [&](float x, float y, float u, float w) {
       return UiVertex{{x, y}, {u, w}, glm::vec2(x, y) - c, color, shape, outline, mode};
     };
@@ -182,12 +187,24 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
     const glm::vec2 p1 = CanvasToPixel(fit, {it.rect.x + it.rect.w, it.rect.y + it.rect.h});
     switch (it.kind) {
       case UiItem::Kind::Panel: {
-        use(0);
-        const glm::vec2 half = (p1 - p0) * 0.5f;
+        const glm::vec2 half = (p1 - p0) * 0.5f, c = (p0 + p1) * 0.5f;
         const float r = std::min(it.cornerRadius * fit.scale, std::min(half.x, half.y));
-        // One pixel of margin for the anti-aliased edge.
-        quad(p0 - 1.f, p1 + 1.f, {0, 0}, {0, 0}, it.color, {half.x, half.y, r, it.outlineWidth * fit.scale},
-             it.outlineColor, 1.f);
+        const glm::vec4 shape{half.x, half.y, r, it.outlineWidth * fit.scale};
+        // One pixel of margin for the anti-aliased edge. Further in than the corners and the
+        // border reach, every pixel is the plain fill: a flat program draws it, the rim the rest.
+        const glm::vec2 o0 = p0 - 1.f, o1 = p1 + 1.f;
+        const glm::vec2 i0 = p0 + (r + shape.w + 1.f), i1 = p1 - (r + shape.w + 1.f);
+        use(kRimProgram);
+        if (i1.x - i0.x < 16.f || i1.y - i0.y < 16.f) {
+          quad(o0, o1, {}, {}, it.color, shape, it.outlineColor, 1.f, c);
+          break;
+        }
+        quad(o0, {o1.x, i0.y}, {}, {}, it.color, shape, it.outlineColor, 1.f, c);
+        quad({o0.x, i1.y}, o1, {}, {}, it.color, shape, it.outlineColor, 1.f, c);
+        quad({o0.x, i0.y}, {i0.x, i1.y}, {}, {}, it.color, shape, it.outlineColor, 1.f, c);
+        quad({i1.x, i0.y}, {o1.x, i1.y}, {}, {}, it.color, shape, it.outlineColor, 1.f, c);
+        use(kFlatProgram);
+        quad(i0, i1, {}, {}, it.color, shape, it.outlineColor, 1.f, c);
         break;
       }
       case UiItem::Kind::Image:
@@ -222,8 +239,10 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
   gl::Disable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
   gl::Enable(GL_BLEND);
-  gl::UseProgram(uiPanel.id);
-  gl::Uniform2f(uiPanel.Loc("uScreen"), static_cast<float>(width), static_cast<float>(height));
+  for (const Program* p : {&uiPanel, &uiFlat}) {
+    gl::UseProgram(p->id);
+    gl::Uniform2f(p->Loc("uScreen"), static_cast<float>(width), static_cast<float>(height));
+  }
   gl::UseProgram(ui.id);
   gl::Uniform2f(ui.Loc("uScreen"), static_cast<float>(width), static_cast<float>(height));
   gl::Uniform1i(ui.Loc("uTex"), 0);
@@ -233,9 +252,10 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
   GLuint program = ui.id;
   for (const Range& r : ranges) {
     if (r.count == 0) continue;
-    const GLuint want = r.tex == 0 ? uiPanel.id : ui.id;
+    const bool textured = r.tex != kRimProgram && r.tex != kFlatProgram;
+    const GLuint want = textured ? ui.id : r.tex == kRimProgram ? uiPanel.id : uiFlat.id;
     if (want != program) gl::UseProgram(program = want);
-    if (r.tex != 0) gl::BindTexture(GL_TEXTURE_2D, r.tex);
+    if (textured) gl::BindTexture(GL_TEXTURE_2D, r.tex);
     gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
     stats.drawCalls++;
   }

@@ -129,7 +129,8 @@ bool GlRenderer::Init(gl::ProcLoader loader, std::string* error) {
       !Link(d.shadow, header, gl::shaders::kShadowVs, gl::shaders::kShadowFs, error) ||
       !Link(d.text, header, gl::shaders::kTextVs, gl::shaders::kTextFs, error) ||
       !Link(d.ui, header, gl::shaders::kUiVs, gl::shaders::kUiFs, error) ||
-      !Link(d.uiPanel, header, gl::shaders::kUiVs, gl::shaders::kUiPanelFs, error)) {
+      !Link(d.uiPanel, header, gl::shaders::kUiVs, gl::shaders::kUiPanelFs, error) ||
+      !Link(d.uiFlat, header, gl::shaders::kUiVs, gl::shaders::kUiFlatFs, error)) {
     impl_.reset();
     return false;
   }

@@ -149,7 +149,7 @@ struct Frustum {
 struct GlRenderer::Impl {
   Font font;
   glr::MeshProgram mesh[glr::MeshProgram::kVariants];
-  glr::Program sky, shadow, text, ui, uiPanel;
+  glr::Program sky, shadow, text, ui, uiPanel, uiFlat;
   std::unordered_map<const Mesh*, glr::GpuMesh> meshes;
   std::unordered_map<const PixelImage*, glr::GpuImage> images;
   uint32_t nextMeshSerial = 1;
@@ -205,7 +205,7 @@ struct GlRenderer::Impl {
     if (!gl::Loaded()) return;
     for (auto& [k, m] : meshes) DeleteMesh(m);
     for (auto& [k, i] : images) gl::DeleteTextures(1, &i.tex);
-    for (glr::Program* p : std::initializer_list<glr::Program*>{&mesh[0], &mesh[1], &mesh[2], &mesh[3], &sky, &shadow, &text, &ui, &uiPanel})
+    for (glr::Program* p : std::initializer_list<glr::Program*>{&mesh[0], &mesh[1], &mesh[2], &mesh[3], &sky, &shadow, &text, &ui, &uiPanel, &uiFlat})
       if (p->id) gl::DeleteProgram(p->id);
     GLuint buffers[] = {instanceVbo, shadowQuadVbo, shadowVbo, textVbo, uiVbo};
     gl::DeleteBuffers(5, buffers);

@@ -261,4 +261,13 @@ void main() {
 }
 )";
 
+// A panel's inside, where the shape above gives its fill colour at full coverage.
+inline constexpr const char* kUiFlatFs = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor;
+}
+)";
+
 }  // namespace vx::gl::shaders
