@@ -1,6 +1,7 @@
 // The texts of a real level drawn every frame: level 22 as the level benchmark has it, 2.5 s in,
 // with its meshes and shadows taken out of the list, so what is timed is the sky, the 3D labels
-// (the gates' values, the points on blocks) and the run's screen, at full resolution.
+// (the gates' values, the points on blocks) and the run's screen, at full resolution; and the
+// same for the home screen's panels and texts.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -18,19 +19,22 @@ namespace {
 
 using namespace vexa;
 
-// texts false: the floor under them, the same frame with its labels and screen left out too.
-void TextsOfLevel22(benchmark::State& state, bool texts) {
+enum class Frame { Run, Floor, Home };
+
+// Run: level 22 in play. Floor: the same frame with its labels and screen left out too. Home:
+// level 2's home screen before the run, the screen with the most panels and texts.
+void Texts(benchmark::State& state, Frame frame) {
   const int height = static_cast<int>(state.range(0)), width = height * 9 / 16;
   auto ctx = bench::OffscreenTarget(state, width, height, 1.f);
   if (!ctx) return;
   GameOptions o;
   o.screen = {static_cast<float>(width), static_cast<float>(height)};
   bot::Session s(o);
-  s.game().levelManager->SetCurrentGameLevel(22);
+  s.game().levelManager->SetCurrentGameLevel(frame == Frame::Home ? 2 : 22);
   s.game().levelManager->SetHealthLevel(20);
   s.game().ResetScene();
   s.Frame();
-  s.game().Play();
+  if (frame != Frame::Home) s.game().Play();
   for (int i = 0; i < 150; ++i) s.Frame();
   vx::RenderList list;
   list.lighting = assets::look::Lighting();
@@ -38,7 +42,7 @@ void TextsOfLevel22(benchmark::State& state, bool texts) {
   vx::UiCollector().Collect(s.scene(), list);
   list.instances.clear();
   list.shadows.clear();
-  if (!texts) {
+  if (frame == Frame::Floor) {
     list.labels.clear();
     list.ui.clear();
   }
@@ -64,11 +68,18 @@ void BM_PagesWithOutlines(benchmark::State& state, const char* language) {
 BENCHMARK_CAPTURE(BM_PagesWithOutlines, en, "en")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PagesWithOutlines, ja, "ja")->Unit(benchmark::kMillisecond);
 
-void BM_TextsOfLevel22(benchmark::State& state) { TextsOfLevel22(state, true); }
-void BM_NoTextsOfLevel22(benchmark::State& state) { TextsOfLevel22(state, false); }
+void BM_TextsOfLevel22(benchmark::State& state) { Texts(state, Frame::Run); }
+void BM_NoTextsOfLevel22(benchmark::State& state) { Texts(state, Frame::Floor); }
+void BM_TextsOfHomeScreen(benchmark::State& state) { Texts(state, Frame::Home); }
 // CPU is the whole process (the rasteriser threads too). Argument: framebuffer height (9:16).
 BENCHMARK(BM_TextsOfLevel22)
     ->Arg(960)
+    ->Arg(1920)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK(BM_TextsOfHomeScreen)
     ->Arg(1920)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
