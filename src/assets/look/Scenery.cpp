@@ -55,7 +55,10 @@ vx::GameObject& AddScenery(vx::Scene& scene) {
   vx::GameObject& street = scene.CreateObject("StartStreet", &root.transform());
   street.transform().SetLocalPosition({-20.5f, 0.f, 18.25f - 30.f});
   // Made on its first draw, like the building rows: the headless tools never make it.
-  street.AddComponent<vx::MeshRenderer>(nullptr, &Plain()).makeMesh = &StartBuildings;
+  for (const MeshMaker make : StartBuildingPieces())
+    scene.CreateObject("StartStreetPiece", &street.transform())
+        .AddComponent<vx::MeshRenderer>(nullptr, &Plain())
+        .makeMesh = make;
   return root;
 }
 
