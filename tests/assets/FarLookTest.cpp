@@ -2,6 +2,7 @@
 // drawn as the game draws it and again with every shortcut's full version, gives the same pixels.
 #include "RenderFixture.h"
 
+#include <cmath>
 #include <deque>
 #include <unordered_map>
 
@@ -70,6 +71,25 @@ TEST_F(FarLook, BuildingsBeyondTheFogDrawnAsTheirOutlinesLookTheSame) {
       differing += full[k] != drawn[k] || full[k + 1] != drawn[k + 1] || full[k + 2] != drawn[k + 2];
     EXPECT_EQ(differing, 0) << "camera at z " << cam.position().z;
   }
+}
+
+TEST_F(FarLook, TheStreetGoesOnWithoutAGapPastTheLevel) {
+  // Far past any road tile only the wide ground lies under the camera: grass beside the street,
+  // never under it, with no seam between them where the clear colour would show.
+  StartLevel(1);
+  scene().mainCamera()->transform().SetPosition({0.f, 9.5f, 2000.f});
+  vx::GameObject* ground = scene().Find("WideGround");
+  ASSERT_NE(ground, nullptr);
+  ground->transform().SetPosition({0.f, ground->transform().position().y, 2000.f});  // as it follows the camera
+  Draw();
+  const glm::vec3 clear = list().lighting.skyHorizon * 255.f;
+  int seams = 0;
+  // The band above the screens' buttons and below the haze, where grass meets the pavement.
+  for (int y = kH * 2 / 5; y < kH * 5 / 8; ++y)
+    for (int x = 0; x < kW; ++x)
+      seams += At(x, y).Diff({static_cast<int>(std::lround(clear.x)), static_cast<int>(std::lround(clear.y)),
+                              static_cast<int>(std::lround(clear.z))}) < 6;
+  EXPECT_EQ(seams, 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ namespace vexa::assets::look {
 namespace {
 
 constexpr float kGroundWidth = 700.f, kGroundDepth = 700.f;
+constexpr float kStreetWidth = 20.f;  // road and pavements
 // The ground reaches this far behind the camera; the rest lies ahead of it.
 constexpr float kGroundBehind = 60.f;
 
@@ -31,7 +32,12 @@ const vx::Mesh& WideGround() {
   static const vx::Mesh mesh = [] {
     vx::Mesh m;
     const auto at = [](float x, float y) { return glm::translate(glm::mat4(1.f), {x, y, kGroundDepth / 2.f - kGroundBehind}); };
-    m.Append(vx::meshes::Plane(kGroundWidth, kGroundDepth, {0.38f, 0.68f, 0.32f, 1.f}), at(0.f, 0.f));
+    // Grass beside the street only: under the street it could never be seen, and a hidden
+    // pixel costs a software rasteriser about as much as a seen one.
+    constexpr float kGrass = (kGroundWidth - kStreetWidth) / 2.f;
+    for (float side : {-1.f, 1.f})
+      m.Append(vx::meshes::Plane(kGrass, kGroundDepth, {0.38f, 0.68f, 0.32f, 1.f}),
+               at(side * (kStreetWidth + kGrass) / 2.f, 0.f));
     // The street goes on where the level's road tiles end, past the finish: plain road and
     // pavements a little lower than the tiles, so the tiles cover them wherever they lie.
     m.Append(vx::meshes::Plane(10.f, kGroundDepth, {0.34f, 0.36f, 0.43f, 1.f}), at(0.f, 0.01f));
