@@ -106,6 +106,23 @@ const vx::Mesh& StartGround() {
 
 namespace {
 
+// The triangles of `part` (moved by `at`) that face `outward`; the rest are hidden or edge-on.
+void AppendFacing(vx::Mesh& to, const vx::Mesh& part, const glm::mat4& at, const vec3& outward) {
+  vx::Mesh moved;
+  moved.Append(part, at);
+  for (std::size_t t = 0; t + 2 < moved.indices.size(); t += 3) {
+    const uint32_t first = moved.indices[t];
+    if (glm::dot(moved.normals[first], outward) < 0.99f) continue;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const uint32_t i = moved.indices[t + k];
+      to.indices.push_back(static_cast<uint32_t>(to.positions.size()));
+      to.positions.push_back(moved.positions[i]);
+      to.normals.push_back(moved.normals[i]);
+      to.colors.push_back(moved.colors[i]);
+    }
+  }
+}
+
 // One building along z from z0, w long (a one-unit alley follows it), its street face at x = +5.
 // `outline` gets what can rise above the horizon: the block, its parapet and what is on the roof.
 void AddBuilding(vx::Mesh& r, vx::Mesh& outline, int n, float z0, float w, float h) {
@@ -139,10 +156,15 @@ void AddBuilding(vx::Mesh& r, vx::Mesh& outline, int n, float z0, float w, float
   r.Append(m::Box({0.12f, 2.2f, 1.3f}, vec4(0.35f, 0.22f, 0.14f, 1.f)), At({kFront + 0.3f, 1.1f, z0 + 1.4f}));
   if (body > 4.f)
     r.Append(m::Box({0.1f, 1.6f, body - 4.f}, kGlass), At({kFront + 0.3f, 1.5f, zc + 0.9f}));
+  // Of the awning's slats only the tops and fronts show, and the outer ends of the first and
+  // last: the rest faces the wall, the pavement (the camera stays above) or the next slat.
   for (float s = 0.f; s + 0.1f < body; s += 1.f) {
     const vec4 c = static_cast<int>(s) % 2 == 0 ? awning : vec4(0.98f, 0.98f, 0.96f, 1.f);
     glm::mat4 t = glm::rotate(At({kFront + 0.8f, 3.f, z0 + s + 0.5f}), glm::radians(-20.f), vec3(0.f, 0.f, 1.f));
-    r.Append(m::Box({1.4f, 0.08f, std::min(1.f, body - s)}, c), t);
+    const vx::Mesh slat = m::Box({1.4f, 0.08f, std::min(1.f, body - s)}, c);
+    for (const vec3& face : {vec3(0.f, 1.f, 0.f), vec3(1.f, 0.f, 0.f)}) AppendFacing(r, slat, t, glm::mat3(t) * face);
+    if (s == 0.f) AppendFacing(r, slat, t, vec3(0.f, 0.f, -1.f));
+    if (s + 1.1f >= body) AppendFacing(r, slat, t, vec3(0.f, 0.f, 1.f));
   }
   // Windows with light frames, floor by floor. Seen far down the street, the end columns can
   // peek past the building's corner against the sky (the others lie against its wall), so they
@@ -286,23 +308,6 @@ const std::array<MeshMaker, kStartBuildingPieces>& StartBuildingPieces() {
 }
 
 namespace {
-
-// The triangles of `part` (moved by `at`) that face `outward`; the rest are hidden or edge-on.
-void AppendFacing(vx::Mesh& to, const vx::Mesh& part, const glm::mat4& at, const vec3& outward) {
-  vx::Mesh moved;
-  moved.Append(part, at);
-  for (std::size_t t = 0; t + 2 < moved.indices.size(); t += 3) {
-    const uint32_t first = moved.indices[t];
-    if (glm::dot(moved.normals[first], outward) < 0.99f) continue;
-    for (std::size_t k = 0; k < 3; ++k) {
-      const uint32_t i = moved.indices[t + k];
-      to.indices.push_back(static_cast<uint32_t>(to.positions.size()));
-      to.positions.push_back(moved.positions[i]);
-      to.normals.push_back(moved.normals[i]);
-      to.colors.push_back(moved.colors[i]);
-    }
-  }
-}
 
 // A crate's panels and braces: `facingOnly` keeps just their outer faces, which is all that
 // shows once their sides are under a pixel.
