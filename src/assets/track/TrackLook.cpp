@@ -106,13 +106,14 @@ const vx::Mesh& StartGround() {
 
 namespace {
 
-// The triangles of `part` (moved by `at`) that face `outward`; the rest are hidden or edge-on.
-void AppendFacing(vx::Mesh& to, const vx::Mesh& part, const glm::mat4& at, const vec3& outward) {
+// The triangles of `part` (moved by `at`) that `keep` keeps, given a face's normal and a corner.
+template <typename Keep>
+void AppendWhere(vx::Mesh& to, const vx::Mesh& part, const glm::mat4& at, Keep keep) {
   vx::Mesh moved;
   moved.Append(part, at);
   for (std::size_t t = 0; t + 2 < moved.indices.size(); t += 3) {
     const uint32_t first = moved.indices[t];
-    if (glm::dot(moved.normals[first], outward) < 0.99f) continue;
+    if (!keep(moved.normals[first], moved.positions[first])) continue;
     for (std::size_t k = 0; k < 3; ++k) {
       const uint32_t i = moved.indices[t + k];
       to.indices.push_back(static_cast<uint32_t>(to.positions.size()));
@@ -121,6 +122,20 @@ void AppendFacing(vx::Mesh& to, const vx::Mesh& part, const glm::mat4& at, const
       to.colors.push_back(moved.colors[i]);
     }
   }
+}
+
+// The triangles of `part` (moved by `at`) that face `outward`; the rest are hidden or edge-on.
+void AppendFacing(vx::Mesh& to, const vx::Mesh& part, const glm::mat4& at, const vec3& outward) {
+  AppendWhere(to, part, at, [&](const vec3& n, const vec3&) { return glm::dot(n, outward) >= 0.99f; });
+}
+
+// The triangles of `part` (moved by `at`, on a street face at +x) that the camera can ever see
+// from the road at its height: none facing into the wall, and of the faces across y only those
+// on the camera's side of their plane (windows are many, small and seen edge-on).
+void AppendSeen(vx::Mesh& to, const vx::Mesh& part, const glm::mat4& at) {
+  AppendWhere(to, part, at, [](const vec3& n, const vec3& p) {
+    return !(n.x < -0.99f || (n.y > 0.99f && p.y >= kCameraHeight) || (n.y < -0.99f && p.y <= kCameraHeight));
+  });
 }
 
 // One building along z from z0, w long (a one-unit alley follows it), its street face at x = +5.
@@ -177,8 +192,10 @@ void AddBuilding(vx::Mesh& r, vx::Mesh& outline, int n, float z0, float w, float
       const bool end = c == 0 || c + 1 == columns.size();
       for (const auto& [part, at] :
            {std::pair{m::Box({0.08f, 1.7f, 1.4f}, trim), At({kFront + 0.02f, wy + 0.7f, wz + 0.6f})},
-            std::pair{m::Box({0.1f, 1.4f, 1.1f}, kGlass), At({kFront + 0.04f, wy + 0.7f, wz + 0.6f})}})
-        end ? both(part, at) : r.Append(part, at);
+            std::pair{m::Box({0.1f, 1.4f, 1.1f}, kGlass), At({kFront + 0.04f, wy + 0.7f, wz + 0.6f})}}) {
+        AppendSeen(r, part, at);
+        if (end) AppendSeen(outline, part, at);
+      }
     }
 }
 

@@ -14,6 +14,8 @@ const vx::Mesh& RoadTile();      // 10 x 10 of road spanning x -10..0, z 0..10, 
 // A tile's length, and how far its roadsides (kerbs, pavements, lawns) reach from the road's
 // centre line where the track lays it (x = 0). The start ground ends like a tile, 10 past its origin.
 inline constexpr float kRoadTileLength = 10.f, kRoadTileHalfWidth = 18.05f;
+// The main camera's height over the road: the street's looks leave out faces it can never see.
+inline constexpr float kCameraHeight = 9.5f;
 const vx::Mesh& StartGround();  // the road behind the first segment, z -50..10 centred on x 0
 // Building rows come in pieces along z, each made by its maker in the row's own frame: the
 // renderer culls each piece on its own and draws one wholly beyond the fog as its outline.
