@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backends/offscreen/OffscreenContext.h"
@@ -202,21 +203,17 @@ TEST_F(ScaledRender, AutomaticScaleFollowsTheFrameSizeOnAGpu) {
 
 TEST_F(ScaledRender, ASoftwareRasteriserKeepsTheAutomaticScaleAtOne) {
   // There the stretch costs what the smaller pass saves: full resolution is as fast and sharper.
-  RendererOptions o;
-  o.renderScale = kAutoRenderScale;
-  o.software = 1;
-  ctx_.reset();
-  ctx_ = OffscreenContext::Create(1080, 1920, o, &why_);
-  ASSERT_TRUE(ctx_) << why_;
-  ctx_->Render(Scene());
-  EXPECT_EQ(ctx_->Stats().sceneHeight, 1920);
   // A scale asked for is still taken.
-  o.renderScale = 0.5f;
-  ctx_.reset();
-  ctx_ = OffscreenContext::Create(1080, 1920, o, &why_);
-  ASSERT_TRUE(ctx_) << why_;
-  ctx_->Render(Scene());
-  EXPECT_EQ(ctx_->Stats().sceneHeight, 960);
+  for (const auto& [scale, height] : {std::pair{kAutoRenderScale, 1920}, std::pair{0.5f, 960}}) {
+    RendererOptions o;
+    o.renderScale = scale;
+    o.software = 1;
+    ctx_.reset();
+    ctx_ = OffscreenContext::Create(1080, 1920, o, &why_);
+    ASSERT_TRUE(ctx_) << why_;
+    ctx_->Render(Scene());
+    EXPECT_EQ(ctx_->Stats().sceneHeight, height) << "scale " << scale;
+  }
 }
 
 }  // namespace
