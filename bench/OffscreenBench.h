@@ -11,10 +11,8 @@
 namespace vexa::bench {
 
 inline std::unique_ptr<vx::OffscreenContext> OffscreenTarget(benchmark::State& state, int width, int height,
-                                                             float renderScale) {
+                                                             const vx::RendererOptions& options) {
   std::string why;
-  vx::RendererOptions options;
-  options.renderScale = renderScale;
   auto ctx = vx::OffscreenContext::Create(width, height, options, &why);
   if (!ctx) state.SkipWithError(("no offscreen GL: " + why).c_str());
   return ctx;

@@ -25,7 +25,9 @@ enum class Frame { Run, Floor, Home };
 // level 2's home screen before the run, the screen with the most panels and texts.
 void Texts(benchmark::State& state, Frame frame) {
   const int height = static_cast<int>(state.range(0)), width = height * 9 / 16;
-  auto ctx = bench::OffscreenTarget(state, width, height, 1.f);
+  vx::RendererOptions options;
+  options.renderScale = 1.f;
+  auto ctx = bench::OffscreenTarget(state, width, height, options);
   if (!ctx) return;
   GameOptions o;
   o.screen = {static_cast<float>(width), static_cast<float>(height)};
