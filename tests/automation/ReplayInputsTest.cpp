@@ -182,10 +182,11 @@ TEST(ReplayInputs, AdsNotLoadedAtTheStartStandTheSameInTheReplay) {
     SCOPED_TRACE("ad seed " + std::to_string(seed));
     const Replay r = VideosAttempt(seed);
     ASSERT_TRUE(r.header.adsStanding);
-    notAllLoaded += r.header.adsLoaded.size() < 3;
     const replay::CheckResult check = replay::Check(r);
     EXPECT_TRUE(check.same) << check.what << " at frame " << check.divergedAt;
-
+    // With all three loaded the standing adds nothing to what is loaded.
+    if (r.header.adsLoaded.size() == 3) continue;
+    ++notAllLoaded;
     Replay without = r;
     without.header.adsStanding.reset();
     divergedWithout += !replay::Check(without).same;
