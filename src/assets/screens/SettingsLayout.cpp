@@ -39,13 +39,28 @@ void LanguageRow(Builder& b, vx::GameObject& card, float y, std::function<void()
   name->wrap = true;
 }
 
+// The replay row: the last attempt's replay saved for the player; grey until an attempt ended.
+vx::Button& ReplayRow(Builder& b, vx::GameObject& card, float y, std::function<void()> onPress) {
+  vx::Panel& row = b.Box(card, "Replay", kTop, {0.f, y}, {720.f, 130.f}, kRowTint, 36.f);
+  vx::Label& text =
+      b.Label(row.gameObject(), "Caption", kLeft, {40.f, 0.f}, {330.f, 90.f}, Id{"settings.replay"}, 52.f, kInk);
+  text.pivot = {0.f, 0.5f};
+  text.align = vx::TextAlign::Left;
+  vx::Button& save = b.Button(row.gameObject(), "SaveReplayButton", kRight, {-30.f, 0.f}, {300.f, 96.f},
+                              std::move(onPress), kSlate, 48.f);
+  save.pivot = {1.f, 0.5f};
+  Reach(save);
+  b.Label(save.gameObject(), "Text", kCentre, {0.f, 0.f}, {280.f, 96.f}, Id{"settings.save"}, 46.f);
+  return save;
+}
+
 }  // namespace
 
 void BuildSettings(Builder& b, vx::GameObject& canvas, Settings& settings) {
   vx::GameObject& panel = b.Panel(canvas, "SettingsPanel", kShade).gameObject();
   settings.SettingsPanel = &panel;
   b.Blocker(panel);
-  vx::Panel& card = b.Box(panel, "Card", kCentre, {0.f, 0.f}, {840.f, 1080.f}, kCard, 48.f);
+  vx::Panel& card = b.Box(panel, "Card", kCentre, {0.f, 0.f}, {840.f, 1240.f}, kCard, 48.f);
   vx::GameObject& c = card.gameObject();
   b.Label(c, "Title", kTop, {0.f, -80.f}, {800.f, 100.f}, Id{"settings.title"}, 80.f, kInk);
   // The screen lives on the canvas with the buttons that call it.
@@ -58,6 +73,7 @@ void BuildSettings(Builder& b, vx::GameObject& canvas, Settings& settings) {
   SettingRow(b, c, "Vibration", "settings.vibration", -550.f, withSettings(&Settings::ToggleVibration),
              settings.vibrationText, settings.vibrationSwitch);
   LanguageRow(b, c, -710.f, withSettings(&Settings::NextLanguage), settings.languageText);
+  settings.saveReplayButton = &ReplayRow(b, c, -870.f, withSettings(&Settings::SaveReplay));
   vx::Button& done = b.Button(c, "SettingsCloseButton", kBottom, {0.f, 50.f}, {420.f, kMinTarget},
                               withSettings(&Settings::Close), kGreen, 44.f);
   b.Label(done.gameObject(), "Text", kCentre, {0.f, 0.f}, {420.f, kMinTarget}, Id{"settings.done"}, 64.f);
