@@ -289,7 +289,7 @@ void ReleaseGame(Page& p) {
   p.lifecycle->onBackground = nullptr;
   p.lifecycle->onForeground = nullptr;
   p.automation.reset();
-  p.session->app().SetReplayShelf(nullptr);
+  if (p.session) p.session->app().SetReplayShelf(nullptr);  // a second replay finds it gone
   p.attempts.reset();
   p.session.reset();
 }
