@@ -238,7 +238,7 @@ json ScriptRunner::Handle(const json& cmd) {
     s_.AdvanceClock(secs);
     r["utc"] = vx::FormatDateTime(s_.scene().clock().UtcNow());
   } else if (name == "record_start" || name == "record_stop") {
-    if (!recording) throw Bad{"this build does not record replays"};
+    if (!recording) throw Bad{"this build does not record replays through the protocol"};
     recording(name, cmd, r);
   } else if (name == "quit") {
     quit_ = true;
