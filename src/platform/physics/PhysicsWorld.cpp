@@ -13,7 +13,13 @@ namespace vx {
 // World setup
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4,096 manifolds and algorithms (4.4 MB, every page written at
+  // once): a level's busiest step has about 500. Past the pools they come from the heap, so the
+  // size only decides how much memory is touched before the first step.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 128;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<VxDispatcher>(config.get(), *this);
   filter = std::make_unique<VxFilter>(*this);
   broadphase = std::make_unique<btDbvtBroadphase>();
