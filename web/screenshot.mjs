@@ -1,7 +1,8 @@
 // A picture of the web build in headless Chromium, phone-sized:
-//   node web/screenshot.mjs OUT.png [--size WxH] [--play SECONDS] [--replay FILE [--frame F]] [--no-webgl2] [--loading] [--site DIR]
+//   node web/screenshot.mjs OUT.png [--size WxH] [--play SECONDS [--settings]] [--replay FILE [--frame F]] [--no-webgl2] [--loading] [--site DIR]
 // --size is the page's size in CSS pixels (default 360x720; 800x360 shows a phone held sideways).
-// With --play the level is started with a tap on the road and runs that many game seconds;
+// With --play the level is started with a tap on the road and runs that many game seconds (with
+// --settings on to its end, then the settings screen with the attempt to save);
 // --no-webgl2 shows the page of a browser without WebGL2; --loading the loading screen (the wasm
 // held back for a while); --replay watches a replay file (at 4x) until frame F (default 600).
 import fs from 'node:fs';
@@ -20,7 +21,7 @@ const opt = (name, fallback) => {
 const out = args.find((a, i) => !a.startsWith('--') && (i === 0 || !['--play', '--site', '--size', '--replay', '--frame'].includes(args[i - 1])));
 const size = /^(\d+)x(\d+)$/.exec(opt('--size', '360x720'));
 if (!out || !size || args.includes('--help')) {
-  console.log('usage: node web/screenshot.mjs OUT.png [--size WxH] [--play SECONDS] [--replay FILE [--frame F]] [--no-webgl2] [--loading] [--site DIR]');
+  console.log('usage: node web/screenshot.mjs OUT.png [--size WxH] [--play SECONDS [--settings]] [--replay FILE [--frame F]] [--no-webgl2] [--loading] [--site DIR]');
   process.exit(out && size ? 0 : 2);
 }
 const viewport = {width: Number(size[1]), height: Number(size[2])};
@@ -51,6 +52,15 @@ else if (!noWebgl2) await page.waitForFunction(() => window.vexaFirstFrame !== u
 if (play > 0 && !noWebgl2 && !loading) {
   await page.touchscreen.tap(viewport.width / 2, viewport.height * 0.8);  // low on the road, above the banner
   await page.evaluate((s) => window.vexa.command({cmd: 'step', seconds: s}), play);
+  if (args.includes('--settings')) {
+    const command = (cmd) => page.evaluate((c) => window.vexa.command(c), cmd);
+    await command({cmd: 'run_until', status: ['Win', 'Lose']});
+    await command({cmd: 'step', seconds: 3});
+    await command({cmd: 'press_widget', name: 'TakeGemButton'});
+    await command({cmd: 'run_until', status: 'Waiting'});
+    await command({cmd: 'step', seconds: 1});
+    await command({cmd: 'press_widget', name: 'SettingsButton'});
+  }
 }
 if (replay) {
   const frame = Number(opt('--frame', '600'));

@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "automation/ScriptRunner.h"
+#include "automation/bot/Pilot.h"
 #include "automation/bot/Session.h"
 #include "automation/replay/ProtocolRecording.h"
 #include "automation/replay/ReplayGzip.h"
@@ -14,6 +15,7 @@ namespace vexa::sim {
 
 struct ScriptSession::Impl {
   explicit Impl(const GameOptions& o) : session(o), runner(session) {
+    runner.levelPlayer = bot::LevelPlayer(session);
     runner.recording = replay::ProtocolRecording(
         session, [](const std::string& file, const replay::Replay& r) { return replay::Write(file, r); });
   }

@@ -19,6 +19,8 @@
 #include "assets/text/Glyphs.h"
 #include "automation/ScriptRunner.h"
 #include "automation/bot/Session.h"
+#include "automation/replay/AttemptRecorder.h"
+#include "automation/replay/ReplayFile.h"
 #include "platform/backends/web/WebAudio.h"
 #include "platform/backends/web/WebCanvas.h"
 #include "platform/backends/web/WebHaptics.h"
@@ -26,11 +28,13 @@
 #include "platform/backends/web/WebPointer.h"
 #include "platform/backends/web/WebStorage.h"
 #include "platform/core/Log.h"
+#include "platform/core/WholeFrames.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/services/AdSettings.h"
 #include "platform/storage/PrefStore.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Relabel.h"
+#include "screens/ReplayShelf.h"
 
 namespace {
 
@@ -44,6 +48,24 @@ constexpr const char* kGlyphsFolder = "/glyphs";
 // The string tables the game was not built with (all but English), written here by the page.
 constexpr const char* kStringsFolder = "/strings";
 
+// The game's last attempt, recorded as the desktop game records each one, kept in memory until the
+// next ends; the settings screen hands it to the page, which gzips it and offers it as a download.
+class LastAttempt final : public vexa::ReplayShelf {
+ public:
+  explicit LastAttempt(vexa::bot::Session& session)
+      : recorder_(session, [this](const vexa::replay::Replay& replay) {
+          text_ = vexa::replay::ToText(replay);
+          name_ = vexa::replay::SavedName(replay.header);
+        }) {}
+  bool HasLast() const override { return !text_.empty(); }
+  std::optional<std::string> SaveLast() override;
+
+ private:
+  std::string text_;  // the JSON lines
+  std::string name_;
+  vexa::replay::AttemptRecorder recorder_;  // last: it may hand on an attempt as it goes
+};
+
 struct Page {
   vx::WebCanvas canvas;
   std::unique_ptr<vx::WebPointer> pointer;
@@ -51,6 +73,8 @@ struct Page {
   std::unique_ptr<vx::GlRenderer> renderer;
   std::unique_ptr<vexa::bot::Session> session;
   std::unique_ptr<vexa::ScriptRunner> automation;
+  std::unique_ptr<LastAttempt> attempts;
+  vx::WholeFrames frames;
   vx::RenderList list;
   double last = 0.0;
   bool firstFrameShown = false;
@@ -181,7 +205,31 @@ void AskForStrings(Page& p, const vx::Localization& texts) {
   FetchStrings(language.c_str());
 }
 
+// The replay's JSON lines to the page, which packs them with the browser's own gzip stream and
+// saves them as a download named `name`; 0 when this browser has no such stream.
+EM_JS(int, SaveReplay, (const char* text, const char* name), {
+  if (typeof CompressionStream !== 'function' || !Module['vexaSaveReplay']) return 0;
+  Module['vexaSaveReplay'](UTF8ToString(text), UTF8ToString(name));
+  return 1;
+});
+
+std::optional<std::string> LastAttempt::SaveLast() {
+  if (text_.empty() || !SaveReplay(text_.c_str(), name_.c_str())) return std::nullopt;
+  return name_;
+}
+
 double Now() { return emscripten_get_now() / 1000.0; }
+
+// Whole frames of 1/60 s through the session, as the desktop game plays them, so that each attempt
+// is recorded as it played.
+void PlayFrames(Page& p, double elapsed) {
+  vexa::bot::Session& s = *p.session;
+  for (int due = p.frames.Due(elapsed); due > 0; --due) {
+    if (const auto at = p.pointer->Take()) s.Follow(at->position, at->down);
+    s.Frame();
+  }
+  s.KeepToCalendar(vx::SystemClock().UtcNow());
+}
 
 // Below about 40 frames a second over two seconds' worth of frames, draw fewer pixels: every
 // step of the pixel ratio down to 1 roughly halves the fill work. It never goes back up, so the
@@ -218,8 +266,7 @@ void Frame() {
   if (replay) {
     replay->Advance(now - p.last);
   } else {
-    p.pointer->Apply(p.session->scene().input());
-    game.Frame(std::clamp(now - p.last, 0.0, 0.1));
+    PlayFrames(p, now - p.last);
   }
   p.last = now;
   if (game.texts().version() != p.textsVersion) {
@@ -242,6 +289,8 @@ void ReleaseGame(Page& p) {
   p.lifecycle->onBackground = nullptr;
   p.lifecycle->onForeground = nullptr;
   p.automation.reset();
+  if (p.session) p.session->app().SetReplayShelf(nullptr);  // a second replay finds it gone
+  p.attempts.reset();
   p.session.reset();
 }
 
@@ -301,6 +350,8 @@ void Start(bool /*storageOk*/) {
   vexa::GameApp& game = p.session->app();
   game.SetHaptics(std::make_unique<vx::WebHaptics>());
   game.SetAudio(std::make_unique<vx::WebAudio>());
+  p.attempts = std::make_unique<LastAttempt>(*p.session);
+  game.SetReplayShelf(p.attempts.get());
   if (PageHasAutomation()) {
     p.automation = std::make_unique<vexa::ScriptRunner>(*p.session);
     p.automation->MeasureWith(p.renderer->TextFont());  // the glyphs the page draws, whatever the language
@@ -308,10 +359,10 @@ void Start(bool /*storageOk*/) {
 
   p.pointer = std::make_unique<vx::WebPointer>(kCanvas, p.canvas);
   p.lifecycle = std::make_unique<vx::WebLifecycle>();
-  vx::Scene& scene = game.scene();
-  p.lifecycle->onBackground = [&scene] { scene.NotifyPause(true); };
-  p.lifecycle->onForeground = [&scene] { scene.NotifyPause(false); };
-  if (p.lifecycle->inBackground()) scene.NotifyPause(true);
+  vexa::bot::Session* session = p.session.get();
+  p.lifecycle->onBackground = [session] { session->Pause(true); };
+  p.lifecycle->onForeground = [session] { session->Pause(false); };
+  if (p.lifecycle->inBackground()) session->Pause(true);
   if (vexa::web::pageReplay) vexa::web::pageReplay->beforePlay = [] { ReleaseGame(*page); };
 
   p.last = Now();

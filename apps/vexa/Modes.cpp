@@ -26,6 +26,7 @@
 #include "platform/backends/desktop/DesktopWindow.h"
 #include "platform/backends/offscreen/OffscreenContext.h"
 #include "platform/core/Log.h"
+#include "platform/core/WholeFrames.h"
 #include "platform/core/XdgFolder.h"
 #include "platform/storage/PrefStore.h"
 #include "platform/text/LanguageMatch.h"
@@ -91,22 +92,6 @@ void StartAtLevel(GameApp& game, int level) {
   GameManager& gm = game.game();
   gm.levelManager->SetCurrentGameLevel(level);
   gm.ResetScene();
-}
-
-constexpr double kWindowFrame = 1.0 / 60.0;
-
-// The window's pointer as presses, moves and releases; moves with no finger down do nothing in the
-// game, so they are not handed on (nor kept in a replay).
-void FeedPointer(bot::Session& s, vx::Vec2 at, bool down) {
-  const bool moved = at.x != s.pointer().x || at.y != s.pointer().y;
-  if (down && !s.pointerDown()) {
-    s.Press(at);
-  } else if (down && moved) {
-    s.Move(at);
-  } else if (!down && s.pointerDown()) {
-    if (moved) s.Move(at);
-    s.Release();
-  }
 }
 
 // Window mode stops cleanly on SIGTERM/SIGINT, saving the profile like a closed window does.
@@ -236,8 +221,11 @@ int RunWindow(const Options& o) {
   bot::Session session(options);
   GameApp& game = session.app();
   std::optional<replay::AttemptKeeper> keeper;
-  if (const auto& folder = profile.logDir() ? profile.logDir() : profile.dir())
-    keeper.emplace(session, *folder / "replays", options.fileSystem);
+  if (const auto& folder = profile.logDir() ? profile.logDir() : profile.dir()) {
+    // The settings screen saves the last one where the player finds it.
+    keeper.emplace(session, *folder / "replays", options.fileSystem, vx::DownloadFolder());
+    game.SetReplayShelf(&*keeper);
+  }
 #ifdef VEXA_HAS_DESKTOP_NOTIFY
   game.services().notifications->presenter = [&notifier](const vx::PendingNotification& p) {
     return notifier.Show(p);
@@ -254,7 +242,8 @@ int RunWindow(const Options& o) {
   std::signal(SIGINT, OnStopSignal);
   Tracer tracer;
   vx::RenderList list;
-  double last = window->TimeSeconds(), due = 0.0;
+  double last = window->TimeSeconds();
+  vx::WholeFrames frames;
   bool releaseNext = false, clicked = false;
   while (!window->ShouldClose() && !stopRequested) {
     window->PollEvents();
@@ -271,26 +260,22 @@ int RunWindow(const Options& o) {
       session.Resize(fb);
     // Whole frames of 1/60 s, as headless runs and replays play them; a slow frame runs a few.
     const double now = window->TimeSeconds();
-    due = std::min(due + std::clamp(now - last, 0.0, 0.1), 0.1);
-    last = now;
-    for (; due >= kWindowFrame; due -= kWindowFrame) {
+    for (int due = frames.Due(now - last); due > 0; --due) {
       // A click shorter than a frame still shows as one frame down.
       if (releaseNext) {
-        FeedPointer(session, p.position, false);
+        session.Follow(p.position, false);
         releaseNext = false;
       } else if (clicked && !p.held) {
-        FeedPointer(session, p.position, true);
+        session.Follow(p.position, true);
         releaseNext = true;
       } else {
-        FeedPointer(session, p.position, p.held);
+        session.Follow(p.position, p.held);
       }
       clicked = false;
       session.Frame();
     }
-    // Frames are clamped and a minimised window runs none: the calendar keeps to the device. It is
-    // set only when it is off by a quarter of a second, so that a replay holds every change.
-    const vx::DateTime device = vx::SystemClock().UtcNow();
-    if (std::chrono::abs(device - scene.clock().UtcNow()) > std::chrono::milliseconds(250)) session.SetUtc(device);
+    last = now;
+    session.KeepToCalendar(vx::SystemClock().UtcNow());
     if (o.trace) tracer.Frame(game, *window);
     faces.Follow(game, renderer.TextFont());
     BuildFrame(game, list);
@@ -303,6 +288,7 @@ int RunWindow(const Options& o) {
     if (spent < 1.0 / fps) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / fps - spent));
   }
   scene.NotifyQuit();
+  game.SetReplayShelf(nullptr);
   return SavedEverything(game) ? 0 : 1;
 }
 

@@ -12,7 +12,9 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 if (args.includes('--help') || args.includes('-h')) {
   console.log('usage: node bench/web/frame_bench.mjs [--site DIR] [--size WxH] [--dpr R] [--seconds S] [--scales LIST]\n' +
-              '  median and 90th percentile of the page\'s frame intervals with level 22 in play, for each\n' +
+              '  median and 90th percentile of the page\'s frame intervals with level 22 in play, and the main\n' +
+              '  thread\'s work per frame (all of it, and the scripts: the game\'s wasm), the game\'s frames per\n' +
+              '  frame shown and the main thread\'s work per game second, for each\n' +
               '  render scale in LIST (default auto,1), on a WxH CSS-pixel page (default 412x915) at pixel ratio\n' +
               '  R (default 2.625), over S seconds (default 3) after the level has started');
   process.exit(0);
@@ -53,6 +55,14 @@ try {
     await command({cmd: 'release'});
     // Into the run, then the page's own frames in real time.
     await command({cmd: 'step', seconds: 2.5});
+    // The main thread's own work per frame (the game's frame, its GL calls, the page's scripts),
+    // which the display's pace hides while it fits in a refresh.
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const busy = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+    const clock = async () => (await command({cmd: 'state'})).state.time;
+    const game0 = await clock();
+    const before = await busy();
     const intervals = await page.evaluate((ms) => new Promise((resolve) => {
       const times = [];
       const tick = (t) => {
@@ -62,12 +72,20 @@ try {
       };
       requestAnimationFrame(tick);
     }), seconds * 1000);
+    const after = await busy();
+    const game1 = await clock();
+    const perFrame = (name) => ((after[name] - before[name]) * 1000 / intervals.length).toFixed(2);
+    // The game's frames for each one shown (its pace), and the main thread's work per game second.
+    const gameFrames = (game1.frames - game0.frames) / intervals.length;
+    const perGameSecond = ((after.TaskDuration - before.TaskDuration) * 1000 / (game1.game - game0.game)).toFixed(0);
     const canvas = await page.evaluate(() => {
       const c = document.getElementById('canvas');
       return `${c.width}x${c.height}`;
     });
     console.log(`render scale ${scale.padEnd(5)} canvas ${canvas}: ${intervals.length} frames, median ` +
-                `${percentile(intervals, 0.5).toFixed(1)} ms, 90th percentile ${percentile(intervals, 0.9).toFixed(1)} ms`);
+                `${percentile(intervals, 0.5).toFixed(1)} ms, 90th percentile ${percentile(intervals, 0.9).toFixed(1)} ms; ` +
+                `main thread ${perFrame('TaskDuration')} ms a frame, scripts ${perFrame('ScriptDuration')} ms; ` +
+                `${gameFrames.toFixed(2)} game frames a frame, main thread ${perGameSecond} ms a game second`);
     await context.close();
   }
 } finally {

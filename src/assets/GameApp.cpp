@@ -26,6 +26,7 @@
 #include "screens/GiftManager.h"
 #include "screens/Music.h"
 #include "screens/PanelManager.h"
+#include "screens/Settings.h"
 #include "services/AdManager.h"
 #include "services/NotificationManager.h"
 #include "services/RateManager.h"
@@ -206,6 +207,13 @@ void GameApp::SetHaptics(std::unique_ptr<vx::Haptics> haptics) {
   haptics_ = std::move(haptics);
   if (auto* feedback = canvas_->gameObject().GetComponent<Feedback>()) feedback->haptics = haptics_.get();
 }
+void GameApp::SetReplayShelf(ReplayShelf* shelf) {
+  if (auto* settings = canvas_->gameObject().GetComponent<Settings>()) {
+    settings->replays = shelf;
+    settings->Refresh();
+  }
+}
+
 vx::Analytics& GameApp::analytics() { return *services_->analytics; }
 
 void GameApp::Frame(double realDt) {

@@ -30,6 +30,7 @@ struct Services;
 namespace vexa {
 
 class GameManager;
+class ReplayShelf;
 
 struct GameOptions {
   // The player's data folder; empty: a memory-only scratch profile.
@@ -86,6 +87,9 @@ class GameApp {
   void SetAudio(std::unique_ptr<vx::AudioOutput> audio);
   // A backend with a vibrator (the web page) installs its own; the default does nothing.
   void SetHaptics(std::unique_ptr<vx::Haptics> haptics);
+  // A game that keeps its attempts hands the settings screen where they are (it outlives the
+  // game's use of it, or sets null first); null: none to save.
+  void SetReplayShelf(ReplayShelf* shelf);
   const GameOptions& options() const { return options_; }
 
   // One frame of realDt real seconds, then the store's save check.

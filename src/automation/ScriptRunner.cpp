@@ -11,8 +11,6 @@
 
 #include "assets/text/Glyphs.h"
 #include "automation/WidgetReport.h"
-#include "automation/bot/Bot.h"
-#include "automation/bot/Pilot.h"
 #include "game/GameManager.h"
 #include "platform/core/Clock.h"
 #include "platform/render/scene/Font.h"
@@ -226,14 +224,12 @@ json ScriptRunner::Handle(const json& cmd) {
     s_.RemoteConfig(m);
     s_.Frame();  // the update reaches the game on the main thread, at the next frame
   } else if (name == "play_level") {
+    if (!levelPlayer) throw Bad{"this build has no bots to play levels with"};
     const std::string botName = cmd.contains("bot") ? Text(cmd, "bot") : "steer";
-    auto bot = bot::MakeBot(botName);
-    if (!bot) throw Bad{"no bot named \"" + botName + "\""};
-    bot::Pilot pilot(s_, *bot);
     RealLimit limit(s_, cmd);
-    const bot::LevelReport rep = pilot.PlayLevel(GameTimeout(cmd));
-    if (!rep.error.empty()) throw Bad{rep.error};
-    r["report"] = rep.ToJson();
+    json report;
+    if (const std::string why = levelPlayer(botName, GameTimeout(cmd), report); !why.empty()) throw Bad{why};
+    r["report"] = std::move(report);
   } else if (name == "pause" || name == "resume") {
     s_.Pause(name == "pause");
   } else if (name == "advance_clock") {
@@ -242,7 +238,7 @@ json ScriptRunner::Handle(const json& cmd) {
     s_.AdvanceClock(secs);
     r["utc"] = vx::FormatDateTime(s_.scene().clock().UtcNow());
   } else if (name == "record_start" || name == "record_stop") {
-    if (!recording) throw Bad{"this build does not record replays"};
+    if (!recording) throw Bad{"this build does not record replays through the protocol"};
     recording(name, cmd, r);
   } else if (name == "quit") {
     quit_ = true;

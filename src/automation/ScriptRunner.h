@@ -40,8 +40,12 @@ class ScriptRunner {
   bool quit() const { return quit_; }
   // record_start and record_stop (the command's name, the command, the reply to fill; throws
   // what it refuses), from the tools that record: replay::ProtocolRecording. Unset, as on the web
-  // page, whose download stays without the recorder, they are refused.
+  // page (which keeps its own last attempt for the settings screen), they are refused.
   std::function<void(const std::string& name, const nlohmann::json& cmd, nlohmann::json& reply)> recording;
+  // play_level: the named bot plays the current level within `gameTimeout` game seconds and fills
+  // `report`; empty on success, else why not. From the tools that hold the bots (bot::LevelPlayer).
+  // Unset, as on the web page, whose download stays without them, it is refused.
+  std::function<std::string(const std::string& bot, double gameTimeout, nlohmann::json& report)> levelPlayer;
 
  private:
   nlohmann::json Handle(const nlohmann::json& cmd);

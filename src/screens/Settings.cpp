@@ -5,6 +5,7 @@
 #include "game/DataManager.h"
 #include "game/GameManager.h"
 #include "game/Texts.h"
+#include "screens/PressNotice.h"
 
 namespace vexa {
 
@@ -49,11 +50,24 @@ void Settings::NextLanguage() {
   Refresh();
 }
 
+void Settings::SaveReplay() {
+  if (!replays || !replays->HasLast()) return ExplainNoReplay();
+  const std::optional<std::string> where = replays->SaveLast();
+  if (notice)
+    notice->Show(where ? Texts().Text("notice.replay_saved") + "\n" + *where : Texts().Text("notice.replay_not_saved"),
+                 SettingsPanel);
+}
+
+void Settings::ExplainNoReplay() {
+  if (notice) notice->Show(Texts().Text("notice.no_replay"), SettingsPanel);
+}
+
 void Settings::Refresh() {
   Show(SoundOn(), soundText, soundSwitch);
   Show(MusicOn(), musicText, musicSwitch);
   Show(VibrationOn(), vibrationText, vibrationSwitch);
   ShowText(languageText, "language.name");
+  if (saveReplayButton) saveReplayButton->interactable = replays && replays->HasLast();
 }
 
 }  // namespace vexa

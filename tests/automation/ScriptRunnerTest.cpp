@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "automation/ScriptSteps.h"
+#include "automation/bot/Pilot.h"
 #include "platform/storage/PrefStore.h"
 
 namespace vexa {
@@ -70,6 +71,9 @@ TEST(ScriptRunner, AGreyButtonIsPressedLikeAnyOtherAndItsNoticeRead) {
 TEST(ScriptRunner, BadLinesAnswerWithAnErrorAndQuitStops) {
   bot::Session session;
   ScriptRunner run(session);
+  // Without the bots (the web page's build) play_level is refused as such.
+  EXPECT_EQ(run.HandleLine(R"({"cmd":"play_level"})")["error"], "this build has no bots to play levels with");
+  run.levelPlayer = bot::LevelPlayer(session);
   for (const char* line : {"not json", "[1]", R"({"cmd":"fly"})", R"({"cmd":"press","x":2,"y":0})",
                            R"({"cmd":"run_until","status":"Win","timeout":-5})",
                            R"({"cmd":"play_level","timeout":-5})", R"({"cmd":"play_level","timeout":1e9})"}) {

@@ -8,6 +8,7 @@
 #include "screens/LevelBarClear.h"
 #include "screens/PanelManager.h"
 #include "screens/PressNotice.h"
+#include "screens/Settings.h"
 #include "screens/ShopMark.h"
 
 namespace vexa::assets {
@@ -50,6 +51,10 @@ void BuildNotice(vx::Scene& s, vx::GameObject& root, PanelManager& pm) {
   if (pm.firerateButton) pm.firerateButton->onRefused = [n] { n->ExplainFireRate(); };
   if (pm.powerButton) pm.powerButton->onRefused = [n] { n->ExplainPower(); };
   if (pm.healthButton) pm.healthButton->onRefused = [n] { n->ExplainHealth(); };
+  if (auto* settings = root.GetComponent<Settings>()) {
+    settings->notice = n;
+    if (vx::Button* save = settings->saveReplayButton) save->onRefused = [settings] { settings->ExplainNoReplay(); };
+  }
 }
 
 void BuildShopMark(vx::Scene& s, PanelManager& pm) {

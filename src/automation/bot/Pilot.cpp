@@ -262,4 +262,16 @@ LevelReport Pilot::PlayLevel(double timeoutGameSeconds) {
   return r;
 }
 
+std::function<std::string(const std::string&, double, nlohmann::json&)> LevelPlayer(Session& session) {
+  return [&session](const std::string& name, double gameTimeout, nlohmann::json& report) -> std::string {
+    auto bot = MakeBot(name);
+    if (!bot) return "no bot named \"" + name + "\"";
+    Pilot pilot(session, *bot);
+    const LevelReport rep = pilot.PlayLevel(gameTimeout);
+    if (!rep.error.empty()) return rep.error;
+    report = rep.ToJson();
+    return {};
+  };
+}
+
 }  // namespace vexa::bot

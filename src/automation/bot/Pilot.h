@@ -3,6 +3,7 @@
 // finger dragged sideways, and the game-over screen's take buttons and the ads' close button
 // pressed where they are drawn.
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -87,5 +88,10 @@ class Pilot {
   float target_ = 0.f;
   BotView lastView_;
 };
+
+// The protocol's play_level for this session (ScriptRunner::levelPlayer): the named bot plays the
+// current level from the home screen to the next level's; empty on success, else why not.
+std::function<std::string(const std::string& bot, double gameTimeout, nlohmann::json& report)> LevelPlayer(
+    Session& session);
 
 }  // namespace vexa::bot

@@ -77,6 +77,18 @@ void Session::Release() {
   if (listener_) listener_->OnPointer(SessionListener::Pointer::Release, pointer_);
 }
 
+void Session::Follow(vx::Vec2 at, bool down) {
+  const bool moved = at.x != pointer_.x || at.y != pointer_.y;
+  if (down && !down_) {
+    Press(at);
+  } else if (down && moved) {
+    Move(at);
+  } else if (!down && down_) {
+    if (moved) Move(at);
+    Release();
+  }
+}
+
 void Session::Pause(bool paused) {
   scene().NotifyPause(paused);
   if (listener_) listener_->OnPause(paused);
@@ -90,6 +102,10 @@ void Session::Key(vx::Key key) {
 void Session::SetUtc(vx::DateTime utc) {
   app_.virtualClock()->SetUtc(utc);
   if (listener_) listener_->OnUtc(utc);
+}
+
+void Session::KeepToCalendar(vx::DateTime device) {
+  if (std::chrono::abs(device - scene().clock().UtcNow()) > std::chrono::milliseconds(250)) SetUtc(device);
 }
 
 void Session::AdvanceClock(double seconds) {

@@ -58,6 +58,10 @@ class Session {
   void Move(vx::Vec2 pixel);
   void Release();
   bool pointerDown() const { return down_; }
+  // The pointer as a window or a page sees it before a frame: a change becomes a press, a move or
+  // a release. A move with no finger down does nothing in the game, so it is not handed on (nor
+  // kept in a replay).
+  void Follow(vx::Vec2 pixel, bool down);
   // Runs after every frame, once the listener has seen it (the game's keeper of replays).
   std::function<void()> afterFrame;
   // One listener at a time; null detaches.
@@ -72,6 +76,9 @@ class Session {
   void Key(vx::Key key);
   // The calendar clock set to the device's (the desktop game follows it; a jump shows here).
   void SetUtc(vx::DateTime utc);
+  // The calendar kept to the device's (frames are clamped, a hidden page runs none): set only when
+  // it is a quarter of a second off, so that a replay holds every change.
+  void KeepToCalendar(vx::DateTime device);
   // Time passing outside the game: the real and calendar clocks move on at once.
   void AdvanceClock(double seconds);
 

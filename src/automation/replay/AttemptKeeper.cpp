@@ -1,5 +1,6 @@
 #include "automation/replay/AttemptKeeper.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -27,6 +28,15 @@ std::optional<std::int64_t> NumberOf(const fs::path& file) {
   return std::stoll(digits);
 }
 
+// One past the highest number in the folder: numbering goes on across runs.
+std::int64_t NextNumber(const fs::path& folder) {
+  std::int64_t next = 1;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (const auto n = NumberOf(it->path())) next = std::max(next, *n + 1);
+  return next;
+}
+
 }  // namespace
 
 fs::path AttemptKeeper::FileName(std::int64_t number) {
@@ -35,40 +45,19 @@ fs::path AttemptKeeper::FileName(std::int64_t number) {
   return name;
 }
 
-AttemptKeeper::AttemptKeeper(bot::Session& session, fs::path folder, std::shared_ptr<vx::PrefFileSystem> files)
-    : s_(session), folder_(std::move(folder)), files_(files ? std::move(files) : vx::PrefFileSystem::Posix()) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
-    if (const auto n = NumberOf(it->path())) next_ = std::max(next_, *n + 1);
-  s_.afterFrame = [this] { AfterFrame(); };
-  AfterFrame();  // on the home screen already: the first attempt starts now
-}
+AttemptKeeper::AttemptKeeper(bot::Session& session, fs::path folder, std::shared_ptr<vx::PrefFileSystem> files,
+                             fs::path saveTo)
+    : folder_(std::move(folder)),
+      files_(files ? std::move(files) : vx::PrefFileSystem::Posix()),
+      saveTo_(std::move(saveTo)),
+      next_(NextNumber(folder_)),
+      recorder_(session, [this](const Replay& replay) { Keep(replay); }) {}
 
-AttemptKeeper::~AttemptKeeper() {
-  s_.afterFrame = nullptr;
-  if (recorder_ && started_) Keep();
-}
-
-void AttemptKeeper::AfterFrame() {
-  const GameStatus status = s_.game().status;
-  if (!recorder_) {
-    if (status != GameStatus::Waiting) return;
-    // As record_start does: the level rebuilt from what the header holds.
-    Header header = Capture(s_);
-    s_.game().ResetScene();
-    recorder_ = std::make_unique<Recorder>(s_, std::move(header));
-    started_ = false;
-    return;
-  }
-  if (status == GameStatus::Playing) started_ = true;
-  if (status == GameStatus::Win || status == GameStatus::Lose) Keep();
-}
-
-void AttemptKeeper::Keep() {
-  const Replay replay = recorder_->Finish();
-  recorder_.reset();
+void AttemptKeeper::Keep(const Replay& replay) {
+  last_ = Gzip(ToText(replay));
+  lastName_ = SavedName(replay.header);
   const fs::path file = folder_ / FileName(next_++);
-  if (auto fail = vx::WriteFileAtomically(*files_, file, Gzip(ToText(replay)))) {
+  if (auto fail = vx::WriteFileAtomically(*files_, file, last_)) {
     // Once a run: a full disk would say it after every level.
     if (!warned_) vx::LogWarning("replays: cannot keep " + file.string() + " (" + fail->step + ": " +
                                  fail->error.message() + ")");
@@ -79,6 +68,16 @@ void AttemptKeeper::Keep() {
   std::error_code ec;
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
     if (const auto n = NumberOf(it->path()); n && *n <= next_ - 1 - kKept) files_->Remove(it->path());
+}
+
+std::optional<std::string> AttemptKeeper::SaveLast() {
+  if (last_.empty() || saveTo_.empty()) return std::nullopt;
+  const fs::path file = saveTo_ / lastName_;
+  if (auto fail = vx::WriteFileAtomically(*files_, file, last_)) {
+    vx::LogWarning("replays: cannot save " + file.string() + " (" + fail->step + ": " + fail->error.message() + ")");
+    return std::nullopt;
+  }
+  return file.string();
 }
 
 }  // namespace vexa::replay

@@ -22,16 +22,21 @@ constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
 // The longest a clock jump can be: what advance_clock takes, ten days.
 constexpr double kMaxClockJump = 864000.0;
 
+// The writers fill their objects key by key and write each line through one call: braced lists of
+// pairs cost the browser's download, which records, half as much code again, and the keys come
+// out in the same (sorted) order either way.
 json AdsJson(const std::optional<vx::AdSettings>& a) {
   if (!a) return nullptr;
-  return {{"fill", a->fill},
-          {"loadSeconds", a->loadSeconds},
-          {"failLoad", a->failLoad},
-          {"failShow", a->failShow},
-          {"withholdReward", a->withholdReward},
-          {"videoSeconds", a->videoSeconds},
-          {"loseClosed", a->loseClosed},
-          {"seed", a->seed}};
+  json j;
+  j["fill"] = a->fill;
+  j["loadSeconds"] = a->loadSeconds;
+  j["failLoad"] = a->failLoad;
+  j["failShow"] = a->failShow;
+  j["withholdReward"] = a->withholdReward;
+  j["videoSeconds"] = a->videoSeconds;
+  j["loseClosed"] = a->loseClosed;
+  j["seed"] = a->seed;
+  return j;
 }
 
 std::optional<vx::AdSettings> AdsFrom(const json& j) {
@@ -147,27 +152,41 @@ bool Finite(float v) { return std::isfinite(v); }
 bool ScreenFits(float w, float h) { return w >= 64 && w <= 8192 && h >= 64 && h <= 8192; }
 
 json HeaderJson(const Header& h) {
-  json profile = json::array();
-  for (const PrefEntry& e : h.profile) profile.push_back({{"key", e.key}, {"kind", e.kind}, {"value", e.value}});
-  return {{"replay", "vexa"},
-          {"format", h.format},
-          {"game", h.game},
-          {"seed", h.seed},
-          {"random", {{"state", h.randomState}, {"inc", h.randomInc}}},
-          {"tuning", h.tuning},
-          {"profile", std::move(profile)},
-          {"relativeLevel", h.relativeLevel},
-          {"level", h.level},
-          {"screen", {h.screenWidth, h.screenHeight}},
-          {"pointer", {{"x", h.pointerX}, {"y", h.pointerY}, {"down", h.pointerDown}}},
-          {"utc", h.utcMs},
-          {"ads", AdsJson(h.ads)},
-          {"adsLoaded", h.adsLoaded},
-          {"adsRandom", RandomJson(h.adsRandom)},
-          {"adsStanding", StandingJson(h.adsStanding)},
-          {"zone", ZoneJson(h.zone)},
-          {"reminders", RemindersJson(h.reminders)},
-          {"time", h.gameTime ? json(*h.gameTime) : json(nullptr)}};
+  json j;
+  j["replay"] = "vexa";
+  j["format"] = h.format;
+  j["game"] = h.game;
+  j["seed"] = h.seed;
+  j["random"]["state"] = h.randomState;
+  j["random"]["inc"] = h.randomInc;
+  j["tuning"] = h.tuning;
+  json& profile = j["profile"] = json::array();
+  for (const PrefEntry& e : h.profile) {
+    json& entry = profile.emplace_back();
+    entry["key"] = e.key;
+    entry["kind"] = e.kind;
+    entry["value"] = e.value;
+  }
+  j["relativeLevel"] = h.relativeLevel;
+  j["level"] = h.level;
+  j["screen"] = std::vector<float>{h.screenWidth, h.screenHeight};
+  j["pointer"]["x"] = h.pointerX;
+  j["pointer"]["y"] = h.pointerY;
+  j["pointer"]["down"] = h.pointerDown;
+  j["utc"] = h.utcMs;
+  j["ads"] = AdsJson(h.ads);
+  j["adsLoaded"] = h.adsLoaded;
+  j["adsRandom"] = RandomJson(h.adsRandom);
+  j["adsStanding"] = StandingJson(h.adsStanding);
+  j["zone"] = ZoneJson(h.zone);
+  j["reminders"] = RemindersJson(h.reminders);
+  j["time"] = h.gameTime ? json(*h.gameTime) : json(nullptr);
+  return j;
+}
+
+[[gnu::noinline]] void AddLine(std::string& text, const json& line) {
+  text += line.dump();
+  text += '\n';
 }
 
 Header HeaderFrom(const json& j) {
@@ -231,9 +250,12 @@ const std::string& GameVersion() {
 const char* ToString(Event::Kind kind) { return kKinds[static_cast<int>(kind)]; }
 
 std::string ToText(const Replay& r) {
-  std::string text = HeaderJson(r.header).dump() + "\n";
+  std::string text;
+  AddLine(text, HeaderJson(r.header));
   for (const Event& e : r.events) {
-    json j{{"f", e.frame}, {"e", ToString(e.kind)}};
+    json j;
+    j["f"] = e.frame;
+    j["e"] = ToString(e.kind);
     if (e.kind <= Event::Kind::Release) {
       j["x"] = e.x;
       j["y"] = e.y;
@@ -248,21 +270,26 @@ std::string ToText(const Replay& r) {
     } else if (e.kind == Event::Kind::Tuning) {
       j["values"] = e.values;
     }
-    text += j.dump() + "\n";
+    AddLine(text, j);
   }
-  for (const Hash& h : r.hashes) text += json{{"f", h.frame}, {"hash", h.value}}.dump() + "\n";
+  for (const Hash& h : r.hashes) {
+    json j;
+    j["f"] = h.frame;
+    j["hash"] = h.value;
+    AddLine(text, j);
+  }
   const End& e = r.end;
-  text += json{{"end",
-                {{"f", e.frame},
-                 {"status", e.status},
-                 {"gems", e.gems},
-                 {"purpleBoxes", e.purpleBoxes},
-                 {"crowd", e.crowd},
-                 {"clock", e.clock},
-                 {"hash", e.hash},
-                 {"reminders", e.reminders}}}}
-              .dump() +
-          "\n";
+  json end;
+  json& at = end["end"];
+  at["f"] = e.frame;
+  at["status"] = e.status;
+  at["gems"] = e.gems;
+  at["purpleBoxes"] = e.purpleBoxes;
+  at["crowd"] = e.crowd;
+  at["clock"] = e.clock;
+  at["hash"] = e.hash;
+  at["reminders"] = e.reminders;
+  AddLine(text, end);
   return text;
 }
 

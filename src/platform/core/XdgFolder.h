@@ -12,4 +12,8 @@ enum class XdgKind { Data, State };
 // ~/.local/share/<app> or ~/.local/state/<app>.
 std::filesystem::path XdgFolder(XdgKind kind, std::string_view app);
 
+// Where the player finds what an application saved for them: $XDG_DOWNLOAD_DIR when set to an
+// absolute path, else ~/Downloads.
+std::filesystem::path DownloadFolder();
+
 }  // namespace vx

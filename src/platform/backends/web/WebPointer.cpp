@@ -77,13 +77,12 @@ void WebPointer::Up(long id) {
   changed_ = true;
 }
 
-void WebPointer::Apply(Input& input) {
-  // Only changes are written, so automation driving the same input between frames is not undone.
-  if (!changed_) return;
+std::optional<WebPointer::Sample> WebPointer::Take() {
+  if (!changed_) return std::nullopt;
   const bool down = down_ || pressedSinceFrame_;
-  input.SetPointer(position_, down);
   pressedSinceFrame_ = false;
   changed_ = down != down_;  // a tap inside one frame releases at the next
+  return Sample{position_, down};
 }
 
 }  // namespace vx

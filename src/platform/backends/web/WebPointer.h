@@ -3,6 +3,8 @@
 // until it lifts; other fingers are ignored. Page gestures (scroll, zoom, long-press menu) are
 // cancelled on the canvas.
 #include "platform/backends/web/WebCanvas.h"
+#include <optional>
+
 #include "platform/core/Input.h"
 
 namespace vx {
@@ -10,9 +12,14 @@ namespace vx {
 class WebPointer {
  public:
   WebPointer(const char* selector, const WebCanvas& canvas);
-  // Feeds the state into the input before a frame. A press and release between two frames still
+  struct Sample {
+    Vec2 position;
+    bool down = false;
+  };
+  // The pointer for the next frame, when it changed since the last one was taken (so automation
+  // driving the game between frames is not undone). A press and release between two frames still
   // shows as one frame down.
-  void Apply(Input& input);
+  std::optional<Sample> Take();
 
   // From the event callbacks.
   void Down(long id, Vec2 pixel);
