@@ -50,6 +50,8 @@ PhysicsWorld::Impl::~Impl() {
     s.body = nullptr;
     s.attached = nullptr;
     s.own.reset();
+    // Its body search was answered in this world's epochs; a new world counts them from 1 again.
+    s.attachEpoch = 0;
   }
   for (auto& [serial, rb] : bodies) {
     auto& s = *rb->state_;
@@ -70,16 +72,28 @@ PhysicsWorld& PhysicsWorld::Install(Scene& scene) {
   auto owned = std::make_unique<PhysicsWorld>(scene);
   PhysicsWorld& w = *owned;
   scene.SetPhysics(std::move(owned));
-  // Components enabled before the world existed join it now, bodies first.
-  scene.ForEachObject([&](GameObject& o) {
-    for (const auto& c : o.components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->isActiveAndEnabled()) w.impl_->Register(*rb);
-  });
-  scene.ForEachObject([&](GameObject& o) {
-    for (const auto& c : o.components())
-      if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isActiveAndEnabled()) w.impl_->Register(*col);
-  });
+  w.RegisterEnabled();  // components enabled before the world existed
   return w;
+}
+
+void PhysicsWorld::RegisterEnabled() {
+  // Bodies first, so that each collider finds the body it moves with.
+  scene_.ForEachObject([&](GameObject& o) {
+    for (const auto& c : o.components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->isActiveAndEnabled()) impl_->Register(*rb);
+  });
+  scene_.ForEachObject([&](GameObject& o) {
+    for (const auto& c : o.components())
+      if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isActiveAndEnabled()) impl_->Register(*col);
+  });
+}
+
+void PhysicsWorld::Restart() {
+  const btVector3 gravity = impl_->world->getGravity();
+  impl_.reset();  // leaves every component unregistered
+  impl_ = std::make_unique<Impl>(*this);
+  impl_->world->setGravity(gravity);
+  RegisterEnabled();
 }
 
 PhysicsWorld* PhysicsWorld::Of(Scene& scene) { return dynamic_cast<PhysicsWorld*>(scene.physics()); }
