@@ -12,8 +12,8 @@ namespace vx {
 // ---------------------------------------------------------------------------------------------
 // World setup
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+PhysicsWorld::Impl::Impl(PhysicsWorld& o, std::unique_ptr<btDefaultCollisionConfiguration> reused)
+    : owner(o), config(reused ? std::move(reused) : std::make_unique<btDefaultCollisionConfiguration>()) {
   dispatcher = std::make_unique<VxDispatcher>(config.get(), *this);
   filter = std::make_unique<VxFilter>(*this);
   broadphase = std::make_unique<btDbvtBroadphase>();
@@ -72,28 +72,92 @@ PhysicsWorld& PhysicsWorld::Install(Scene& scene) {
   auto owned = std::make_unique<PhysicsWorld>(scene);
   PhysicsWorld& w = *owned;
   scene.SetPhysics(std::move(owned));
-  w.RegisterEnabled();  // components enabled before the world existed
+  // Components enabled before the world existed join it now, bodies first.
+  scene.ForEachObject([&](GameObject& o) {
+    for (const auto& c : o.components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->isActiveAndEnabled()) w.impl_->Register(*rb);
+  });
+  scene.ForEachObject([&](GameObject& o) {
+    for (const auto& c : o.components())
+      if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isActiveAndEnabled()) w.impl_->Register(*col);
+  });
   return w;
 }
 
-void PhysicsWorld::RegisterEnabled() {
-  // Bodies first, so that each collider finds the body it moves with.
-  scene_.ForEachObject([&](GameObject& o) {
-    for (const auto& c : o.components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->isActiveAndEnabled()) impl_->Register(*rb);
+namespace {
+
+// The registered components that stay, in the order they were made: their objects' ids, then their places
+// on the object. Neither the scene's table (removals reorder it) nor the serials (they count
+// every registration so far) give an order that is the same in a world just started.
+template <class C>
+std::vector<C*> InCreationOrder(const std::unordered_map<std::uint64_t, C*>& registered) {
+  struct Keyed {
+    std::uint64_t object;
+    std::size_t place;
+    C* component;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(registered.size());
+  for (const auto& [serial, c] : registered) {
+    if (c->gameObject().destroyPending()) continue;  // gone before the next step
+    const auto& all = c->gameObject().components();
+    std::size_t place = 0;
+    while (place < all.size() && all[place].get() != c) ++place;
+    keyed.push_back({c->gameObject().id(), place, c});
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return a.object != b.object ? a.object < b.object : a.place < b.place;
   });
-  scene_.ForEachObject([&](GameObject& o) {
-    for (const auto& c : o.components())
-      if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isActiveAndEnabled()) impl_->Register(*col);
-  });
+  std::vector<C*> out;
+  out.reserve(keyed.size());
+  for (const Keyed& k : keyed) out.push_back(k.component);
+  return out;
 }
 
+}  // namespace
+
 void PhysicsWorld::Restart() {
-  const btVector3 gravity = impl_->world->getGravity();
-  impl_.reset();  // leaves every component unregistered
-  impl_ = std::make_unique<Impl>(*this);
-  impl_->world->setGravity(gravity);
-  RegisterEnabled();
+  Impl& old = *impl_;
+  // Components still waiting for their first Bullet object hold nothing of Bullet's past: the new
+  // world takes them over as they wait (a level just built is mostly these), keeping their order.
+  // The rest leave with the old world and join the new one in the order they were made.
+  std::vector<Collider*> waiting;
+  std::vector<Rigidbody*> waitingBodies;
+  for (Collider* c : old.pending)
+    if (c->state_->pending && !c->state_->body) waiting.push_back(c);
+  for (Rigidbody* rb : old.dirty)
+    if (rb->state_->dirty && !rb->state_->main) waitingBodies.push_back(rb);
+  // Their entries move over without being made again.
+  std::vector<decltype(old.colliders)::node_type> colliderEntries;
+  std::vector<decltype(old.bodies)::node_type> bodyEntries;
+  colliderEntries.reserve(waiting.size());
+  bodyEntries.reserve(waitingBodies.size());
+  for (Collider* c : waiting) colliderEntries.push_back(old.colliders.extract(c->state_->serial));
+  for (Rigidbody* rb : waitingBodies) bodyEntries.push_back(old.bodies.extract(rb->state_->serial));
+  old.pending.clear();
+  old.dirty.clear();
+  const std::vector<Rigidbody*> bodies = InCreationOrder(old.bodies);
+  const std::vector<Collider*> colliders = InCreationOrder(old.colliders);
+  const btVector3 gravity = old.world->getGravity();
+  const std::uint64_t nextSerial = old.nextSerial;
+  // The pools of manifolds and pair algorithms are only memory, and costly to set up again.
+  std::unique_ptr<btDefaultCollisionConfiguration> config = std::move(old.config);
+  impl_.reset();  // leaves the rest unregistered
+  impl_ = std::make_unique<Impl>(*this, std::move(config));
+  Impl& w = *impl_;
+  w.world->setGravity(gravity);
+  w.nextSerial = nextSerial;  // the waiting keep theirs
+  w.bodies.reserve(bodies.size() + bodyEntries.size());
+  w.colliders.reserve(colliders.size() + colliderEntries.size());
+  // Bodies first, so that each collider finds the body it moves with.
+  for (Rigidbody* rb : bodies) w.Register(*rb);
+  for (Collider* c : colliders) w.Register(*c);
+  for (auto& entry : bodyEntries) w.bodies.insert(std::move(entry));
+  for (auto& entry : colliderEntries) w.colliders.insert(std::move(entry));
+  w.dirty.insert(w.dirty.end(), waitingBodies.begin(), waitingBodies.end());
+  w.pending.insert(w.pending.end(), waiting.begin(), waiting.end());
+  for (Collider* c : waiting) c->state_->attachEpoch = 0;  // found in the old world's epochs
+  ++w.rbEpoch;
 }
 
 PhysicsWorld* PhysicsWorld::Of(Scene& scene) { return dynamic_cast<PhysicsWorld*>(scene.physics()); }

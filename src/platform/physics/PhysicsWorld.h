@@ -45,7 +45,7 @@ class PhysicsWorld final : public PhysicsStepper {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
   // Bullet starts over: a new broadphase tree, pair cache, manifolds and solver, which the
-  // colliders and bodies enabled now join in scene order, as a world just installed takes them.
+  // colliders and bodies enabled now join in the order they were made.
   // A long run teaches Bullet a history (the tree's shape, the order of its pairs and contacts)
   // that steers later results; a game restarts it where a level begins, so that every level
   // plays the same however many came before. The layer table, gravity and settings stay.
@@ -90,7 +90,6 @@ class PhysicsWorld final : public PhysicsStepper {
  private:
   friend class Collider;
   friend class Rigidbody;
-  void RegisterEnabled();
   Scene& scene_;
   LayerMatrix layers_;
   std::unique_ptr<Impl> impl_;
