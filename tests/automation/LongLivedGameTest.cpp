@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "automation/bot/Bot.h"
 #include "automation/bot/Pilot.h"
 #include "automation/replay/AttemptKeeper.h"
 #include "automation/replay/Checker.h"
 #include "automation/replay/ReplayGzip.h"
+#include "platform/services/AdSettings.h"
 #include "support/ScratchFolder.h"
 
 namespace vexa {
@@ -22,14 +24,21 @@ struct Stretch {
   int attempts;
 };
 
+struct Game {
+  GameOptions options;
+  std::map<std::string, std::string> tuning;
+  // Before each attempt's start press, on its home screen (attempts count from 1).
+  std::function<void(bot::Session&, int attempt)> onHome;
+};
+
 // Plays the stretches in a row in one game, its keeper watching, then checks every kept replay on
 // a fresh game; returns the replays in the order they were played.
-std::vector<replay::Replay> PlayAndCheck(const std::map<std::string, std::string>& tuning,
-                                         std::initializer_list<Stretch> stretches) {
+std::vector<replay::Replay> PlayAndCheck(const Game& game, std::initializer_list<Stretch> stretches) {
   vxtest::ScratchFolder dir("vexa-long-lived");
   int played = 0;
   {
-    bot::Session session;
+    bot::Session session(game.options);
+    const auto& tuning = game.tuning;
     if (!tuning.empty()) {
       session.RemoteConfig(tuning);
       session.Frame();
@@ -38,7 +47,10 @@ std::vector<replay::Replay> PlayAndCheck(const std::map<std::string, std::string
     for (const Stretch& s : stretches) {
       auto player = bot::MakeBot(s.bot);
       bot::Pilot pilot(session, *player);
-      for (int i = 0; i < s.attempts; ++i, ++played) EXPECT_EQ(pilot.PlayLevel().error, "");
+      for (int i = 0; i < s.attempts; ++i, ++played) {
+        if (game.onHome) game.onHome(session, played + 1);
+        EXPECT_EQ(pilot.PlayLevel().error, "");
+      }
     }
   }
   std::vector<replay::Replay> replays;
@@ -62,7 +74,7 @@ std::vector<replay::Replay> PlayAndCheck(const std::map<std::string, std::string
 // and played again on the way.
 TEST(LongLivedGame, EveryAttemptReplaysExactlyAfterManyLevelsAndRetries) {
   const std::vector<replay::Replay> replays =
-      PlayAndCheck({}, {{"steer", 4}, {"straight", 2}, {"steer", 7}});
+      PlayAndCheck(Game{}, {{"steer", 4}, {"straight", 2}, {"steer", 7}});
   ASSERT_EQ(replays.size(), 13u);
   bool retried = false;
   for (std::size_t i = 1; i < replays.size(); ++i)
@@ -74,9 +86,26 @@ TEST(LongLivedGame, EveryAttemptReplaysExactlyAfterManyLevelsAndRetries) {
 // A remote time scale other than the shipped one: the physics steps no longer fall one to a frame,
 // so each level must count them from its own start.
 TEST(LongLivedGame, AttemptsReplayExactlyUnderARemoteTimeScale) {
-  const std::vector<replay::Replay> replays = PlayAndCheck({{"rc_ts", "1"}}, {{"steer", 3}, {"straight", 1}});
+  const std::vector<replay::Replay> replays = PlayAndCheck(Game{{}, {{"rc_ts", "1"}}, {}}, {{"steer", 3}, {"straight", 1}});
   ASSERT_EQ(replays.size(), 4u);
   EXPECT_EQ(replays.front().header.tuning.at("rc_ts"), "1");
+}
+
+// The purple boxes' video taken the moment a level's home screen opens, in a game with ads that
+// has run two levels: the offer must stand as a game just started shows it, and its refresh must
+// tick on the same frames.
+TEST(LongLivedGame, AnAdOfferTakenAsTheLevelOpensReplaysExactly) {
+  Game game;
+  game.options.ads = vx::AdSettings{};
+  int taken = 0;
+  game.onHome = [&](bot::Session& s, int attempt) {
+    if (attempt < 3 || !s.PressWidget("EarnPurpleBoxButton").empty()) return;
+    s.Step(0.5);
+    if (s.FinishAd(true).empty()) ++taken;
+  };
+  const std::vector<replay::Replay> replays = PlayAndCheck(game, {{"steer", 4}});
+  EXPECT_EQ(replays.size(), 4u);
+  EXPECT_GE(taken, 1);
 }
 
 }  // namespace
