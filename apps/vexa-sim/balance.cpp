@@ -166,6 +166,13 @@ void RunBalance(const BalanceArgs& a) {
     std::string why;
     auto o = balance::ResumeOptions(a.resume, &why);
     if (!o) Fail(cmd, "--resume: " + why);
+    // Asked again, or as the sweep was started: the resumed careers keep their losses too.
+    if (a.recordLosses) {
+      if (o->lossesPerLevel == 0)
+        std::cerr << "balance: the sweep was started without --record-losses: only the careers played now "
+                     "keep replays, and they play the layouts a recording sweep plays\n";
+      o->lossesPerLevel = a.lossesPerLevel;
+    }
     Sweep(*o, a.jobs, !a.noReport);
     return;
   }
@@ -311,7 +318,8 @@ void RegisterBalance(CLI::App& app) {
   cmd->add_option("--jobs", args->jobs, "careers played at once (default: every core but one)");
   cmd->add_option("--resume", args->resume,
                   "continue the broken sweep in this folder: careers it finished are kept, the rest play "
-                  "(the folder's own settings; only --jobs and --no-report are taken)");
+                  "(the folder's own settings, its kept losses included; only --jobs, --no-report and "
+                  "--record-losses are taken)");
   cmd->add_option("--targets", args->targets,
                   "the designer's targets, a JSON file (docs/balancing.md); default: the genre's");
   cmd->add_option("--shard", args->shard, "play the K-th of N slices of the careers, K/N (default 1/1)");

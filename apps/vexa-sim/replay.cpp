@@ -30,8 +30,8 @@ void Run(const ReplayArgs& a) {
                 static_cast<long long>(r.end.frame), r.hashes.size());
     return;
   }
-  std::printf("diverged at frame %lld: hash %s recorded, %s replayed\n", static_cast<long long>(c.divergedAt),
-              c.expected.c_str(), c.got.c_str());
+  std::printf("diverged at frame %lld: %s %s recorded, %s replayed\n", static_cast<long long>(c.divergedAt),
+              c.what.c_str(), c.expected.c_str(), c.got.c_str());
   std::printf("recorded end: %s, crowd %d, gems %.1f, clock %.2f at frame %lld\n", r.end.status.c_str(),
               r.end.crowd, r.end.gems, r.end.clock, static_cast<long long>(r.end.frame));
   std::printf("replayed:     %s, crowd %d, gems %.1f, clock %.2f at frame %lld\n", c.end.status.c_str(),

@@ -117,6 +117,70 @@ TEST_F(BalanceSweep, AFailedCareerIsListedAndResumePlaysOnlyWhatWasLeftOpen) {
   EXPECT_NE(why.find("sweep.json"), std::string::npos);
 }
 
+// A player that loses level 1 once (keeping its replay where asked), then wins; seed 2 fails
+// after it while `fail-now` exists. Its arguments go to `args-SEED`.
+constexpr const char* kLosingPlayer = R"(#!/bin/sh
+dir=$(dirname "$0")
+args="$*"
+seed=0
+replays=
+while [ $# -gt 0 ]; do
+  case "$1" in --seed) seed=$2; shift ;; --record-losses) replays=$2; shift ;; esac
+  shift
+done
+echo "$args" > "$dir/args-$seed"
+kept=
+if [ -n "$replays" ]; then
+  name="shipped-seed$seed-level1-attempt1.replay.gz"
+  mkdir -p "$replays" && echo lost > "$replays/$name"
+  kept=",\"replay\":\"$name\""
+fi
+line() { echo "{\"tuning\":\"shipped\",\"seed\":$seed,\"level\":$1,\"attempt\":$2,\"won\":$3$4,\"seconds\":1,\"runnersAtFinish\":1,\"maxCrowd\":1,\"deaths\":{},\"gems\":1,\"gemsBanked\":1,\"after\":{\"gems\":1,\"purpleBoxes\":0,\"costumes\":1,\"upgrades\":{\"power\":1,\"fireRate\":3,\"health\":1},\"prices\":{}}}"; }
+line 1 1 false "$kept"
+line 1 2 true ""
+if [ "$seed" = 2 ] && [ -e "$dir/fail-now" ]; then echo '{"error": "stopped"}'; exit 1; fi
+line 2 1 true ""
+echo '{"done": true}'
+)";
+
+// A sweep that keeps its losses goes on keeping them when resumed: the careers played again record
+// theirs, and a kept line's replay that names a file outside the folder is never removed.
+TEST_F(BalanceSweep, AResumedSweepKeepsTheLossesOfTheCareersItPlays) {
+  std::ofstream(dir_ / "player") << kLosingPlayer;
+  std::ofstream(dir_ / "fail-now") << "";
+  balance::SweepOptions o = Options("losses");
+  o.lossesPerLevel = 3;
+  std::string failed;
+  ASSERT_EQ(balance::RunSweep(o, &failed), "");
+  EXPECT_NE(failed.find("seed 2"), std::string::npos) << failed;
+  fs::remove(dir_ / "fail-now");
+  fs::remove(o.out / "replays" / "shipped-seed2-level1-attempt1.replay.gz");
+  // A fourth loss of level 1 in a finished career: one over the limit, so its file would go.
+  std::ofstream(dir_ / "precious") << "mine";
+  const std::string runs = vxtest::ReadAll(o.out / "runs.jsonl");
+  json extra = json::parse(runs.substr(0, runs.find('\n')));
+  extra["seed"] = 3;
+  extra["attempt"] = 3;
+  extra["replay"] = "../../precious";
+  std::ofstream(o.out / "runs.jsonl") << extra.dump() << "\n" << runs;
+
+  std::string why;
+  auto resumed = balance::ResumeOptions(o.out, &why);
+  ASSERT_TRUE(resumed) << why;
+  EXPECT_EQ(resumed->lossesPerLevel, 3);
+  resumed->program = dir_ / "player";
+  resumed->report = false;
+  ASSERT_EQ(balance::RunSweep(*resumed, &failed), "");
+  EXPECT_EQ(failed, "");
+  EXPECT_NE(vxtest::ReadAll(dir_ / "args-2").find("--record-losses"), std::string::npos);
+  EXPECT_TRUE(fs::exists(o.out / "replays" / "shipped-seed2-level1-attempt1.replay.gz"));
+  const json index = json::parse(vxtest::ReadAll(o.out / "replays" / "index.json"));
+  std::set<std::uint64_t> seeds;
+  for (const json& e : index) seeds.insert(e.at("seed").get<std::uint64_t>());
+  EXPECT_EQ(seeds, (std::set<std::uint64_t>{1, 2, 3}));
+  EXPECT_EQ(vxtest::ReadAll(dir_ / "precious"), "mine");
+}
+
 TEST_F(BalanceSweep, AttemptsReachRunsJsonlWhileTheSweepStillPlays) {
   // A player that writes one attempt and then waits until the test has seen it in the folder.
   std::ofstream(dir_ / "player") << R"(#!/bin/sh

@@ -163,6 +163,18 @@ TEST_F(Tools, ToolsWhoseSavesFailedExitNonZero) {
   }
 }
 
+// The sound and font libraries are opened when something asks for them, not mapped at every
+// start; the loader's own trace names each library it maps.
+TEST_F(Tools, SoundAndFontLibrariesAreLoadedOnlyWhenUsed) {
+  const auto mapped = [](const std::string& input) { return RunTool(Tool(), "script", input, "LD_DEBUG=files").err; };
+  const std::string start = mapped("{\"cmd\":\"state\"}\n");
+  ASSERT_NE(start.find("file=libc.so"), std::string::npos) << "no loader trace: " << start.substr(0, 200);
+  for (const char* library : {"libopenal", "libasound", "libfontconfig", "libfreetype"})
+    EXPECT_EQ(start.find(library), std::string::npos) << library;
+  // Laying the widgets out measures their texts, so the face is looked up then.
+  EXPECT_NE(mapped("{\"cmd\":\"widgets\"}\n").find("file=libfontconfig"), std::string::npos);
+}
+
 TEST_F(Tools, ScriptMovesTheClockPausesAndDescribesTheGiftAndTraps) {
   // A minute in the background does not bring the gift closer; five minutes outside the game do.
   const std::string script =

@@ -23,31 +23,12 @@
 #include "platform/storage/PrefStore.h"
 #include "progression/LevelManager.h"
 #include "support/ScratchFolder.h"
+#include "support/ZoneGuard.h"
 
 namespace vexa {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets the process's time zone for one test.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~ZoneGuard() {
-    if (old_)
-      ::setenv("TZ", old_->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
 
 // A game whose clock reads `utcNow` and follows the process's time zone when it starts.
 GameOptions Unstarted(std::optional<fs::path> dataDir = std::nullopt) {
@@ -81,7 +62,7 @@ class ReminderTimes : public ::testing::TestWithParam<ZoneCase> {};
 
 TEST_P(ReminderTimes, AreNineteenHundredLocalOnTheDaysAfterTheLocalToday) {
   const ZoneCase& c = GetParam();
-  ZoneGuard zone(c.zone);
+  vxtest::ZoneGuard zone(c.zone);
   GameApp app(Unstarted());
   StartAt(app, c.startUtc);
   const vx::Notifications& n = *app.services().notifications;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -132,7 +133,7 @@ static std::string KeepFirstLosses(const fs::path& dir, std::vector<json>& runs,
 }
 
 std::string WriteSweep(const fs::path& out, const SummarySettings& settings, std::vector<json> runs,
-                       const std::vector<Shard>& shards, bool report, const json& failures) {
+                       const std::vector<Shard>& shards, bool report, const json& failures, int lossesPerLevel) {
   // Summed up first: runs that do not read leave no folder behind.
   SortRuns(settings, runs);
   std::string lines;
@@ -142,7 +143,8 @@ std::string WriteSweep(const fs::path& out, const SummarySettings& settings, std
   std::error_code ec;
   fs::create_directories(out, ec);
   if (ec) return "cannot create " + out.string() + ": " + ec.message();
-  const json sweep{{"settings", settings.ToJson()}, {"shards", ShardsJson(shards)}, {"failures", failures}};
+  json sweep{{"settings", settings.ToJson()}, {"shards", ShardsJson(shards)}, {"failures", failures}};
+  if (lossesPerLevel > 0) sweep["lossesPerLevel"] = lossesPerLevel;
   // The runs last and by a rename: until then the lines written as the careers went stay whole.
   if (!WriteText(out / "summary.json", summary.dump(1) + "\n") || !WriteText(out / "summary.csv", SummaryCsv(summary)) ||
       !WriteText(out / "sweep.json", sweep.dump(1) + "\n") || !WriteText(out / "runs.jsonl.new", lines))
@@ -162,6 +164,17 @@ struct CareerKey {
   bool operator<(const CareerKey& o) const { return std::tie(tuning, seed) < std::tie(o.tuning, o.seed); }
 };
 
+bool IsReplayName(const json& name) {
+  if (!name.is_string()) return false;
+  const std::string n = name.get<std::string>();
+  const std::string tail = ".replay.gz";
+  return n.size() > tail.size() && n.size() < 256 && n.front() != '.' &&
+         n.compare(n.size() - tail.size(), tail.size(), tail) == 0 &&
+         std::all_of(n.begin(), n.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+         });
+}
+
 bool Complete(const SummarySettings& s, const std::vector<json>& career) {
   if (career.empty()) return false;
   const json& last = career.back();
@@ -180,6 +193,9 @@ std::optional<json> AttemptLine(const std::string& line) {
   const json& seed = r->value("seed", json());
   if (!tuning.is_string() || !seed.is_number_unsigned() || !vx::JsonToInt(r->value("level", json())))
     return std::nullopt;
+  // A replay is named by a plain file of the replays folder, which keeping the first losses may
+  // remove: any other name is dropped, never followed.
+  if (r->contains("replay") && !IsReplayName(r->value("replay", json()))) r->erase("replay");
   return r;
 }
 
@@ -206,6 +222,9 @@ std::optional<SweepOptions> ResumeOptions(const fs::path& dir, std::string* why)
   o.maxSeconds = settings->player.value("maxSeconds", o.maxSeconds);
   o.shard = {*vx::JsonToInt(shards[0][0]), *vx::JsonToInt(shards[0][1])};
   o.tuningFiles.assign(settings->tunings.size(), std::nullopt);
+  // A sweep that kept its losses goes on keeping them.
+  if (const auto n = vx::JsonToInt(sweep.value("lossesPerLevel", json(0))); n && *n >= 0 && *n <= kMaxLossesPerLevel)
+    o.lossesPerLevel = *n;
   o.out = dir;
   o.resume = true;
   return o;
@@ -230,8 +249,10 @@ std::string RunSweep(const SweepOptions& options, std::string* failed) {
     }
     std::erase_if(kept, [&](const auto& k) { return !Complete(s, k.second); });
   }
-  // The folder holds everything a resume needs: the settings and each tuning file's values.
-  const json sweep{{"settings", s.ToJson()}, {"shards", ShardsJson({o.shard})}};
+  // The folder holds everything a resume needs: the settings, each tuning file's values and
+  // whether losses are kept.
+  json sweep{{"settings", s.ToJson()}, {"shards", ShardsJson({o.shard})}};
+  if (o.lossesPerLevel > 0) sweep["lossesPerLevel"] = o.lossesPerLevel;
   if (!WriteText(o.out / "sweep.json", sweep.dump(1) + "\n")) return "cannot write into " + o.out.string();
   for (std::size_t t = 0; t < s.tunings.size(); ++t) {
     const fs::path copy = o.out / "tunings" / (std::to_string(t + 1) + ".json");
@@ -353,7 +374,7 @@ std::string RunSweep(const SweepOptions& options, std::string* failed) {
   if (failed) *failed = list;
   if (o.lossesPerLevel > 0)
     if (std::string why = KeepFirstLosses(o.out / "replays", runs, o.lossesPerLevel); !why.empty()) return why;
-  return WriteSweep(o.out, s, std::move(runs), {o.shard}, o.report, failures);
+  return WriteSweep(o.out, s, std::move(runs), {o.shard}, o.report, failures, o.lossesPerLevel);
 }
 
 std::string MergeSweeps(const std::vector<fs::path>& dirs, const fs::path& out, bool report) {

@@ -37,6 +37,7 @@ struct SweepOptions {
   // seed, then attempt), listed in out/replays/index.json; 0: none.
   int lossesPerLevel = 0;
 };
+inline constexpr int kMaxLossesPerLevel = 1000;
 
 // The options of the sweep whose folder this is, to continue it (--resume); nullopt and why when
 // the folder holds none.
@@ -53,10 +54,11 @@ std::string RunSweep(const SweepOptions& options, std::string* failed);
 // Combines shard folders of one sweep into `out`. Empty on success, else why not.
 std::string MergeSweeps(const std::vector<std::filesystem::path>& dirs, const std::filesystem::path& out, bool report);
 
-// runs.jsonl, summary.json, summary.csv and sweep.json in `out`, then report.html.
+// runs.jsonl, summary.json, summary.csv and sweep.json in `out`, then report.html; a sweep that keeps
+// `lossesPerLevel` losses a level says so in sweep.json, for a resume.
 std::string WriteSweep(const std::filesystem::path& out, const SummarySettings& settings, std::vector<nlohmann::json> runs,
                        const std::vector<Shard>& shards, bool report,
-                       const nlohmann::json& failures = nlohmann::json::array());
+                       const nlohmann::json& failures = nlohmann::json::array(), int lossesPerLevel = 0);
 
 // Draws report.html from summary.json in `dir` with the charting script; empty on success.
 std::string RenderReport(const std::filesystem::path& dir);

@@ -45,7 +45,12 @@ json PlaneJson(const CounterPlane* p) {
 
 }  // namespace
 
-Session::Session(GameOptions options) : app_(options), screen_(options.screen) {}
+Session::Session(GameOptions options) : app_(options), screen_(options.screen) {
+  // Tuning can arrive mid-attempt (the time scale changes at once), so a recorder hears it too.
+  app_.analytics().SubscribeRemoteConfigUpdated([this] {
+    if (listener_) listener_->OnRemoteConfig(app_.analytics().remoteConfig());
+  });
+}
 
 void Session::Resize(vx::Vec2 screen) {
   screen_ = screen;

@@ -37,6 +37,9 @@ class SessionListener {
   virtual void OnKey(vx::Key /*key*/) {}
   virtual void OnUtc(vx::DateTime /*utc*/) {}
   virtual void OnResize(vx::Vec2 /*screen*/) {}
+  // A remote configuration reaching the game, as the analytics service delivers it (from
+  // whatever source), during the frame that hears it.
+  virtual void OnRemoteConfig(const std::map<std::string, std::string>& /*values*/) {}
 };
 
 class Session {

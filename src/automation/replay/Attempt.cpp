@@ -1,6 +1,7 @@
 #include "automation/replay/Attempt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -39,15 +40,41 @@ std::vector<std::string> LoadedAds(bot::Session& s) {
 }
 
 // A fresh network has loaded nothing yet; its loads run until it holds what the recorded one did
-// (ten seconds at most: a network that fails its loads never will).
+// (a minute at most: a network that fails its loads never will; one that fills some of them
+// tries again every ten seconds).
 void LoadAds(bot::Session& s, const std::vector<std::string>& want) {
-  for (int frame = 0; frame < 600; ++frame) {
+  for (int frame = 0; frame < 3600; ++frame) {
     const std::vector<std::string> have = LoadedAds(s);
     if (std::all_of(want.begin(), want.end(),
                     [&](const std::string& k) { return std::find(have.begin(), have.end(), k) != have.end(); }))
       return;
     s.Frame();
   }
+}
+
+std::string Hex(std::uint64_t h) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+vx::Notifications* Reminders(bot::Session& s) { return s.app().services().notifications.get(); }
+
+std::string RemindersHash(bot::Session& s) {
+  const vx::Notifications* n = Reminders(s);
+  if (!n) return {};
+  Fnv f;
+  for (const vx::PendingNotification& p : n->pending()) {
+    f.Add(p.id);
+    f.Add(p.notification.fireTime.time_since_epoch().count());
+  }
+  return Hex(f.h);
+}
+
+// Whether two game times stand at the same point of their second (to well under a frame).
+bool SamePhase(double a, double b) {
+  const double d = std::fmod(a - b, 1.0);
+  return std::min(std::abs(d), 1.0 - std::abs(d)) < 1e-4;
 }
 
 }  // namespace
@@ -74,9 +101,14 @@ std::string StateHash(bot::Session& s) {
   f.Add(lm.PurpleBoxCount());
   f.Add(gm.gameZPosition);
   f.Add(static_cast<int>(gm.status));
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(f.h));
-  return text;
+  return Hex(f.h);
+}
+
+vx::ZoneTable ZoneAround(bot::Session& s, vx::DateTime start) {
+  const vx::VirtualClock& clock = *s.app().virtualClock();
+  const vx::DateTime now = clock.UtcNow();
+  return vx::ZoneTable::Sample([&](vx::DateTime t) { return clock.LocalOffsetAt(t); },
+                               std::min(start, now) - std::chrono::days{1}, now + std::chrono::days{8});
 }
 
 End EndOf(bot::Session& s, std::int64_t frame) {
@@ -88,7 +120,8 @@ End EndOf(bot::Session& s, std::int64_t frame) {
              lm.CollectedPurpleBoxCount,
              static_cast<int>(gm.playerManager->controlledPlayersList.size()),
              gm.gameZPosition,
-             StateHash(s)};
+             StateHash(s),
+             RemindersHash(s)};
 }
 
 Header Capture(bot::Session& s) {
@@ -115,8 +148,14 @@ Header Capture(bot::Session& s) {
   h.pointerY = s.pointer().y;
   h.pointerDown = s.pointerDown();
   h.utcMs = s.scene().clock().UtcNow().time_since_epoch().count();
-  if (const auto* net = s.app().services().ads.get()) h.ads = net->settings();
+  if (const auto* net = s.app().services().ads.get()) {
+    h.ads = net->settings();
+    h.adsRandom = net->randomState();
+  }
   h.adsLoaded = LoadedAds(s);
+  h.zone = ZoneAround(s, s.scene().clock().UtcNow());
+  h.gameTime = s.scene().time().time;
+  if (const vx::Notifications* n = Reminders(s)) h.reminders = n->pending();
   return h;
 }
 
@@ -139,13 +178,27 @@ std::unique_ptr<bot::Session> SessionFor(const Header& h, GameOptions options) {
   s->RemoteConfig(h.tuning);
   s->Frame();  // the game takes the configuration over on the next frame
   LoadAds(*s, h.adsLoaded);
+  if (h.gameTime) {
+    // A second for the screens to show what the network holds, then on to the recorded phase of
+    // the second, so that their refreshes fall at the same frames of the attempt.
+    s->Step(1.0);
+    for (int frame = 0; frame < 120 && !SamePhase(s->scene().time().time, *h.gameTime); ++frame) s->Frame();
+  }
   if (h.pointerDown)
     s->Press({h.pointerX, h.pointerY});
   else
     s->Move({h.pointerX, h.pointerY});
   // Format 1 files have no calendar: the virtual one's own start stands.
   if (h.utcMs != 0) s->app().virtualClock()->SetUtc(vx::DateTime{vx::Duration{h.utcMs}});
+  if (h.zone) s->app().virtualClock()->UseZone(*h.zone);
+  // What the recorded game had pending, in place of what this one scheduled at its start.
+  if (vx::Notifications* n = Reminders(*s); n && h.reminders) {
+    n->CancelAll();
+    for (const vx::PendingNotification& p : *h.reminders) n->Send(p.notification, p.channel, p.id);
+  }
   s->scene().random().Restore({h.randomState, h.randomInc});
+  // The network's loads above drew from its generator: it goes on where the recorded one stood.
+  if (auto* net = s->app().services().ads.get(); net && h.adsRandom) net->RestoreRandom(*h.adsRandom);
   s->game().ResetScene();
   return s;
 }

@@ -13,6 +13,9 @@ namespace vexa::replay {
 // and the status, as 16 hex digits.
 std::string StateHash(bot::Session& session);
 End EndOf(bot::Session& session, std::int64_t frame);
+// The session's local time zone from a day before `start` (or now, if earlier) to eight days after
+// now: every local date the attempt reached, and the days its reminders fall on.
+vx::ZoneTable ZoneAround(bot::Session& session, vx::DateTime start);
 // The header for an attempt starting now on this session (the level about to be rebuilt).
 Header Capture(bot::Session& session);
 // A fresh headless game with the header's profile, tuning and screen, at the attempt's start

@@ -22,11 +22,15 @@ CheckResult Check(const Replay& r) {
     }
   }
   out.end = EndOf(play.session(), r.end.frame);
+  // Files from before the reminders were recorded say nothing of them.
+  if (r.end.reminders.empty()) out.end.reminders.clear();
   out.same = out.end == r.end;
   if (!out.same) {
     out.divergedAt = r.end.frame;
-    out.expected = r.end.hash;
-    out.got = out.end.hash;
+    const bool reminders = out.end.hash == r.end.hash && out.end.reminders != r.end.reminders;
+    out.what = reminders ? "reminders" : "hash";
+    out.expected = reminders ? r.end.reminders : r.end.hash;
+    out.got = reminders ? out.end.reminders : out.end.hash;
   }
   return out;
 }

@@ -12,6 +12,7 @@ struct CheckResult {
   // Where it first differed: the frame of the first hash (or the end) that does not match.
   std::int64_t divergedAt = -1;
   std::string expected, got;  // the hashes there
+  std::string what = "hash";  // what they are a hash of: the state, or the reminders at the end
   End end;                    // the end this build reached
 };
 

@@ -29,6 +29,8 @@ void Apply(bot::Session& s, const Event& e) {
     case Event::Kind::Resize: s.Resize({e.x, e.y}); break;
     case Event::Kind::Escape: s.Key(vx::Key::Escape); break;
     case Event::Kind::Space: s.Key(vx::Key::Space); break;
+    // Handed to the analytics service now, the game hears it in this frame as it did then.
+    case Event::Kind::Tuning: s.RemoteConfig(e.values); break;
   }
 }
 

@@ -20,6 +20,8 @@ Replay Recorder::Finish() {
   attached_ = false;
   if (!ended_) replay_.end = EndOf(s_, frame_);
   ended_ = true;
+  // The zone over every instant the attempt reached, clock jumps included.
+  replay_.header.zone = ZoneAround(s_, vx::DateTime{vx::Duration{replay_.header.utcMs}});
   return replay_;
 }
 
@@ -57,6 +59,13 @@ void Recorder::OnUtc(vx::DateTime utc) {
 
 void Recorder::OnResize(vx::Vec2 screen) {
   if (!ended_) replay_.events.push_back({frame_, Event::Kind::Resize, screen.x, screen.y});
+}
+
+void Recorder::OnRemoteConfig(const std::map<std::string, std::string>& values) {
+  if (ended_) return;
+  Event e{frame_, Event::Kind::Tuning};
+  e.values = values;
+  replay_.events.push_back(std::move(e));
 }
 
 void Recorder::OnFrame() {

@@ -27,6 +27,7 @@ class Recorder : public bot::SessionListener {
   void OnKey(vx::Key key) override;
   void OnUtc(vx::DateTime utc) override;
   void OnResize(vx::Vec2 screen) override;
+  void OnRemoteConfig(const std::map<std::string, std::string>& values) override;
 
  private:
   bot::Session& s_;

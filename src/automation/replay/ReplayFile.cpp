@@ -16,7 +16,8 @@ namespace {
 // Ten game hours at 50 frames a second: a file asking for more is not one we wrote.
 constexpr std::int64_t kMaxFrames = 36000LL * 60;
 
-const char* const kKinds[] = {"press", "move", "release", "ad_finish", "ad_close", "pause", "resume", "clock", "utc", "resize", "escape", "space"};
+const char* const kKinds[] = {"press",  "move",   "release", "ad_finish", "ad_close", "pause", "resume",
+                              "clock",  "utc",    "resize",  "escape",    "space",    "tuning"};
 constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
 // The longest a clock jump can be: what advance_clock takes, ten days.
 constexpr double kMaxClockJump = 864000.0;
@@ -42,6 +43,66 @@ std::optional<vx::AdSettings> AdsFrom(const json& j) {
   return a;
 }
 
+// The widest offset any zone has had, in seconds, and changes enough for years of a real zone.
+constexpr std::int64_t kMaxZoneOffset = 18 * 3600;
+constexpr std::size_t kMaxZoneChanges = 64;
+
+json ZoneJson(const std::optional<vx::ZoneTable>& z) {
+  if (!z) return nullptr;
+  json changes = json::array();
+  for (const auto& [when, to] : z->changes)
+    changes.push_back({when.time_since_epoch().count(), std::chrono::duration_cast<std::chrono::seconds>(to).count()});
+  return {{"offset", std::chrono::duration_cast<std::chrono::seconds>(z->offset).count()}, {"changes", std::move(changes)}};
+}
+
+vx::Duration OffsetFrom(const json& j) {
+  const auto s = j.get<std::int64_t>();
+  if (s < -kMaxZoneOffset || s > kMaxZoneOffset) throw std::invalid_argument("zone offset out of range");
+  return std::chrono::seconds{s};
+}
+
+std::optional<vx::ZoneTable> ZoneFrom(const json& j) {
+  if (j.is_null()) return std::nullopt;
+  vx::ZoneTable z;
+  z.offset = OffsetFrom(j.at("offset"));
+  const json& changes = j.at("changes");
+  if (!changes.is_array() || changes.size() > kMaxZoneChanges) throw std::invalid_argument("zone changes out of range");
+  for (const json& c : changes) {
+    const vx::DateTime when{vx::Duration{c.at(0).get<std::int64_t>()}};
+    if (!z.changes.empty() && when <= z.changes.back().first) throw std::invalid_argument("zone changes out of order");
+    z.changes.emplace_back(when, OffsetFrom(c.at(1)));
+  }
+  return z;
+}
+
+json RandomJson(const std::optional<vx::Random::State>& r) {
+  if (!r) return nullptr;
+  return {{"state", r->state}, {"inc", r->inc}};
+}
+
+json RemindersJson(const std::optional<std::vector<vx::PendingNotification>>& list) {
+  if (!list) return nullptr;
+  json out = json::array();
+  for (const vx::PendingNotification& p : *list)
+    out.push_back({{"id", p.id},
+                   {"channel", p.channel},
+                   {"title", p.notification.title},
+                   {"text", p.notification.text},
+                   {"fire", p.notification.fireTime.time_since_epoch().count()}});
+  return out;
+}
+
+std::optional<std::vector<vx::PendingNotification>> RemindersFrom(const json& j) {
+  if (j.is_null()) return std::nullopt;
+  std::vector<vx::PendingNotification> out;
+  if (!j.is_array() || j.size() > 16) throw std::invalid_argument("reminders out of range");
+  for (const json& p : j)
+    out.push_back({p.at("id").get<int>(), p.at("channel").get<std::string>(),
+                   {p.at("title").get<std::string>(), p.at("text").get<std::string>(),
+                    vx::DateTime{vx::Duration{p.at("fire").get<std::int64_t>()}}}});
+  return out;
+}
+
 bool Finite(float v) { return std::isfinite(v); }
 bool ScreenFits(float w, float h) { return w >= 64 && w <= 8192 && h >= 64 && h <= 8192; }
 
@@ -61,7 +122,11 @@ json HeaderJson(const Header& h) {
           {"pointer", {{"x", h.pointerX}, {"y", h.pointerY}, {"down", h.pointerDown}}},
           {"utc", h.utcMs},
           {"ads", AdsJson(h.ads)},
-          {"adsLoaded", h.adsLoaded}};
+          {"adsLoaded", h.adsLoaded},
+          {"adsRandom", RandomJson(h.adsRandom)},
+          {"zone", ZoneJson(h.zone)},
+          {"reminders", RemindersJson(h.reminders)},
+          {"time", h.gameTime ? json(*h.gameTime) : json(nullptr)}};
 }
 
 Header HeaderFrom(const json& j) {
@@ -96,6 +161,15 @@ Header HeaderFrom(const json& j) {
   for (const std::string& kind : h.adsLoaded)
     if (kind != "banner" && kind != "interstitial" && kind != "rewarded")
       throw std::invalid_argument("adsLoaded: no ad kind \"" + kind + "\"");
+  // Files from before these were recorded: the fresh network's generator, local time as UTC.
+  if (const json r = j.value("adsRandom", json()); !r.is_null())
+    h.adsRandom = vx::Random::State{r.at("state").get<std::uint64_t>(), r.at("inc").get<std::uint64_t>()};
+  h.zone = ZoneFrom(j.value("zone", json()));
+  h.reminders = RemindersFrom(j.value("reminders", json()));
+  if (const json t = j.value("time", json()); !t.is_null()) {
+    h.gameTime = t.get<double>();
+    if (!(*h.gameTime >= 0 && *h.gameTime < 1e9)) throw std::invalid_argument("time out of range");
+  }
   return h;
 }
 
@@ -129,6 +203,8 @@ std::string ToText(const Replay& r) {
     } else if (e.kind == Event::Kind::Resize) {
       j["w"] = e.x;
       j["h"] = e.y;
+    } else if (e.kind == Event::Kind::Tuning) {
+      j["values"] = e.values;
     }
     text += j.dump() + "\n";
   }
@@ -141,7 +217,8 @@ std::string ToText(const Replay& r) {
                  {"purpleBoxes", e.purpleBoxes},
                  {"crowd", e.crowd},
                  {"clock", e.clock},
-                 {"hash", e.hash}}}}
+                 {"hash", e.hash},
+                 {"reminders", e.reminders}}}}
               .dump() +
           "\n";
   return text;
@@ -184,7 +261,7 @@ ReadResult FromText(const std::string& text, bool allowOtherVersion) {
         const json& e = j.at("end");
         r.end = End{FrameOf(e, 0), e.at("status").get<std::string>(), e.at("gems").get<double>(),
                     e.at("purpleBoxes").get<double>(), e.at("crowd").get<int>(), e.at("clock").get<double>(),
-                    e.at("hash").get<std::string>()};
+                    e.at("hash").get<std::string>(), e.value("reminders", "")};
         ended = true;
       } else if (j.contains("hash")) {
         r.hashes.push_back({FrameOf(j, r.hashes.empty() ? 0 : r.hashes.back().frame), j.at("hash").get<std::string>()});
@@ -210,6 +287,8 @@ ReadResult FromText(const std::string& text, bool allowOtherVersion) {
           e.x = j.at("w").get<float>();
           e.y = j.at("h").get<float>();
           if (!ScreenFits(e.x, e.y)) throw std::invalid_argument("screen size out of range");
+        } else if (e.kind == Event::Kind::Tuning) {
+          e.values = j.at("values").get<std::map<std::string, std::string>>();
         }
         r.events.push_back(e);
       }

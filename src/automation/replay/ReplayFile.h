@@ -10,11 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Clock.h"
+#include "platform/core/Random.h"
 #include "platform/services/AdSettings.h"
+#include "platform/services/Notifications.h"
 
 namespace vexa::replay {
 
-// 2: the calendar clock, the ad network and outside events; 1 is still read.
+// 2: the calendar clock, the ad network and outside events; 1 is still read. Later fields of 2
+// (the zone, the network's generator, tuning events, the reminders at the end) are optional, so
+// files without them play as before.
 inline constexpr int kFormat = 2;
 // The game's version as the tools report it; a replay holds the version that recorded it.
 const std::string& GameVersion();
@@ -45,17 +50,27 @@ struct Header {
   // The ad kinds (banner, interstitial, rewarded) that were loaded at the start: a replay lets its
   // fresh network load them before the level is rebuilt.
   std::vector<std::string> adsLoaded;
+  // The network's generator at the start (its fills and failures); none: the fresh network's own.
+  std::optional<vx::Random::State> adsRandom;
+  // The local time zone around the attempt (gift timers, reminders); none: local time is UTC.
+  std::optional<vx::ZoneTable> zone;
+  // Game seconds since the game started: the screens' refreshes every second of game time fall at
+  // the same moments of a replay when its fresh game starts the attempt in the same phase.
+  std::optional<double> gameTime;
+  // The reminders pending at the start: a pause mid-attempt schedules them again.
+  std::optional<std::vector<vx::PendingNotification>> reminders;
 };
 
 // What the game's input saw, applied before frame `frame` (counted from the attempt's start).
 struct Event {
-  enum class Kind { Press, Move, Release, AdFinish, AdClose, Pause, Resume, Clock, Utc, Resize, Escape, Space };
+  enum class Kind { Press, Move, Release, AdFinish, AdClose, Pause, Resume, Clock, Utc, Resize, Escape, Space, Tuning };
   std::int64_t frame = 0;
   Kind kind = Kind::Move;
   float x = 0.f, y = 0.f;  // pixels, origin bottom-left; Resize: the new screen size
   bool down = false;       // the finger's state after the event
   double seconds = 0;      // Clock: time that passed outside the game
   std::int64_t utcMs = 0;  // Utc: the calendar clock set to this, in milliseconds since 1970
+  std::map<std::string, std::string> values{};  // Tuning: the remote configuration that arrived
 };
 
 struct Hash {
@@ -70,6 +85,9 @@ struct End {
   int crowd = 0;
   double clock = 0;
   std::string hash;
+  // The reminders left pending (their ids and times: a pause schedules them by local time), as 16
+  // hex digits; empty in files from before they were recorded.
+  std::string reminders;
   bool operator==(const End&) const = default;
 };
 

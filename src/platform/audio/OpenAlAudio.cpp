@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #ifdef VX_QUIET_ALSA
@@ -11,40 +13,82 @@
 #endif
 
 #include "platform/audio/Audio.h"
+#include "platform/core/SharedLibrary.h"
 
 namespace vx {
 
 namespace {
 
+// The OpenAL calls made here. Natively the library is opened with the first device, so the
+// tools, which never ask for one, never load it; the browser's toolchain links its own.
+#define VX_AL_CALLS(X)                                                                                  \
+  X(alBufferData) X(alDeleteBuffers) X(alDeleteSources) X(alGenBuffers) X(alGenSources) X(alGetSourcei) \
+  X(alSourcePausev) X(alSourcePlay) X(alSourcePlayv) X(alSourceStop) X(alSourceStopv) X(alSourcef)      \
+  X(alSourcei) X(alcCloseDevice) X(alcCreateContext) X(alcDestroyContext) X(alcGetProcAddress)          \
+  X(alcIsExtensionPresent) X(alcMakeContextCurrent) X(alcOpenDevice)
+
+struct AlCalls {
+#define VX_AL_POINTER(name) decltype(&::name) name = nullptr;
+  VX_AL_CALLS(VX_AL_POINTER)
+#undef VX_AL_POINTER
+};
+
+// Opened once; null, with the reason, when the library or one of its calls is missing.
+const AlCalls* LoadAl(std::string* why) {
+  static std::string failure;
+  static const std::optional<AlCalls> calls = []() -> std::optional<AlCalls> {
+    AlCalls loaded;
+#ifdef __EMSCRIPTEN__
+#define VX_AL_BIND(name) loaded.name = &::name;
+#else
+    constexpr const char* kOpenAl = "libopenal.so.1";
+    void* library = OpenSharedLibrary(kOpenAl, &failure);
+    if (!library) return std::nullopt;
+#define VX_AL_BIND(name)                                                 \
+  loaded.name = SharedFunction<decltype(loaded.name)>(library, #name);   \
+  if (!loaded.name) {                                                    \
+    failure = std::string(kOpenAl) + " has no " #name;                   \
+    return std::nullopt;                                                 \
+  }
+#endif
+    VX_AL_CALLS(VX_AL_BIND)
+#undef VX_AL_BIND
+    return loaded;
+  }();
+  if (!calls && why) *why = failure;
+  return calls ? &*calls : nullptr;
+}
+
 using PauseDeviceFn = void (*)(ALCdevice*);
 
 // The extension's entry points come back as data pointers.
-PauseDeviceFn DeviceCall(ALCdevice* device, const char* name) {
-  return reinterpret_cast<PauseDeviceFn>(reinterpret_cast<std::uintptr_t>(alcGetProcAddress(device, name)));
+PauseDeviceFn DeviceCall(const AlCalls& al, ALCdevice* device, const char* name) {
+  return reinterpret_cast<PauseDeviceFn>(reinterpret_cast<std::uintptr_t>(al.alcGetProcAddress(device, name)));
 }
 
 class OpenAlAudio final : public AudioOutput {
  public:
-  OpenAlAudio(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
-    alGenSources(kSources, sources_);
-    alGenSources(1, &loop_);
-    alSourcei(loop_, AL_LOOPING, AL_TRUE);
-    if (alcIsExtensionPresent(device_, "ALC_SOFT_pause_device") == ALC_TRUE) {
-      pauseDevice_ = DeviceCall(device_, "alcDevicePauseSOFT");
-      resumeDevice_ = DeviceCall(device_, "alcDeviceResumeSOFT");
+  OpenAlAudio(const AlCalls& al, ALCdevice* device, ALCcontext* context)
+      : al_(al), device_(device), context_(context) {
+    al_.alGenSources(kSources, sources_);
+    al_.alGenSources(1, &loop_);
+    al_.alSourcei(loop_, AL_LOOPING, AL_TRUE);
+    if (al_.alcIsExtensionPresent(device_, "ALC_SOFT_pause_device") == ALC_TRUE) {
+      pauseDevice_ = DeviceCall(al_, device_, "alcDevicePauseSOFT");
+      resumeDevice_ = DeviceCall(al_, device_, "alcDeviceResumeSOFT");
     }
   }
   ~OpenAlAudio() override {
-    alcMakeContextCurrent(context_);
+    al_.alcMakeContextCurrent(context_);
     if (held_) Hold(false);
-    alSourceStopv(kSources, sources_);
-    alSourceStop(loop_);
-    alDeleteSources(kSources, sources_);
-    alDeleteSources(1, &loop_);
-    for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer);
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context_);
-    alcCloseDevice(device_);
+    al_.alSourceStopv(kSources, sources_);
+    al_.alSourceStop(loop_);
+    al_.alDeleteSources(kSources, sources_);
+    al_.alDeleteSources(1, &loop_);
+    for (auto& [clip, buffer] : buffers_) al_.alDeleteBuffers(1, &buffer);
+    al_.alcMakeContextCurrent(nullptr);
+    al_.alcDestroyContext(context_);
+    al_.alcCloseDevice(device_);
   }
 
   void Play(const SoundClip& clip, float gain) override {
@@ -52,26 +96,26 @@ class OpenAlAudio final : public AudioOutput {
     const ALuint buffer = BufferOf(clip);
     for (ALuint s : sources_) {
       ALint state = AL_STOPPED;
-      alGetSourcei(s, AL_SOURCE_STATE, &state);
+      al_.alGetSourcei(s, AL_SOURCE_STATE, &state);
       if (state == AL_PLAYING) continue;
-      alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer));
-      alSourcef(s, AL_GAIN, Clamped(gain));
-      alSourcePlay(s);
+      al_.alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer));
+      al_.alSourcef(s, AL_GAIN, Clamped(gain));
+      al_.alSourcePlay(s);
       return;
     }
   }
 
   void Loop(const SoundClip* clip, float gain) override {
     if (!clip || clip->samples.empty() || gain <= 0.f) {
-      if (looping_) alSourceStop(loop_);
+      if (looping_) al_.alSourceStop(loop_);
       looping_ = nullptr;
       return;
     }
-    alSourcef(loop_, AL_GAIN, Clamped(gain));
+    al_.alSourcef(loop_, AL_GAIN, Clamped(gain));
     if (clip == looping_) return;
-    alSourceStop(loop_);
-    alSourcei(loop_, AL_BUFFER, static_cast<ALint>(BufferOf(*clip)));
-    alSourcePlay(loop_);
+    al_.alSourceStop(loop_);
+    al_.alSourcei(loop_, AL_BUFFER, static_cast<ALint>(BufferOf(*clip)));
+    al_.alSourcePlay(loop_);
     looping_ = clip;
   }
 
@@ -87,12 +131,12 @@ class OpenAlAudio final : public AudioOutput {
       paused_.clear();
       for (ALuint s : AllSources()) {
         ALint state = AL_STOPPED;
-        alGetSourcei(s, AL_SOURCE_STATE, &state);
+        al_.alGetSourcei(s, AL_SOURCE_STATE, &state);
         if (state == AL_PLAYING) paused_.push_back(s);
       }
-      if (!paused_.empty()) alSourcePausev(static_cast<ALsizei>(paused_.size()), paused_.data());
+      if (!paused_.empty()) al_.alSourcePausev(static_cast<ALsizei>(paused_.size()), paused_.data());
     } else if (!paused_.empty()) {
-      alSourcePlayv(static_cast<ALsizei>(paused_.size()), paused_.data());
+      al_.alSourcePlayv(static_cast<ALsizei>(paused_.size()), paused_.data());
       paused_.clear();
     }
   }
@@ -115,13 +159,14 @@ class OpenAlAudio final : public AudioOutput {
     auto it = buffers_.find(&clip);
     if (it != buffers_.end()) return it->second;
     ALuint b = 0;
-    alGenBuffers(1, &b);
-    alBufferData(b, AL_FORMAT_MONO16, clip.samples.data(), static_cast<ALsizei>(clip.samples.size() * sizeof(std::int16_t)),
+    al_.alGenBuffers(1, &b);
+    al_.alBufferData(b, AL_FORMAT_MONO16, clip.samples.data(), static_cast<ALsizei>(clip.samples.size() * sizeof(std::int16_t)),
                  clip.sampleRate);
     buffers_[&clip] = b;
     return b;
   }
 
+  const AlCalls& al_;
   ALCdevice* device_;
   ALCcontext* context_;
   ALuint sources_[kSources] = {};
@@ -146,7 +191,10 @@ void QuietenAudioLibraries() {
     setenv("ALSOFT_LOGLEVEL", "0", 0);
 #endif
 #ifdef VX_QUIET_ALSA
-    snd_lib_error_set_handler(&IgnoreAlsaError);
+    // Opened here, before OpenAL opens it for its device, so the handler is in place first.
+    if (void* alsa = OpenSharedLibrary("libasound.so.2"))
+      if (auto setHandler = SharedFunction<decltype(&::snd_lib_error_set_handler)>(alsa, "snd_lib_error_set_handler"))
+        setHandler(&IgnoreAlsaError);
 #endif
     return true;
   }();
@@ -157,19 +205,26 @@ void QuietenAudioLibraries() {
 
 std::unique_ptr<AudioOutput> OpenDefaultAudio(std::string* whyNot) {
   QuietenAudioLibraries();
-  ALCdevice* device = alcOpenDevice(nullptr);
+  std::string missing;
+  const AlCalls* calls = LoadAl(&missing);
+  if (!calls) {
+    if (whyNot) *whyNot = "no sound library (" + missing + ")";
+    return std::make_unique<SilentAudio>();
+  }
+  const AlCalls& al = *calls;
+  ALCdevice* device = al.alcOpenDevice(nullptr);
   if (!device) {
     if (whyNot) *whyNot = "no audio device";
     return std::make_unique<SilentAudio>();
   }
-  ALCcontext* context = alcCreateContext(device, nullptr);
-  if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
-    if (context) alcDestroyContext(context);
-    alcCloseDevice(device);
+  ALCcontext* context = al.alcCreateContext(device, nullptr);
+  if (!context || al.alcMakeContextCurrent(context) != ALC_TRUE) {
+    if (context) al.alcDestroyContext(context);
+    al.alcCloseDevice(device);
     if (whyNot) *whyNot = "the audio device cannot be used";
     return std::make_unique<SilentAudio>();
   }
-  return std::make_unique<OpenAlAudio>(device, context);
+  return std::make_unique<OpenAlAudio>(al, device, context);
 }
 
 }  // namespace vx

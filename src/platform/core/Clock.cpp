@@ -86,4 +86,55 @@ DateTime SystemUtcFromLocal(DateTime local) {
   return DateTime{seconds{t}} + (local - secs);
 }
 
+Duration ZoneTable::OffsetAt(DateTime utc) const {
+  Duration at = offset;
+  for (const auto& [when, to] : changes) {
+    if (utc < when) break;
+    at = to;
+  }
+  return at;
+}
+
+DateTime ZoneTable::ToUtc(DateTime local) const {
+  // The first offset, in time order, that maps back onto itself.
+  if (const DateTime u = local - offset; OffsetAt(u) == offset) return u;
+  for (const auto& [when, to] : changes)
+    if (const DateTime u = local - to; OffsetAt(u) == to) return u;
+  return local - OffsetAt(local - offset);
+}
+
+ZoneTable ZoneTable::Sample(const std::function<Duration(DateTime)>& offsetAt, DateTime from, DateTime to) {
+  ZoneTable z;
+  // Whole hours and seconds: zones change on whole seconds, so each change is found exactly.
+  from = floor<hours>(from);
+  to = ceil<hours>(to);
+  z.offset = offsetAt(from);
+  Duration now = z.offset;
+  for (DateTime t = from; t < to;) {
+    const DateTime next = std::min(t + hours{1}, to);
+    if (offsetAt(next) != now) {
+      // The change lies in (t, next]: halve down to the second.
+      DateTime lo = t, hi = next;
+      while (hi - lo > seconds{1}) {
+        const DateTime mid = lo + floor<seconds>((hi - lo) / 2);
+        (offsetAt(mid) == now ? lo : hi) = mid;
+      }
+      now = offsetAt(hi);
+      z.changes.emplace_back(hi, now);
+    }
+    t = next;
+  }
+  return z;
+}
+
+Duration VirtualClock::LocalOffsetAt(DateTime utc) const {
+  if (systemZone_) return SystemLocalFromUtc(utc) - utc;
+  return zone_ ? zone_->OffsetAt(utc) : localOffset_;
+}
+
+DateTime VirtualClock::LocalToUtc(DateTime local) const {
+  if (systemZone_) return SystemUtcFromLocal(local);
+  return zone_ ? zone_->ToUtc(local) : local - localOffset_;
+}
+
 }  // namespace vx

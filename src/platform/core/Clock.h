@@ -1,8 +1,11 @@
 #pragma once
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vx {
 
@@ -51,6 +54,22 @@ class SystemClock final : public Clock {
   std::chrono::steady_clock::time_point start_;
 };
 
+// A time zone as a table: the offset from UTC before the first change, then each change by the
+// UTC instant it takes effect. A run can carry the zone it was played in to another machine.
+struct ZoneTable {
+  Duration offset{0};
+  std::vector<std::pair<DateTime, Duration>> changes;  // in time order
+
+  Duration OffsetAt(DateTime utc) const;
+  // The UTC instant of a local date-time; one that a change skips or repeats takes the offset in
+  // force before the change.
+  DateTime ToUtc(DateTime local) const;
+  // The table of a zone given by its offset at any instant, over [from, to]: probed hourly, each
+  // change then found to the second.
+  static ZoneTable Sample(const std::function<Duration(DateTime)>& offsetAt, DateTime from, DateTime to);
+  bool operator==(const ZoneTable&) const = default;
+};
+
 // Advanced by hand; UTC starts at a fixed date so that runs repeat. Local time is UTC plus a fixed
 // offset, or follows the process's time zone once asked to (the desktop game, time-zone tests).
 class VirtualClock final : public Clock {
@@ -60,20 +79,24 @@ class VirtualClock final : public Clock {
   void Advance(double seconds) { real_ += seconds; }
   void SetUtc(DateTime now) { utcStart_ = now - FromSeconds(real_); }
   void FollowSystemTimeZone(bool follow = true) { systemZone_ = follow; }
+  // Local time by this table from now on (a replay plays in the zone it was recorded in).
+  void UseZone(ZoneTable zone) {
+    zone_ = std::move(zone);
+    systemZone_ = false;
+  }
   double RealSeconds() const override { return real_; }
   DateTime UtcNow() const override { return utcStart_ + FromSeconds(real_); }
-  DateTime LocalNow() const override {
-    return systemZone_ ? SystemLocalFromUtc(UtcNow()) : UtcNow() + localOffset_;
-  }
-  DateTime LocalToUtc(DateTime local) const override {
-    return systemZone_ ? SystemUtcFromLocal(local) : local - localOffset_;
-  }
+  DateTime LocalNow() const override { return UtcNow() + LocalOffsetAt(UtcNow()); }
+  DateTime LocalToUtc(DateTime local) const override;
+  // How far local time is from UTC at that instant.
+  Duration LocalOffsetAt(DateTime utc) const;
 
  private:
   double real_ = 0.0;
   DateTime utcStart_;
   Duration localOffset_;
   bool systemZone_ = false;
+  std::optional<ZoneTable> zone_;
 };
 
 }  // namespace vx

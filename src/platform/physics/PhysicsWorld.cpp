@@ -13,7 +13,16 @@ namespace vx {
 // World setup
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o, std::unique_ptr<btDefaultCollisionConfiguration> reused)
-    : owner(o), config(reused ? std::move(reused) : std::make_unique<btDefaultCollisionConfiguration>()) {
+    : owner(o), config(std::move(reused)) {
+  if (!config) {
+    // Bullet's default pools hold 4,096 manifolds and algorithms (4.4 MB, every page written at
+    // once): a level's busiest step has about 500. Past the pools they come from the heap, so the
+    // size only decides how much memory is touched before the first step.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 128;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
+  }
   dispatcher = std::make_unique<VxDispatcher>(config.get(), *this);
   filter = std::make_unique<VxFilter>(*this);
   broadphase = std::make_unique<btDbvtBroadphase>();
@@ -140,7 +149,7 @@ void PhysicsWorld::Restart() {
   const std::vector<Collider*> colliders = InCreationOrder(old.colliders);
   const btVector3 gravity = old.world->getGravity();
   const std::uint64_t nextSerial = old.nextSerial;
-  // The pools of manifolds and pair algorithms are only memory, and costly to set up again.
+  // The pools of manifolds and pair algorithms are only memory: the new world takes them over.
   std::unique_ptr<btDefaultCollisionConfiguration> config = std::move(old.config);
   impl_.reset();  // leaves the rest unregistered
   impl_ = std::make_unique<Impl>(*this, std::move(config));

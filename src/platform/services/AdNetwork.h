@@ -131,6 +131,10 @@ class AdNetwork {
   AdNetwork& operator=(const AdNetwork&) = delete;
 
   const AdSettings& settings() const { return settings_; }
+  // The generator behind fills and failures: a network set up afresh (a replay's) takes over
+  // where the recorded one stood. Main thread.
+  Random::State randomState() const { return random_.Save(); }
+  void RestoreRandom(Random::State state) { random_.Restore(state); }
   void SetEventLog(EventLog log) { log_ = std::move(log); }
 
   // Starts the network; the completion gets the adapters' states, on the network's thread.

@@ -49,7 +49,10 @@ bool Localization::Use(std::string_view language, std::string* why) {
   }
   const std::optional<std::string>& file = files_[static_cast<std::size_t>(it - codes_.begin())];
   std::optional<StringTable> table;
-  if (file) {
+  // The source was parsed when it was added, and Find falls back to it: in use, it needs no
+  // second table (the start would parse it twice more).
+  const bool source = source_ && it == codes_.begin();
+  if (file && !source) {
     table = StringTable::Parse(*it, *file, why);
     if (!table) return false;
   }

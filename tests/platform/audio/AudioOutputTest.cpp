@@ -45,6 +45,9 @@ TEST(AudioOutput, TheDefaultDeviceOrSilenceOpensWithoutALineOnStderr) {
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(said, "") << "the reason is the caller's to tell, once";
   EXPECT_TRUE(out->Audible() || !why.empty());
+  // OpenAL is opened at this first call; it is installed wherever the game is built, so only a
+  // missing device may keep the output silent here.
+  EXPECT_EQ(why.find("no sound library"), std::string::npos) << why;
 }
 
 TEST(AudioOutput, EveryCallIsHarmlessHeldOrNotAndAtAnyGain) {

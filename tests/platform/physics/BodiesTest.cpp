@@ -297,6 +297,22 @@ TEST_F(WallTest, SleepingStackKeepsItsPairsAndWakesWithoutNewEnters) {
   for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(P(*boxes[i]).collisions.size(), heard[i]) << i;
 }
 
+// A wall awake all at once touches in more places than the contact pools hold: the rest
+// comes from the heap, and every box still stands where it was built.
+TEST_F(WallTest, MoreContactsThanThePoolsHoldStillHold) {
+  BuildWall(18, 10);
+  Steps(2);
+  for (GameObject* b : boxes) b->GetComponent<Rigidbody>()->WakeUp();
+  Steps(30);
+  EXPECT_GE(world.touchingPairCount(), 2 * boxes.size());  // below and beside, for nearly every box
+  float drift = 0.f;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const Vec3 built(float(i % 18) - 8.5f, float(i / 18) + 0.5f, 5.f);
+    drift = std::max(drift, glm::length(boxes[i]->transform().position() - built));
+  }
+  EXPECT_LT(drift, 0.25f);  // settling; a box without its contacts falls 1.7 m
+}
+
 // Shots on a layer that never pushes report their hits on a sleeping wall without waking it.
 TEST_F(WallTest, ShotsReportHitsOnASleepingWallWithoutWakingIt) {
   constexpr int kShot = 5;

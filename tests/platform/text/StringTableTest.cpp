@@ -90,6 +90,13 @@ TEST(Localization, TranslationFallsBackToTheSourceAndChoosesPluralsByItsOwnRule)
   EXPECT_EQ(t.Short(12500), "12,5 K");
   EXPECT_EQ(t.Short(2'100'000'000), "2,1B");  // a unit the file leaves out: the source's
   EXPECT_EQ(t.Text("no.such.id"), "no.such.id");
+  // And back: the source's own words and units, none of the translation's left over.
+  const int translated = t.version();
+  ASSERT_TRUE(t.Use("en"));
+  EXPECT_GT(t.version(), translated);
+  EXPECT_EQ(t.Text("home.play"), "TAP TO PLAY");
+  EXPECT_EQ(t.Text("notice.boxes", {Count("count", 3)}), "3 BOXES");
+  EXPECT_EQ(t.Short(12500), "12.5K");
 }
 
 TEST(Localization, AnUnknownOrBrokenLanguageLeavesTheOneInUse) {

@@ -1,7 +1,9 @@
 // Finds faces through fontconfig, so the game follows wherever the system keeps its fonts.
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
+#include "platform/core/SharedLibrary.h"
 #include "platform/render/scene/Font.h"
 
 #ifdef VX_HAVE_FONTCONFIG
@@ -14,46 +16,78 @@ namespace {
 #ifdef VX_HAVE_FONTCONFIG
 constexpr const char* kPreferredFace = "DejaVu Sans:bold";
 
+// The fontconfig calls made here, from the library opened at the first look-up: most runs of
+// the tools never look a face up, and linking it would load it (and five more) at every start.
+#define VX_FC_CALLS(X)                                                                               \
+  X(FcConfigDestroy) X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontSetDestroy) X(FcFontSort) \
+  X(FcInitLoadConfigAndFonts) X(FcNameParse) X(FcPatternDestroy) X(FcPatternGetBool)               \
+  X(FcPatternGetInteger) X(FcPatternGetString) X(FcStrCmpIgnoreCase)
+
+struct FcCalls {
+#define VX_FC_POINTER(name) decltype(&::name) name = nullptr;
+  VX_FC_CALLS(VX_FC_POINTER)
+#undef VX_FC_POINTER
+};
+
+// Opened once; null when the library or one of its calls is missing, and then no face is found.
+const FcCalls* LoadFc() {
+  static const std::optional<FcCalls> calls = []() -> std::optional<FcCalls> {
+    void* library = OpenSharedLibrary("libfontconfig.so.1");
+    if (!library) return std::nullopt;
+    FcCalls loaded;
+#define VX_FC_BIND(name)                                               \
+  loaded.name = SharedFunction<decltype(loaded.name)>(library, #name); \
+  if (!loaded.name) return std::nullopt;
+    VX_FC_CALLS(VX_FC_BIND)
+#undef VX_FC_BIND
+    return loaded;
+  }();
+  return calls ? &*calls : nullptr;
+}
+
 // The best scalable match for `pattern` in a format stb_truetype reads (TrueType or CFF outlines).
 // With `sameFamily`, only a face of the pattern's own family counts: a fallback for a script is
 // no use when fontconfig offers some other face in its place.
 std::optional<FontFace> Match(const std::string& patternText, bool trueTypeOnly, bool sameFamily) {
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  const FcCalls* library = LoadFc();
+  if (!library) return {};
+  const FcCalls& fc = *library;
+  FcConfig* config = fc.FcInitLoadConfigAndFonts();
   if (!config) return {};
   std::optional<FontFace> found;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(patternText.c_str()));
+  FcPattern* pattern = fc.FcNameParse(reinterpret_cast<const FcChar8*>(patternText.c_str()));
   FcChar8* wantedFamily = nullptr;
-  const std::string family = FcPatternGetString(pattern, FC_FAMILY, 0, &wantedFamily) == FcResultMatch
+  const std::string family = fc.FcPatternGetString(pattern, FC_FAMILY, 0, &wantedFamily) == FcResultMatch
                                  ? reinterpret_cast<const char*>(wantedFamily)
                                  : "";
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  fc.FcConfigSubstitute(config, pattern, FcMatchPattern);
+  fc.FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  if (FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result)) {
+  if (FcFontSet* set = fc.FcFontSort(config, pattern, FcFalse, nullptr, &result)) {
     for (int i = 0; i < set->nfont && !found; ++i) {
       FcChar8* file = nullptr;
       FcChar8* format = nullptr;
       FcChar8* faceFamily = nullptr;
       FcBool scalable = FcFalse;
       int index = 0;
-      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-      if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch) continue;
-      FcPatternGetBool(set->fonts[i], FC_SCALABLE, 0, &scalable);
-      FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+      if (fc.FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+      if (fc.FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch) continue;
+      fc.FcPatternGetBool(set->fonts[i], FC_SCALABLE, 0, &scalable);
+      fc.FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
       const std::string kind = reinterpret_cast<const char*>(format);
       if (!scalable || (kind != "TrueType" && (trueTypeOnly || kind != "CFF"))) continue;
       if (sameFamily) {
         bool same = false;
-        for (int k = 0; !same && FcPatternGetString(set->fonts[i], FC_FAMILY, k, &faceFamily) == FcResultMatch; ++k)
-          same = FcStrCmpIgnoreCase(faceFamily, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
+        for (int k = 0; !same && fc.FcPatternGetString(set->fonts[i], FC_FAMILY, k, &faceFamily) == FcResultMatch; ++k)
+          same = fc.FcStrCmpIgnoreCase(faceFamily, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
         if (!same) continue;
       }
       found = FontFace{reinterpret_cast<const char*>(file), index, {}};
     }
-    FcFontSetDestroy(set);
+    fc.FcFontSetDestroy(set);
   }
-  FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
+  fc.FcPatternDestroy(pattern);
+  fc.FcConfigDestroy(config);
   return found;
 }
 #endif
