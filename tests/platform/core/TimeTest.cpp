@@ -92,10 +92,10 @@ TEST(Time, RestartedStepsFallOnTheFramesOfANewScene) {
     used.RestartFixedSteps();
     EXPECT_EQ(StepsPerFrame(used, 12), expected);
   }
+  vxtest::Journal j;  // outlives the scene, whose probe writes to it to the end
   Scene inStep;
   inStep.time().timeScale = 1.f;
   StepsPerFrame(inStep, 3);
-  vxtest::Journal j;
   auto& p = vxtest::MakeProbe(inStep, j, "p");
   bool once = true;
   p.onFixedUpdate = [&] {
