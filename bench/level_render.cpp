@@ -1,7 +1,8 @@
 // A real level drawn every frame: level 22 (the heaviest normal level) a few seconds into the run,
 // with a crowd of 20 at the first wall, collected from the scene and drawn offscreen at the
-// phone-sized 540 x 960 and at 1080 x 1920, as the game draws it (the render scale chosen by pixel
-// count), and at 1080 x 1920 with the 3D pass at full resolution.
+// phone-sized 540 x 960 and at 1080 x 1920, as the game draws it (the automatic render scale: full
+// resolution on a software rasteriser), and at 1080 x 1920 with the 3D pass at the scale a GPU
+// would get there (0.75), stretched under the UI.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -20,12 +21,13 @@ namespace {
 
 using namespace vexa;
 
-void RenderLevel22(benchmark::State& state, float renderScale) {
+void RenderLevel22(benchmark::State& state, bool asOnAGpu) {
   const int height = static_cast<int>(state.range(0));
   const int width = height * 9 / 16;
   std::string why;
   vx::RendererOptions options;
-  options.renderScale = renderScale;
+  options.renderScale = vx::kAutoRenderScale;
+  if (asOnAGpu) options.software = 0;
   auto ctx = vx::OffscreenContext::Create(width, height, options, &why);
   if (!ctx) {
     state.SkipWithError(("no offscreen GL: " + why).c_str());
@@ -59,7 +61,7 @@ void RenderLevel22(benchmark::State& state, float renderScale) {
   // VEXA_BENCH_SHOT=<dir> saves the frame, outside the timed loop, to compare looks between builds.
   if (const char* dir = std::getenv("VEXA_BENCH_SHOT")) {
     const std::string path = std::string(dir) + "/render_level22_" + std::to_string(height) +
-                             (renderScale == 1.f ? "_full" : "") + ".png";
+                             (asOnAGpu ? "_scaled" : "") + ".png";
     if (!ctx->RenderToPng(list, path)) state.SkipWithError(("could not save " + path).c_str());
   }
   state.counters["draw_calls"] = ctx->Stats().drawCalls;
@@ -68,10 +70,10 @@ void RenderLevel22(benchmark::State& state, float renderScale) {
   state.SetLabel(ctx->RendererName());
 }
 
-void BM_RenderLevel22(benchmark::State& state) { RenderLevel22(state, vx::kAutoRenderScale); }
-void BM_RenderLevel22FullScale(benchmark::State& state) { RenderLevel22(state, 1.f); }
+void BM_RenderLevel22(benchmark::State& state) { RenderLevel22(state, false); }
+void BM_RenderLevel22ScaledAsOnAGpu(benchmark::State& state) { RenderLevel22(state, true); }
 // CPU is the whole process (the rasteriser threads too). Argument: framebuffer height (9:16).
 BENCHMARK(BM_RenderLevel22)->Arg(960)->Arg(1920)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_RenderLevel22FullScale)->Arg(1920)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RenderLevel22ScaledAsOnAGpu)->Arg(1920)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "assets/screens/ScreenLayout.h"
 #include "assets/strings/Languages.h"
 #include "assets/track/TrackAssets.h"
+#include "assets/track/TrackLook.h"
 #include "crowd/PlayerManager.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
@@ -35,7 +36,7 @@ namespace vexa {
 
 namespace {
 // Looking down the road from behind the crowd, for a portrait screen; z follows the world clock.
-constexpr vx::Vec3 kCameraPosition{0.f, 9.5f, -GameManager::kCameraTrail};
+constexpr vx::Vec3 kCameraPosition{0.f, assets::look::kCameraHeight, -GameManager::kCameraTrail};
 constexpr float kCameraPitch = 30.f;
 // The view is at least wide enough for a full-width crowd: its outermost runners (x = +-4.75, a
 // metre either side of the crowd's centre) stand whole on the screen with a margin, where the road

@@ -79,6 +79,11 @@ class RenderFixture : public ::testing::Test {
     return list_;
   }
 
+  // Draws a list of the test's own (the last Draw()'s, changed) into `rgba`.
+  void DrawList(const vx::RenderList& list, std::vector<uint8_t>& rgba) {
+    EXPECT_TRUE(target_->Draw(list, rgba));
+  }
+
   // Pixel at x, y counted from the bottom-left, like the pointer and the projection.
   Rgb At(int x, int y) const {
     x = std::clamp(x, 0, kW - 1);

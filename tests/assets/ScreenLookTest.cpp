@@ -129,14 +129,19 @@ TEST_F(ScreenLook, ALongBuildingRowStaysDrawnWhileAnyOfItIsInView) {
   vx::RenderList list;
   const vx::SceneCollector collector;
   collector.Collect(app.scene(), list);
+  auto rowPiece = [](const vx::MeshInstance& in) {
+    for (const assets::look::MeshMaker make : assets::look::BuildingRowPieces())
+      if (in.mesh == &make()) return true;
+    return false;
+  };
   bool rowNear = false;
   for (const vx::MeshInstance& in : list.instances)
-    if (in.mesh == &assets::look::BuildingRow() && std::abs(in.world[3].z - 105.f) < 1.f) rowNear = true;
+    if (rowPiece(in) && std::abs(in.world[3].z - 105.f) < 1.f) rowNear = true;
   EXPECT_TRUE(rowNear) << "the row beside the camera was culled by its middle";
   // Far ahead of everything, no building row is drawn at all.
   cam.SetPosition({0.f, 9.5f, 2000.f});
   collector.Collect(app.scene(), list);
-  for (const vx::MeshInstance& in : list.instances) EXPECT_NE(in.mesh, &assets::look::BuildingRow());
+  for (const vx::MeshInstance& in : list.instances) EXPECT_FALSE(rowPiece(in));
 }
 
 TEST_F(ScreenLook, TargetPointsShowOnlyNearEnoughToRead) {

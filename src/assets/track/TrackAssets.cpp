@@ -107,7 +107,8 @@ vx::Template StartGroundTemplate() {
 vx::Template BuildingBlockTemplate() {
   return [](vx::Scene& scene) {
     GameObject& root = scene.CreateObject("BuildingRow");
-    Draw(root, &look::BuildingRow, look::Plain());
+    for (const look::MeshMaker make : look::BuildingRowPieces())
+      Draw(scene.CreateObject("BuildingRowPiece", &root.transform()), make, look::Plain());
     root.AddComponent<BuildingBlock>();
     return &root;
   };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace vexa::assets::look {
 
@@ -105,8 +106,41 @@ const vx::Mesh& StartGround() {
 
 namespace {
 
+// The triangles of `part` (moved by `at`) that `keep` keeps, given a face's normal and a corner.
+template <typename Keep>
+void AppendWhere(vx::Mesh& to, const vx::Mesh& part, const glm::mat4& at, Keep keep) {
+  vx::Mesh moved;
+  moved.Append(part, at);
+  for (std::size_t t = 0; t + 2 < moved.indices.size(); t += 3) {
+    const uint32_t first = moved.indices[t];
+    if (!keep(moved.normals[first], moved.positions[first])) continue;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const uint32_t i = moved.indices[t + k];
+      to.indices.push_back(static_cast<uint32_t>(to.positions.size()));
+      to.positions.push_back(moved.positions[i]);
+      to.normals.push_back(moved.normals[i]);
+      to.colors.push_back(moved.colors[i]);
+    }
+  }
+}
+
+// The triangles of `part` (moved by `at`) that face `outward`; the rest are hidden or edge-on.
+void AppendFacing(vx::Mesh& to, const vx::Mesh& part, const glm::mat4& at, const vec3& outward) {
+  AppendWhere(to, part, at, [&](const vec3& n, const vec3&) { return glm::dot(n, outward) >= 0.99f; });
+}
+
+// The triangles of `part` (moved by `at`, on a street face at +x) that the camera can ever see
+// from the road at its height: none facing into the wall, and of the faces across y only those
+// on the camera's side of their plane (windows are many, small and seen edge-on).
+void AppendSeen(vx::Mesh& to, const vx::Mesh& part, const glm::mat4& at) {
+  AppendWhere(to, part, at, [](const vec3& n, const vec3& p) {
+    return !(n.x < -0.99f || (n.y > 0.99f && p.y >= kCameraHeight) || (n.y < -0.99f && p.y <= kCameraHeight));
+  });
+}
+
 // One building along z from z0, w long (a one-unit alley follows it), its street face at x = +5.
-void AddBuilding(vx::Mesh& r, int n, float z0, float w, float h) {
+// `outline` gets what can rise above the horizon: the block, its parapet and what is on the roof.
+void AddBuilding(vx::Mesh& r, vx::Mesh& outline, int n, float z0, float w, float h) {
   constexpr float kDepth = 10.f, kFront = kDepth / 2.f, kBase = -1.f;
   const std::array<vec4, 8> walls{vec4(0.98f, 0.74f, 0.5f, 1.f), vec4(0.55f, 0.78f, 0.96f, 1.f),
                                   vec4(0.98f, 0.58f, 0.56f, 1.f), vec4(0.76f, 0.88f, 0.62f, 1.f),
@@ -120,29 +154,48 @@ void AddBuilding(vx::Mesh& r, int n, float z0, float w, float h) {
   const vec4 dark = glm::mix(wall, vec4(0.f, 0.f, 0.f, 1.f), 0.25f);
   const vec4 awning = awnings[static_cast<std::size_t>(n) % awnings.size()];
   const float body = w - 1.f, zc = z0 + w / 2.f;
-  r.Append(m::Box({kDepth, h - kBase, body}, wall), At({0.f, (h + kBase) / 2.f, zc}));
+  auto both = [&](const vx::Mesh& part, const glm::mat4& at) {
+    r.Append(part, at);
+    outline.Append(part, at);
+  };
+  both(m::Box({kDepth, h - kBase, body}, wall), At({0.f, (h + kBase) / 2.f, zc}));
   // A parapet round the roof, and something on most roofs.
-  r.Append(m::Box({kDepth + 0.3f, 0.6f, body + 0.3f}, trim), At({0.f, h + 0.3f, zc}));
-  r.Append(m::Box({kDepth - 0.6f, 0.1f, body - 0.6f}, dark), At({0.f, h + 0.62f, zc}));
+  both(m::Box({kDepth + 0.3f, 0.6f, body + 0.3f}, trim), At({0.f, h + 0.3f, zc}));
+  both(m::Box({kDepth - 0.6f, 0.1f, body - 0.6f}, dark), At({0.f, h + 0.62f, zc}));
   if (n % 3 == 0)
-    r.Append(m::Cylinder(1.1f, 2.f, 8, vec4(0.62f, 0.5f, 0.42f, 1.f)), At({-1.5f, h + 1.6f, zc}));
+    both(m::Cylinder(1.1f, 2.f, 8, vec4(0.62f, 0.5f, 0.42f, 1.f)), At({-1.5f, h + 1.6f, zc}));
   else if (n % 3 == 1)
-    r.Append(m::Box({2.f, 1.f, 1.6f}, vec4(0.85f, 0.86f, 0.88f, 1.f)), At({0.5f, h + 1.1f, zc - body * 0.2f}));
+    both(m::Box({2.f, 1.f, 1.6f}, vec4(0.85f, 0.86f, 0.88f, 1.f)), At({0.5f, h + 1.1f, zc - body * 0.2f}));
   // The shop floor: a darker band with a door, a shop window and a striped awning.
   r.Append(m::Box({0.25f, 3.2f - kBase, body}, dark), At({kFront + 0.12f, (3.2f + kBase) / 2.f, zc}));
   r.Append(m::Box({0.12f, 2.2f, 1.3f}, vec4(0.35f, 0.22f, 0.14f, 1.f)), At({kFront + 0.3f, 1.1f, z0 + 1.4f}));
   if (body > 4.f)
     r.Append(m::Box({0.1f, 1.6f, body - 4.f}, kGlass), At({kFront + 0.3f, 1.5f, zc + 0.9f}));
+  // Of the awning's slats only the tops and fronts show, and the outer ends of the first and
+  // last: the rest faces the wall, the pavement (the camera stays above) or the next slat.
   for (float s = 0.f; s + 0.1f < body; s += 1.f) {
     const vec4 c = static_cast<int>(s) % 2 == 0 ? awning : vec4(0.98f, 0.98f, 0.96f, 1.f);
     glm::mat4 t = glm::rotate(At({kFront + 0.8f, 3.f, z0 + s + 0.5f}), glm::radians(-20.f), vec3(0.f, 0.f, 1.f));
-    r.Append(m::Box({1.4f, 0.08f, std::min(1.f, body - s)}, c), t);
+    const vx::Mesh slat = m::Box({1.4f, 0.08f, std::min(1.f, body - s)}, c);
+    for (const vec3& face : {vec3(0.f, 1.f, 0.f), vec3(1.f, 0.f, 0.f)}) AppendFacing(r, slat, t, glm::mat3(t) * face);
+    if (s == 0.f) AppendFacing(r, slat, t, vec3(0.f, 0.f, -1.f));
+    if (s + 1.1f >= body) AppendFacing(r, slat, t, vec3(0.f, 0.f, 1.f));
   }
-  // Windows with light frames, floor by floor.
+  // Windows with light frames, floor by floor. Seen far down the street, the end columns can
+  // peek past the building's corner against the sky (the others lie against its wall), so they
+  // belong to the outline too.
+  std::vector<float> columns;
+  for (float wz = z0 + 1.2f; wz + 1.3f < z0 + body; wz += 2.4f) columns.push_back(wz);
   for (float wy = 4.f; wy + 1.8f < h; wy += 3.f)
-    for (float wz = z0 + 1.2f; wz + 1.3f < z0 + body; wz += 2.4f) {
-      r.Append(m::Box({0.08f, 1.7f, 1.4f}, trim), At({kFront + 0.02f, wy + 0.7f, wz + 0.6f}));
-      r.Append(m::Box({0.1f, 1.4f, 1.1f}, kGlass), At({kFront + 0.04f, wy + 0.7f, wz + 0.6f}));
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const float wz = columns[c];
+      const bool end = c == 0 || c + 1 == columns.size();
+      for (const auto& [part, at] :
+           {std::pair{m::Box({0.08f, 1.7f, 1.4f}, trim), At({kFront + 0.02f, wy + 0.7f, wz + 0.6f})},
+            std::pair{m::Box({0.1f, 1.4f, 1.1f}, kGlass), At({kFront + 0.04f, wy + 0.7f, wz + 0.6f})}}) {
+        AppendSeen(r, part, at);
+        if (end) AppendSeen(outline, part, at);
+      }
     }
 }
 
@@ -164,67 +217,114 @@ void AddLamp(vx::Mesh& r, float x, float z) {
 
 }  // namespace
 
-const vx::Mesh& BuildingRow() {
-  static const vx::Mesh mesh = [] {
+namespace {
+
+// A street of buildings in pieces along z, each piece holding the buildings that start in its
+// stretch and the trees and lamps there, with its outline linked as the look beyond the fog.
+struct Street {
+  std::vector<vx::Mesh> looks, outlines;
+  Street(std::size_t pieces, float from, float length)
+      : looks(pieces), outlines(pieces), from_(from), length_(length) {}
+  std::size_t PieceAt(float z) const {
+    const auto k = static_cast<long>(std::floor((z - from_) / length_ * static_cast<float>(looks.size())));
+    return static_cast<std::size_t>(std::clamp<long>(k, 0, static_cast<long>(looks.size()) - 1));
+  }
+  // Call once every piece is complete: the links point into the vectors, which never grow.
+  void Link() {
+    for (std::size_t k = 0; k < looks.size(); ++k) looks[k].fogged = &outlines[k];
+  }
+
+ private:
+  float from_, length_;
+};
+
+// `look(n)` gives the n-th building's look number, width and height.
+template <typename Look>
+void BuildStreet(Street& s, float from, float length, Look look) {
+  float z = from;
+  for (int n = 0; z < from + length - 4.f; ++n) {
+    const auto [id, width, height] = look(n);
+    const float w = std::min(width, from + length - z);
+    const std::size_t k = s.PieceAt(z);
+    AddBuilding(s.looks[k], s.outlines[k], id, z, w, height);
+    z += w;
+  }
+  // The street side: trees on the lawns, lamps along the pavement. The row's x = +5 is its
+  // street face; the pavement's outer edge lies about 5 further toward the road. Both stay
+  // under the horizon, so no outline needs them.
+  int n = 0;
+  for (float tz = from + 3.f; tz < from + length; tz += 9.f, ++n)
+    AddTree(s.looks[s.PieceAt(tz)], 7.7f, tz, n);
+  for (float lz = from + 7.5f; lz < from + length; lz += 18.f) AddLamp(s.looks[s.PieceAt(lz)], 10.4f, lz);
+  s.Link();
+}
+
+struct BuildingLook {
+  int id;
+  float width, height;
+};
+
+const Street& Row() {
+  static const Street street = [] {
     // A fixed pattern, not the shared generator: the look must not shift the level's draws.
     constexpr std::array<float, 7> widths{12.f, 9.f, 14.f, 10.f, 11.f, 8.f, 13.f};
     constexpr std::array<float, 8> heights{14.f, 22.f, 10.f, 18.f, 26.f, 12.f, 16.f, 20.f};
-    constexpr float kHalf = 173.5f / 2.f;
-    vx::Mesh r;
-    float z = -kHalf;
-    for (int n = 0; z < kHalf - 4.f; ++n) {
-      const float w = std::min(widths[n % widths.size()], kHalf - z);
-      AddBuilding(r, n, z, w, heights[(n * 3) % heights.size()]);
-      z += w;
-    }
-    // The street side: trees on the lawns, lamps along the pavement. The row's x = +5 is its
-    // street face; the pavement's outer edge lies about 5 further toward the road.
-    int n = 0;
-    for (float tz = -kHalf + 3.f; tz < kHalf; tz += 9.f, ++n) AddTree(r, 7.7f, tz, n);
-    for (float lz = -kHalf + 7.5f; lz < kHalf; lz += 18.f) AddLamp(r, 10.4f, lz);
-    return r;
+    constexpr float kLength = 173.5f;
+    Street s(kBuildingRowPieces, -kLength / 2.f, kLength);
+    BuildStreet(s, -kLength / 2.f, kLength, [&](int n) {
+      const auto i = static_cast<std::size_t>(n);
+      return BuildingLook{n, widths[i % widths.size()], heights[(i * 3) % heights.size()]};
+    });
+    return s;
   }();
-  return mesh;
+  return street;
 }
 
-const vx::Mesh& StartBuildings() {
-  static const vx::Mesh mesh = [] {
+const Street& Start() {
+  static const Street street = [] {
     constexpr std::array<float, 6> widths{10.f, 13.f, 9.f, 12.f, 8.f, 11.f};
     constexpr std::array<float, 6> heights{16.f, 11.f, 20.f, 13.f, 24.f, 15.f};
     constexpr float kLength = 60.f;
-    vx::Mesh r;
-    float z = -kLength / 2.f;
-    for (int n = 0; z < kLength / 2.f - 4.f; ++n) {
-      const float w = std::min(widths[static_cast<std::size_t>(n) % widths.size()], kLength / 2.f - z);
-      AddBuilding(r, n + 5, z, w, heights[static_cast<std::size_t>(n) % heights.size()]);
-      z += w;
-    }
-    int n = 0;
-    for (float tz = -kLength / 2.f + 3.f; tz < kLength / 2.f; tz += 9.f, ++n) AddTree(r, 7.7f, tz, n);
-    for (float lz = -kLength / 2.f + 7.5f; lz < kLength / 2.f; lz += 18.f) AddLamp(r, 10.4f, lz);
-    return r;
+    Street s(kStartBuildingPieces, -kLength / 2.f, kLength);
+    BuildStreet(s, -kLength / 2.f, kLength, [&](int n) {
+      const auto i = static_cast<std::size_t>(n);
+      return BuildingLook{n + 5, widths[i % widths.size()], heights[i % heights.size()]};
+    });
+    return s;
   }();
-  return mesh;
+  return street;
+}
+
+template <std::size_t K>
+const vx::Mesh& RowPiece() {
+  return Row().looks[K];
+}
+template <std::size_t K>
+const vx::Mesh& StartPiece() {
+  return Start().looks[K];
+}
+template <std::size_t... K>
+constexpr std::array<MeshMaker, sizeof...(K)> RowMakers(std::index_sequence<K...>) {
+  return {&RowPiece<K>...};
+}
+template <std::size_t... K>
+constexpr std::array<MeshMaker, sizeof...(K)> StartMakers(std::index_sequence<K...>) {
+  return {&StartPiece<K>...};
+}
+
+}  // namespace
+
+const std::array<MeshMaker, kBuildingRowPieces>& BuildingRowPieces() {
+  static constexpr auto makers = RowMakers(std::make_index_sequence<kBuildingRowPieces>());
+  return makers;
+}
+
+const std::array<MeshMaker, kStartBuildingPieces>& StartBuildingPieces() {
+  static constexpr auto makers = StartMakers(std::make_index_sequence<kStartBuildingPieces>());
+  return makers;
 }
 
 namespace {
-
-// The triangles of `part` (moved by `at`) that face `outward`; the rest are hidden or edge-on.
-void AppendFacing(vx::Mesh& to, const vx::Mesh& part, const glm::mat4& at, const vec3& outward) {
-  vx::Mesh moved;
-  moved.Append(part, at);
-  for (std::size_t t = 0; t + 2 < moved.indices.size(); t += 3) {
-    const uint32_t first = moved.indices[t];
-    if (glm::dot(moved.normals[first], outward) < 0.99f) continue;
-    for (std::size_t k = 0; k < 3; ++k) {
-      const uint32_t i = moved.indices[t + k];
-      to.indices.push_back(static_cast<uint32_t>(to.positions.size()));
-      to.positions.push_back(moved.positions[i]);
-      to.normals.push_back(moved.normals[i]);
-      to.colors.push_back(moved.colors[i]);
-    }
-  }
-}
 
 // A crate's panels and braces: `facingOnly` keeps just their outer faces, which is all that
 // shows once their sides are under a pixel.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backends/offscreen/OffscreenContext.h"
@@ -177,9 +178,10 @@ TEST_F(ScaledRender, AModelViewOnAScreenDrawsOverTheScaledWorld) {
   EXPECT_GT(c[0], c[1] + 80) << "the model in its rect";
 }
 
-TEST_F(ScaledRender, AutomaticScaleFollowsTheFrameSize) {
+TEST_F(ScaledRender, AutomaticScaleFollowsTheFrameSizeOnAGpu) {
   RendererOptions o;
   o.renderScale = kAutoRenderScale;
+  o.software = 0;
   o.msaaSamples = 4;  // a scaled pass goes without samples; the frame must still come out whole
   ctx_.reset();  // first: a context going away leaves none current
   ctx_ = OffscreenContext::Create(540, 960, o, &why_);
@@ -197,6 +199,21 @@ TEST_F(ScaledRender, AutomaticScaleFollowsTheFrameSize) {
   const glm::vec3 p = ProjectToPixel(l.camera, 1080, 1920, box_);
   const uint8_t* c = &px[(static_cast<size_t>(1919 - static_cast<int>(p.y)) * 1080 + static_cast<int>(p.x)) * 4];
   EXPECT_GT(c[0], c[1] + 80);
+}
+
+TEST_F(ScaledRender, ASoftwareRasteriserKeepsTheAutomaticScaleAtOne) {
+  // There the stretch costs what the smaller pass saves: full resolution is as fast and sharper.
+  // A scale asked for is still taken.
+  for (const auto& [scale, height] : {std::pair{kAutoRenderScale, 1920}, std::pair{0.5f, 960}}) {
+    RendererOptions o;
+    o.renderScale = scale;
+    o.software = 1;
+    ctx_.reset();
+    ctx_ = OffscreenContext::Create(1080, 1920, o, &why_);
+    ASSERT_TRUE(ctx_) << why_;
+    ctx_->Render(Scene());
+    EXPECT_EQ(ctx_->Stats().sceneHeight, height) << "scale " << scale;
+  }
 }
 
 }  // namespace

@@ -182,6 +182,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
     camUp = t.up();
   }
   const float nearZ = camZ - viewBehind, farZ = camZ + viewAhead;
+  const float skylineZ = camZ + std::max(viewAhead, out.camera.zFar);
   const float screenHeight = scene.screenSize().y;
   lod_.BeginFrame(out.camera, screenHeight > 0.f ? screenHeight : fallbackScreenHeight);
   std::vector<PlacedLabel> placed;
@@ -200,7 +201,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
         if (!visibleZ) {
           const Bounds& b = BoundsOf(*mesh);
           const auto [zMin, zMax] = WorldZRange(world, b.min, b.max);
-          if (zMax < nearZ || zMin > farZ) {
+          if (zMax < nearZ || zMin > (mesh->fogged ? skylineZ : farZ)) {
             ++stats.culled;
             continue;
           }

@@ -20,7 +20,8 @@ class SceneCollector {
  public:
   // Things that lie wholly further than this ahead of the camera along z, or behind it, are not
   // drawn. Meshes are judged by their bounds (a long row of buildings stays while any of it is in
-  // view), characters, labels and effects by their position.
+  // view), characters, labels and effects by their position. Meshes with a look for beyond the
+  // fog (`Mesh::fogged`) stay up to the camera's far clip: their outline shows against the sky.
   float viewAhead = 170.f;
   float viewBehind = 4.f;
   // Copies of a 3D label drawn behind it in its outline colour, this fraction of its size out.

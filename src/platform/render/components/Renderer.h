@@ -33,6 +33,8 @@ class MeshRenderer : public Renderer {
     if (!mesh && !made_ && makeMesh) made_ = &makeMesh();
     return mesh ? mesh : made_;
   }
+  // Whether anything has drawn it yet (never, in the headless tools).
+  bool Made() const { return mesh || made_; }
 
  private:
   mutable const Mesh* made_ = nullptr;

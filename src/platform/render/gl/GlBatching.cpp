@@ -42,7 +42,12 @@ void GlRenderer::Impl::Prepare(const RenderList& list, const View& v) {
                           2.f * glm::length(half) > kVertexFogSize * bandWidth;
 
     const GpuMesh* drawn = g;
-    if (g->standIn) {
+    // Wholly past the fog every face is the fog's colour: the outline is all that shows.
+    // Exact only at full fog (a material fog above 1 would push colours past it).
+    if (in.mesh->fogged && !transparent && in.material->fog == 1.f && nearest > L.fogEnd) {
+      if (in.mesh->fogged->Empty()) continue;
+      drawn = &Upload(*in.mesh->fogged);
+    } else if (g->standIn) {
       const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
       const float closest = std::max(depth - glm::length(half), 1e-3f);
       if (g->detail * scale * v.PixelsPerUnit(closest) < kStandInPixels) drawn = g->standIn.get();

@@ -131,14 +131,15 @@ bool GlRenderer::Init(gl::ProcLoader loader, std::string* error) {
     impl_.reset();
     return false;
   }
-  if (options_.flushTriangles >= 0) {
-    d.flushTriangles = static_cast<size_t>(options_.flushTriangles);
+  if (options_.software >= 0) {
+    d.software = options_.software > 0;
   } else {
     const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
     const std::string renderer = name ? name : "";
-    const bool software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
-    d.flushTriangles = software ? kSoftwareFlushTriangles : 0;
+    d.software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
   }
+  d.flushTriangles = options_.flushTriangles >= 0 ? static_cast<size_t>(options_.flushTriangles)
+                                                  : (d.software ? kSoftwareFlushTriangles : 0);
   gl::GenBuffers(1, &d.instanceVbo);
   gl::GenVertexArrays(1, &d.emptyVao);
 
@@ -254,7 +255,9 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
   width_ = width;
   height_ = height;
   d.EnsureTargets(width, height, options_.msaaSamples);
-  float scale = options_.renderScale == kAutoRenderScale ? RenderScaleFor(width, height) : options_.renderScale;
+  float scale = options_.renderScale != kAutoRenderScale ? options_.renderScale
+                : d.software                              ? 1.f
+                                                          : RenderScaleFor(width, height);
   if (!(scale > 0.f)) scale = 1.f;  // a negative or NaN setting draws at full resolution
   scale = std::clamp(scale, kMinRenderScale, 1.f);
   const int sceneW = std::max(1, static_cast<int>(std::lround(width * scale)));

@@ -26,12 +26,15 @@ struct RendererOptions {
   int flushTriangles = -1;
   // The 3D pass's resolution against the framebuffer's, scaled up before the UI is drawn at full
   // resolution on top. 1 draws everything at full resolution; kAutoRenderScale chooses by the
-  // framebuffer's pixel count (RenderScaleFor).
+  // framebuffer's pixel count (RenderScaleFor) on a GPU, and keeps 1 on a software rasteriser,
+  // which pays about as much to stretch the smaller pass as that pass saves.
   float renderScale = 1.f;
+  // Whether this GL is a software rasteriser: -1 tells by the renderer's name, 0 no, 1 yes.
+  int software = -1;
 };
 
 inline constexpr float kAutoRenderScale = 0.f;
-// The scale kAutoRenderScale picks: 1 up to about 1.25 million pixels, above that what keeps the
+// The scale kAutoRenderScale picks on a GPU: 1 up to about 1.25 million pixels, above that what keeps the
 // 3D pass near that count, in steps of 0.05 and never under 0.5. Fill rate is what a software
 // rasteriser or a phone's GPU runs out of first on a big screen.
 float RenderScaleFor(int width, int height);

@@ -192,6 +192,7 @@ struct GlRenderer::Impl {
   // Software rasterisers bin the whole frame before any thread draws a pixel; handing over the
   // work every so many triangles lets them rasterise one part while the next is transformed.
   size_t flushTriangles = 0;
+  bool software = false;  // a software rasteriser (RendererOptions::software)
   size_t sinceFlush = 0;
   int flushes = 0;
 

@@ -28,6 +28,11 @@ struct Mesh {
     float belowPixels = 0.f;
   };
   Lod farther;
+  // Drawn instead where all of the thing lies beyond the fog's end, where every face comes out
+  // in the fog's colour and only its outline shows: a mesh with the same outline and nothing
+  // inside it (windows on a wall, things in front of it that never rise above the horizon).
+  // Not owned, like `farther`.
+  const Mesh* fogged = nullptr;
 
   // Adds one flat triangle (counter-clockwise seen from the outside in this left-handed world
   // means clockwise from the front; AddTriangle takes care of the normal from the winding).
