@@ -9,10 +9,10 @@
 #include <string>
 
 #include "assets/look/Look.h"
+#include "OffscreenBench.h"
 #include "automation/bot/Session.h"
 #include "crowd/PlayerManager.h"
 #include "game/GameManager.h"
-#include "platform/backends/offscreen/OffscreenContext.h"
 #include "platform/render/collect/SceneCollector.h"
 #include "platform/render/collect/UiCollector.h"
 #include "progression/LevelManager.h"
@@ -24,15 +24,11 @@ using namespace vexa;
 void RenderLevel22(benchmark::State& state, bool asOnAGpu) {
   const int height = static_cast<int>(state.range(0));
   const int width = height * 9 / 16;
-  std::string why;
   vx::RendererOptions options;
   options.renderScale = vx::kAutoRenderScale;
   if (asOnAGpu) options.software = 0;
-  auto ctx = vx::OffscreenContext::Create(width, height, options, &why);
-  if (!ctx) {
-    state.SkipWithError(("no offscreen GL: " + why).c_str());
-    return;
-  }
+  auto ctx = bench::OffscreenTarget(state, width, height, options);
+  if (!ctx) return;
   GameOptions o;
   o.screen = {static_cast<float>(width), static_cast<float>(height)};
   bot::Session s(o);

@@ -50,9 +50,9 @@ TEST_F(Collect, ALabelThatYieldsGivesWayWhereItWouldCoverAnother) {
     clear += l.text == "18";
     EXPECT_FALSE(l.text.empty()) << "every kept copy keeps its text";
   }
-  EXPECT_EQ(gate, 9) << "the label and its eight outline copies";
+  EXPECT_EQ(gate, 1);
   EXPECT_EQ(covered, 0);
-  EXPECT_EQ(clear, 9);
+  EXPECT_EQ(clear, 1);
 }
 
 TEST_F(Collect, LabelsGiveWayToLowerRanksOnly) {
@@ -87,31 +87,41 @@ TEST_F(Collect, LabelsGiveWayToLowerRanksOnly) {
     SceneCollector().Collect(local, list);
     int a = 0, b = 0;
     for (const TextLabel3D& l : list.labels) a += l.text == "A", b += l.text == "B";
-    EXPECT_EQ(a, c.frontKept ? 9 : 0);
-    EXPECT_EQ(b, c.behindKept ? 9 : 0);
+    EXPECT_EQ(a, c.frontKept ? 1 : 0);
+    EXPECT_EQ(b, c.behindKept ? 1 : 0);
   }
 }
 
-TEST_F(Collect, LabelsOverTheSceneComeLastFarToNearEachAfterItsOutline) {
+TEST_F(Collect, LabelsOverTheSceneComeLastFarToNear) {
   LabelAt("mid", {0.f, 2.f, 20.f}).onTop = true;
   LabelAt("plain", {0.f, 4.f, 5.f});
   LabelAt("near", {3.f, 2.f, 8.f}).onTop = true;
   LabelAt("far", {-3.f, 2.f, 40.f}).onTop = true;
   const RenderList list = World();
-  ASSERT_EQ(list.labels.size(), 36u);
-  for (std::size_t i = 0; i < 9; ++i) {
-    EXPECT_EQ(list.labels[i].text, "plain");
-    EXPECT_TRUE(list.labels[i].depthTest);
-  }
+  ASSERT_EQ(list.labels.size(), 4u);
+  EXPECT_EQ(list.labels[0].text, "plain");
+  EXPECT_TRUE(list.labels[0].depthTest);
   const char* order[] = {"far", "mid", "near"};
-  for (std::size_t g = 0; g < 3; ++g)
-    for (std::size_t i = 0; i < 9; ++i) {
-      const TextLabel3D& l = list.labels[9 + g * 9 + i];
-      EXPECT_EQ(l.text, order[g]) << g << " " << i;
-      EXPECT_FALSE(l.depthTest) << "drawn over the meshes";
-      // The outline copies come first and the label itself last, in its own colour.
-      EXPECT_EQ(l.color == Vec4(1.f), i == 8) << l.text << " " << i;
-    }
+  for (std::size_t g = 0; g < 3; ++g) {
+    EXPECT_EQ(list.labels[1 + g].text, order[g]) << g;
+    EXPECT_FALSE(list.labels[1 + g].depthTest) << "drawn over the meshes";
+  }
+}
+
+// The ring goes with the label itself, in the label's outline colour; a label on a plate has none.
+TEST_F(Collect, ALabelCarriesItsOutlineUnlessItStandsOnAPlate) {
+  Label3D& ringed = LabelAt("ringed", {0.f, 2.f, 10.f});
+  ringed.outline = {0.1f, 0.2f, 0.3f, 0.6f};
+  Label3D& plated = LabelAt("plated", {4.f, 2.f, 10.f});
+  plated.plate = {1.f, 1.f, 1.f, 1.f};
+  LabelAt("bare", {-4.f, 2.f, 10.f}).outline = Vec4(0.f);
+  const RenderList list = World();
+  ASSERT_EQ(list.labels.size(), 3u);
+  for (const TextLabel3D& l : list.labels) {
+    SCOPED_TRACE(l.text);
+    EXPECT_EQ(l.color, Vec4(1.f)) << "the letters keep their own colour";
+    EXPECT_EQ(l.outline, l.text == "ringed" ? Vec4(0.1f, 0.2f, 0.3f, 0.6f) : Vec4(0.f));
+  }
 }
 
 TEST_F(Collect, ALabelBeyondItsReachIsLeftOut) {
@@ -213,6 +223,42 @@ TEST_F(Collect, AModelViewBecomesAnOverlayBetweenTheUiItemsAroundIt) {
   RenderList again;
   UiCollector().Collect(scene, again);
   EXPECT_TRUE(again.overlays.empty());
+}
+
+// Big light text is ringed so it reads over the bright world, once, as one item; other text gets a
+// soft drop shadow instead.
+TEST_F(Collect, LightScreenTextIsRingedAndTheRestShadowed) {
+  struct Case {
+    const char* what;
+    float size;
+    Vec4 color;
+    bool ringed;
+  };
+  const Case cases[] = {
+      {"big and light", 80.f, {1.f, 1.f, 1.f, 1.f}, true},
+      {"big and dark", 80.f, {0.1f, 0.1f, 0.2f, 1.f}, false},
+      {"light but small", 30.f, {1.f, 1.f, 1.f, 1.f}, false},
+      {"light, fading out", 80.f, {1.f, 1.f, 1.f, 0.4f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene local;
+    GameObject& root = local.CreateObject("Canvas");
+    root.AddComponent<Panel>().Stretch();
+    root.AddComponent<Canvas>();
+    auto& label = local.CreateObject("Text", &root.transform()).AddComponent<Label>();
+    label.text = "PLAY";
+    label.fontSize = c.size;
+    label.color = c.color;
+    RenderList list;
+    UiCollector().Collect(local, list);
+    ASSERT_EQ(list.ui.size(), 1u) << "one item, whatever its outline";
+    const UiItem& it = list.ui[0];
+    EXPECT_EQ(it.color, c.color);
+    EXPECT_EQ(it.outlineColor.w > 0.f, c.ringed);
+    EXPECT_EQ(it.shadowColor.w > 0.f, !c.ringed);
+    EXPECT_FLOAT_EQ(it.outlineColor.w, c.ringed ? 0.5f * c.color.w : 0.f);
+  }
 }
 
 }  // namespace

@@ -408,6 +408,42 @@ TEST_F(OffscreenRender, UiPanelCoversItsScaledRectOnAnyScreenShape) {
   }
 }
 
+// A big panel is drawn as its rim and a plain inside: a see-through one with a border must still
+// be one even colour inside, without a seam where the parts meet, and keep its rounded corners.
+TEST_F(OffscreenRender, ASeeThroughPanelIsEvenInsideItsBorder) {
+  ctx_->Resize(540, 960);
+  RenderList l = Base();
+  l.Panel({0, 0, 1080, 1920}, {1, 1, 1, 1});
+  UiItem p;
+  p.rect = {200, 500, 600, 700};
+  p.color = {0.1f, 0.3f, 0.9f, 0.5f};
+  p.cornerRadius = 80.f;
+  p.outlineColor = {0.f, 0.f, 0.f, 1.f};
+  p.outlineWidth = 12.f;
+  l.ui.push_back(p);
+  Draw(l);
+  const CanvasFit fit = FitCanvas(540, 960);
+  const glm::vec2 a = CanvasToPixel(fit, {p.rect.x, p.rect.y}), b = CanvasToPixel(fit, {p.rect.x + p.rect.w, p.rect.y + p.rect.h});
+  // Inside the border, away from the corners' squares: all fill.
+  const int border = static_cast<int>(std::ceil(p.outlineWidth * fit.scale)) + 2;
+  const int corner = static_cast<int>(std::ceil((p.cornerRadius + p.outlineWidth) * fit.scale)) + 2;
+  const Rgb fill = At(static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2));
+  EXPECT_TRUE(Near(fill, Rgb{140, 166, 242}, 4)) << fill.r << " " << fill.g << " " << fill.b;
+  int off = 0;
+  const int x0 = static_cast<int>(a.x), y0 = static_cast<int>(a.y), x1 = static_cast<int>(b.x), y1 = static_cast<int>(b.y);
+  for (int y = y0 + border; y < y1 - border; ++y)
+    for (int x = x0 + border; x < x1 - border; ++x) {
+      const bool inCorner = (x < x0 + corner || x >= x1 - corner) && (y < y0 + corner || y >= y1 - corner);
+      if (!inCorner) off += !Near(At(x, y), fill, 1);
+    }
+  EXPECT_EQ(off, 0) << "pixels inside the border that are not the fill";
+  // Halfway along each side, inside the border's width: the border; just inside a corner's
+  // bounding box: the backdrop.
+  EXPECT_TRUE(Near(At(static_cast<int>(a.x) + 3, static_cast<int>((a.y + b.y) / 2)), Rgb{0, 0, 0}, 8));
+  EXPECT_TRUE(Near(At(static_cast<int>((a.x + b.x) / 2), static_cast<int>(b.y) - 3), Rgb{0, 0, 0}, 8));
+  EXPECT_TRUE(Near(At(static_cast<int>(a.x) + 2, static_cast<int>(a.y) + 2), Rgb{255, 255, 255}, 8));
+}
+
 // The picture is registered after the renderer started: it reaches the atlas at the next frame.
 TEST_F(OffscreenRender, UiTextAndInlinePictureDrawInsideTheirRect) {
   ctx_->Resize(216, 384);  // a fifth of the canvas: big enough for glyphs

@@ -1,7 +1,6 @@
 #include "platform/render/collect/SceneCollector.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/render/components/Animator.h"
 #include "platform/render/components/Label3D.h"
@@ -56,7 +55,7 @@ struct LabelBox {
   bool valid = false;
 };
 struct PlacedLabel {
-  std::size_t first, end;  // its copies (outline, then the label) in the list
+  std::size_t index;  // in the list
   LabelBox box;
   int yieldRank;
 };
@@ -94,7 +93,7 @@ void GiveWay(const std::vector<PlacedLabel>& placed, std::vector<TextLabel3D>& l
       const bool overlap = y.box.lo.x < o.box.hi.x && o.box.lo.x < y.box.hi.x && y.box.lo.y < o.box.hi.y &&
                            o.box.lo.y < y.box.hi.y;
       if (!overlap) continue;
-      for (std::size_t i = y.first; i < y.end; ++i) drop[i] = 1;
+      drop[y.index] = 1;
       --stats.labels;
       any = true;
       break;
@@ -167,7 +166,6 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
   out.labels.clear();
   const float aspect = scene.screenSize().y > 0.f ? scene.screenSize().x / scene.screenSize().y : 0.5625f;
   float camZ = 0.f;
-  Vec3 camRight{1.f, 0.f, 0.f}, camUp{0.f, 1.f, 0.f};
   if (const SceneCamera* cam = scene.mainCamera()) {
     const Transform& t = cam->transform();
     out.camera.position = t.position();
@@ -178,8 +176,6 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
     out.camera.zFar = cam->farClip;
     out.camera.useMatrices = false;
     camZ = out.camera.position.z;
-    camRight = t.right();
-    camUp = t.up();
   }
   const float nearZ = camZ - viewBehind, farZ = camZ + viewAhead;
   const float skylineZ = camZ + std::max(viewAhead, out.camera.zFar);
@@ -237,24 +233,9 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
         t.plate = l->plate;
         t.depthTest = !l->onTop;
         t.sortDepth = glm::distance(p, out.camera.position);
-        const std::size_t first = out.labels.size();
-        if (l->outline.w > 0.f && l->plate.w <= 0.f && labelOutline > 0.f) {
-          // Drawn first, the copies ring the letters so they read over any background.
-          const Vec3 right = t.billboard ? camRight : t.orientation * Vec3(1.f, 0.f, 0.f);
-          const Vec3 up = t.billboard ? camUp : t.orientation * Vec3(0.f, 1.f, 0.f);
-          const float d = t.size * labelOutline;
-          static constexpr std::array<std::array<float, 2>, 8> kRing{
-              {{1.f, 0.f}, {-1.f, 0.f}, {0.f, 1.f}, {0.f, -1.f}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}}};
-          TextLabel3D ring = t;
-          // Plain copies: the outline ignores the text's own colour tags.
-          ring.color = l->outline;
-          ring.text = l->text;
-          for (const auto& k : kRing) {
-            ring.position = p + (right * k[0] + up * k[1]) * d;
-            out.labels.push_back(ring);
-          }
-        }
-        placed.push_back({first, out.labels.size() + 1, ScreenBox(t, out.camera, aspect), l->yieldRank});
+        // Drawn under the letters, the ring makes them read over any background.
+        if (l->plate.w <= 0.f) t.outline = l->outline;
+        placed.push_back({out.labels.size(), ScreenBox(t, out.camera, aspect), l->yieldRank});
         out.labels.push_back(std::move(t));
         ++stats.labels;
       } else if (auto* fx = dynamic_cast<const ParticleEffect*>(c.get())) {
@@ -263,7 +244,7 @@ CollectStats SceneCollector::Collect(const Scene& scene, RenderList& out) const 
     }
   });
   GiveWay(placed, out.labels, stats);
-  // Labels over the scene come last, far to near, each after its outline.
+  // Labels over the scene come last, far to near.
   const auto onTop = std::stable_partition(out.labels.begin(), out.labels.end(),
                                            [](const TextLabel3D& t) { return t.depthTest; });
   std::stable_sort(onTop, out.labels.end(),

@@ -24,8 +24,6 @@ class SceneCollector {
   // fog (`Mesh::fogged`) stay up to the camera's far clip: their outline shows against the sky.
   float viewAhead = 170.f;
   float viewBehind = 4.f;
-  // Copies of a 3D label drawn behind it in its outline colour, this fraction of its size out.
-  float labelOutline = 0.07f;
   // Meshes with farther looks and characters switch to simpler ones by their height on screen
   // in pixels, at the scene's screen size (or this height when the scene has none).
   float fallbackScreenHeight = 960.f;

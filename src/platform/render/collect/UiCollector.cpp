@@ -1,7 +1,6 @@
 #include "platform/render/collect/UiCollector.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/render/collect/PictureSet.h"
 #include "platform/render/collect/SceneCollector.h"
@@ -83,21 +82,8 @@ struct Walker {
     it.valign = l.valign;
     it.minFontSize = l.minFontSize;
     it.wrap = l.wrap;
-    if (WantsOutline(l)) {
-      const float d = std::max(2.f, l.fontSize * 0.045f);
-      UiItem ring = it;
-      ring.color = {0.05f, 0.08f, 0.2f, 0.5f * l.color.w};
-      static constexpr std::array<std::array<float, 2>, 8> kRing{
-          {{1.f, 0.f}, {-1.f, 0.f}, {0.f, 1.f}, {0.f, -1.f}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}}};
-      // The outline copies are plain: colour tags inside the text would tint them.
-      ring.text = l.text;
-      for (const auto& k : kRing) {
-        ring.rect = {it.rect.x + k[0] * d, it.rect.y + k[1] * d - d * 0.6f, it.rect.w, it.rect.h};
-        out.ui.push_back(ring);
-      }
-    } else {
-      it.shadowColor = {0.f, 0.f, 0.f, 0.25f * l.color.w};
-    }
+    if (WantsOutline(l)) it.outlineColor = {0.05f, 0.08f, 0.2f, 0.5f * l.color.w};
+    else it.shadowColor = {0.f, 0.f, 0.f, 0.25f * l.color.w};
     out.ui.push_back(std::move(it));
     ++n;
   }

@@ -1,4 +1,6 @@
 // The passes around the batches: sky, blob shadows, 3D labels and the UI.
+#include <optional>
+
 #include "platform/render/gl/GlRendererImpl.h"
 #include "platform/render/scene/TextFit.h"
 
@@ -106,15 +108,18 @@ void GlRenderer::Impl::DrawLabels(const RenderList& list, const View& v, bool de
       const float padX = label.size * 0.22f, padY = label.size * 0.12f;
       const glm::vec2 lo{layout.min.x - padX, lastBaseline - padY}, hi{layout.max.x + padX, capTop + padY};
       const glm::vec2 w = font.WhiteUv();
-      const TextVertex a{at(lo.x, lo.y), w, label.plate}, b{at(hi.x, lo.y), w, label.plate},
-          c{at(hi.x, hi.y), w, label.plate}, d{at(lo.x, hi.y), w, label.plate};
+      const TextVertex a{at(lo.x, lo.y), w, label.plate, {}}, b{at(hi.x, lo.y), w, label.plate, {}},
+          c{at(hi.x, hi.y), w, label.plate, {}}, d{at(lo.x, hi.y), w, label.plate, {}};
       labelRuns[0].insert(labelRuns[0].end(), {a, b, c, a, c, d});
     }
-    for (const GlyphQuad& q : layout.quads) {
-      const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color};
-      const TextVertex v10{at(q.p1.x, q.p0.y), {q.uv1.x, q.uv0.y}, q.color};
-      const TextVertex v11{at(q.p1.x, q.p1.y), q.uv1, q.color};
-      const TextVertex v01{at(q.p0.x, q.p1.y), {q.uv0.x, q.uv1.y}, q.color};
+    textQuads.clear();
+    AppendTextQuads(layout, label.size, kLabelOutline, label.outline, textQuads);
+    for (const TextQuad& q : textQuads) {
+      const glm::vec2 mode{static_cast<float>(q.kind), q.ringLog};
+      const TextVertex v00{at(q.p0.x, q.p0.y), q.uv0, q.color, mode};
+      const TextVertex v10{at(q.p1.x, q.p0.y), {q.uv1.x, q.uv0.y}, q.color, mode};
+      const TextVertex v11{at(q.p1.x, q.p1.y), q.uv1, q.color, mode};
+      const TextVertex v01{at(q.p0.x, q.p1.y), {q.uv0.x, q.uv1.y}, q.color, mode};
       std::vector<TextVertex>& run = labelRuns[static_cast<size_t>(q.page)];
       run.insert(run.end(), {v00, v10, v11, v00, v11, v01});
     }
@@ -153,6 +158,8 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
   if (from >= to) return;
   const CanvasFit fit = FitCanvas(width, height);
   uiVerts.clear();
+  // Runs of one texture, or of panels' rims and insides, which have programs of their own.
+  constexpr GLuint kRimProgram = 0, kFlatProgram = ~0u;
   struct Range {
     GLuint tex;
     size_t first, count;
@@ -161,9 +168,11 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
   auto use = [&](GLuint tex) {
     if (ranges.empty() || ranges.back().tex != tex) ranges.push_back({tex, uiVerts.size(), 0});
   };
+  // `centre`: where the shape's local coordinates start (a panel's middle), the quad's own by default.
   auto quad = [&](glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& color,
-                  const glm::vec4& shape, const glm::vec4& outline, float mode) {
-    const glm::vec2 c = (p0 + p1) * 0.5f;
+                  const glm::vec4& shape, const glm::vec4& outline, float mode,
+                  std::optional<glm::vec2> centre = std::nullopt) {
+    const glm::vec2 c = centre.value_or((p0 + p1) * 0.5f);
     auto vert = [&](float x, float y, float u, float w) {
       return UiVertex{{x, y}, {u, w}, glm::vec2(x, y) - c, color, shape, outline, mode};
     };
@@ -178,12 +187,24 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
     const glm::vec2 p1 = CanvasToPixel(fit, {it.rect.x + it.rect.w, it.rect.y + it.rect.h});
     switch (it.kind) {
       case UiItem::Kind::Panel: {
-        use(atlas[0]);
-        const glm::vec2 half = (p1 - p0) * 0.5f;
+        const glm::vec2 half = (p1 - p0) * 0.5f, c = (p0 + p1) * 0.5f;
         const float r = std::min(it.cornerRadius * fit.scale, std::min(half.x, half.y));
-        // One pixel of margin for the anti-aliased edge.
-        quad(p0 - 1.f, p1 + 1.f, {0, 0}, {0, 0}, it.color, {half.x, half.y, r, it.outlineWidth * fit.scale},
-             it.outlineColor, 1.f);
+        const glm::vec4 shape{half.x, half.y, r, it.outlineWidth * fit.scale};
+        // One pixel of margin for the anti-aliased edge. Further in than the corners and the
+        // border reach, every pixel is the plain fill: a flat program draws it, the rim the rest.
+        const glm::vec2 o0 = p0 - 1.f, o1 = p1 + 1.f;
+        const glm::vec2 i0 = p0 + (r + shape.w + 1.f), i1 = p1 - (r + shape.w + 1.f);
+        use(kRimProgram);
+        if (i1.x - i0.x < 16.f || i1.y - i0.y < 16.f) {
+          quad(o0, o1, {}, {}, it.color, shape, it.outlineColor, 1.f, c);
+          break;
+        }
+        quad(o0, {o1.x, i0.y}, {}, {}, it.color, shape, it.outlineColor, 1.f, c);
+        quad({o0.x, i1.y}, o1, {}, {}, it.color, shape, it.outlineColor, 1.f, c);
+        quad({o0.x, i0.y}, {i0.x, i1.y}, {}, {}, it.color, shape, it.outlineColor, 1.f, c);
+        quad({i1.x, i0.y}, {o1.x, i1.y}, {}, {}, it.color, shape, it.outlineColor, 1.f, c);
+        use(kFlatProgram);
+        quad(i0, i1, {}, {}, it.color, shape, it.outlineColor, 1.f, c);
         break;
       }
       case UiItem::Kind::Image:
@@ -201,18 +222,15 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
           layout = font.Layout(fitted.text, size, it.color, it.align);
         }
         const glm::vec2 origin = font.Origin(layout, size, it.align, it.valign, {r.x, r.y}, {r.w, r.h});
-        auto emit = [&](glm::vec2 offset, const glm::vec4* override) {
-          for (const GlyphQuad& q : layout.quads) {
-            const glm::vec2 a = CanvasToPixel(fit, origin + offset + q.p0);
-            const glm::vec2 b = CanvasToPixel(fit, origin + offset + q.p1);
-            glm::vec4 col = q.color;
-            if (override) col = glm::vec4(glm::vec3(*override), override->w * q.color.w);
-            use(atlas[static_cast<size_t>(q.page)]);
-            quad(a, b, q.uv0, q.uv1, col, {}, {}, 0.f);
-          }
-        };
-        if (it.shadowColor.w > 0.f) emit({size * 0.05f, -size * 0.06f}, &it.shadowColor);
-        emit({0.f, 0.f}, nullptr);
+        textQuads.clear();
+        if (it.shadowColor.w > 0.f) AppendTextCopy(layout, {size * 0.05f, -size * 0.06f}, it.shadowColor, textQuads);
+        AppendTextQuads(layout, size, kScreenOutline, it.outlineColor, textQuads);
+        for (const TextQuad& q : textQuads) {
+          use(atlas[static_cast<size_t>(q.page)]);
+          const float mode = q.kind == TextQuad::Kind::Texel ? 0.f : q.kind == TextQuad::Kind::Glyph ? 2.f : 3.f;
+          quad(CanvasToPixel(fit, origin + q.p0), CanvasToPixel(fit, origin + q.p1), q.uv0, q.uv1, q.color,
+               {q.ringLog, 0.f, 0.f, 0.f}, {}, mode);
+        }
         break;
       }
     }
@@ -221,15 +239,23 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, size_t from, size_t to, in
   gl::Disable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
   gl::Enable(GL_BLEND);
+  for (const Program* p : {&uiPanel, &uiFlat}) {
+    gl::UseProgram(p->id);
+    gl::Uniform2f(p->Loc("uScreen"), static_cast<float>(width), static_cast<float>(height));
+  }
   gl::UseProgram(ui.id);
   gl::Uniform2f(ui.Loc("uScreen"), static_cast<float>(width), static_cast<float>(height));
   gl::Uniform1i(ui.Loc("uTex"), 0);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindVertexArray(uiVao);
   StreamBuffer(GL_ARRAY_BUFFER, uiVbo, uiCap, uiVerts.data(), uiVerts.size() * sizeof(UiVertex));
+  GLuint program = ui.id;
   for (const Range& r : ranges) {
     if (r.count == 0) continue;
-    gl::BindTexture(GL_TEXTURE_2D, r.tex);
+    const bool textured = r.tex != kRimProgram && r.tex != kFlatProgram;
+    const GLuint want = textured ? ui.id : r.tex == kRimProgram ? uiPanel.id : uiFlat.id;
+    if (want != program) gl::UseProgram(program = want);
+    if (textured) gl::BindTexture(GL_TEXTURE_2D, r.tex);
     gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
     stats.drawCalls++;
   }

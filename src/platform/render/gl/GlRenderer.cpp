@@ -94,8 +94,9 @@ void GlRenderer::Impl::UploadAtlas(bool allPages) {
   gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (size_t i = 0; i < (allPages ? pages : 1); ++i) {
     gl::BindTexture(GL_TEXTURE_2D, atlas[i]);
+    const std::vector<uint8_t> page = font.PageWithOutlines(static_cast<int>(i));
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   font.PageRgba(static_cast<int>(i)).data());
+                   page.data());
     gl::GenerateMipmap(GL_TEXTURE_2D);
   }
   atlasVersion = font.PagesVersion();
@@ -127,7 +128,9 @@ bool GlRenderer::Init(gl::ProcLoader loader, std::string* error) {
   if (!Link(d.sky, header, gl::shaders::kSkyVs, gl::shaders::kSkyFs, error) ||
       !Link(d.shadow, header, gl::shaders::kShadowVs, gl::shaders::kShadowFs, error) ||
       !Link(d.text, header, gl::shaders::kTextVs, gl::shaders::kTextFs, error) ||
-      !Link(d.ui, header, gl::shaders::kUiVs, gl::shaders::kUiFs, error)) {
+      !Link(d.ui, header, gl::shaders::kUiVs, gl::shaders::kUiFs, error) ||
+      !Link(d.uiPanel, header, gl::shaders::kUiVs, gl::shaders::kUiPanelFs, error) ||
+      !Link(d.uiFlat, header, gl::shaders::kUiVs, gl::shaders::kUiFlatFs, error)) {
     impl_.reset();
     return false;
   }
@@ -171,6 +174,8 @@ bool GlRenderer::Init(gl::ProcLoader loader, std::string* error) {
   gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(TextVertex), Offset(offsetof(TextVertex, uv)));
   gl::EnableVertexAttribArray(2);
   gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(TextVertex), Offset(offsetof(TextVertex, color)));
+  gl::EnableVertexAttribArray(3);
+  gl::VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(TextVertex), Offset(offsetof(TextVertex, mode)));
 
   gl::GenVertexArrays(1, &d.uiVao);
   gl::BindVertexArray(d.uiVao);

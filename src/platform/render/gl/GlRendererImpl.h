@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/render/scene/TextQuads.h"
 
 namespace vx {
 namespace glr {
@@ -35,6 +36,7 @@ struct TextVertex {
   glm::vec3 pos;
   glm::vec2 uv;
   glm::vec4 color;
+  glm::vec2 mode;  // the TextQuad kind, its ring log
 };
 struct UiVertex {
   glm::vec2 pos, uv, local;
@@ -147,7 +149,7 @@ struct Frustum {
 struct GlRenderer::Impl {
   Font font;
   glr::MeshProgram mesh[glr::MeshProgram::kVariants];
-  glr::Program sky, shadow, text, ui;
+  glr::Program sky, shadow, text, ui, uiPanel, uiFlat;
   std::unordered_map<const Mesh*, glr::GpuMesh> meshes;
   std::unordered_map<const PixelImage*, glr::GpuImage> images;
   uint32_t nextMeshSerial = 1;
@@ -189,6 +191,7 @@ struct GlRenderer::Impl {
   std::vector<glr::TextVertex> textVerts;
   std::vector<std::vector<glr::TextVertex>> labelRuns;  // per atlas page
   std::vector<glr::UiVertex> uiVerts;
+  std::vector<TextQuad> textQuads;
   // Software rasterisers bin the whole frame before any thread draws a pixel; handing over the
   // work every so many triangles lets them rasterise one part while the next is transformed.
   size_t flushTriangles = 0;
@@ -203,7 +206,7 @@ struct GlRenderer::Impl {
     if (!gl::Loaded()) return;
     for (auto& [k, m] : meshes) DeleteMesh(m);
     for (auto& [k, i] : images) gl::DeleteTextures(1, &i.tex);
-    for (glr::Program* p : std::initializer_list<glr::Program*>{&mesh[0], &mesh[1], &mesh[2], &mesh[3], &sky, &shadow, &text, &ui})
+    for (glr::Program* p : std::initializer_list<glr::Program*>{&mesh[0], &mesh[1], &mesh[2], &mesh[3], &sky, &shadow, &text, &ui, &uiPanel, &uiFlat})
       if (p->id) gl::DeleteProgram(p->id);
     GLuint buffers[] = {instanceVbo, shadowQuadVbo, shadowVbo, textVbo, uiVbo};
     gl::DeleteBuffers(5, buffers);

@@ -155,18 +155,24 @@ void main() {
 }
 )";
 
+// Texts read the atlas by the quad's kind (TextQuad): 0 the texel's own colours (pictures,
+// plates), 1 a glyph's coverage in alpha, 2 its outline's share of eight copies in a colour
+// channel, turned into the opacity those copies blended over one another would give.
 inline constexpr const char* kTextVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aMode;  // kind, ring log
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 out vec2 vUv;
 out vec4 vColor;
+out vec2 vMode;
 out vec3 vToCamera;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vMode = aMode;
   vToCamera = aPos - uCamPos;
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
@@ -175,13 +181,17 @@ void main() {
 inline constexpr const char* kTextFs = R"(
 in vec2 vUv;
 in vec4 vColor;
+in vec2 vMode;
 in vec3 vToCamera;
 uniform sampler2D uAtlas;
 uniform vec3 uFogColor;
 uniform vec3 uFog;
 out vec4 fragColor;
 void main() {
-  vec4 c = texture(uAtlas, vUv) * vColor;
+  vec4 t = texture(uAtlas, vUv);
+  vec4 c = vMode.x < 0.5 ? t * vColor
+         : vMode.x < 1.5 ? vec4(vColor.rgb, vColor.a * t.a)
+                         : vec4(vColor.rgb, 1.0 - exp2(vMode.y * t.r));
   fragColor = vec4(mix(c.rgb, uFogColor, FogFactor(vToCamera, uFog)), c.a);
 }
 )";
@@ -193,7 +203,7 @@ layout(location = 2) in vec2 aLocal;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 aShape;    // half width, half height, corner radius, outline width
 layout(location = 5) in vec4 aOutline;
-layout(location = 6) in float aMode;    // 0 textured, 1 rounded panel
+layout(location = 6) in float aMode;    // 0 textured, 1 rounded panel, 2 glyph, 3 outline (ring log in shape.x)
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec2 vLocal;
@@ -212,20 +222,32 @@ void main() {
 }
 )";
 
+// Images, glyphs and outlines (modes 0, 2 and 3).
 inline constexpr const char* kUiFs = R"(
 in vec2 vUv;
-in vec2 vLocal;
 in vec4 vColor;
 in vec4 vShape;
-in vec4 vOutline;
 in float vMode;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
-  if (vMode < 0.5) {
-    fragColor = texture(uTex, vUv) * vColor;
-    return;
-  }
+  vec4 t = texture(uTex, vUv);
+  // Text as the labels' shader reads it; screen texts' rings are in green.
+  fragColor = vMode < 0.5 ? t * vColor
+            : vMode < 2.5 ? vec4(vColor.rgb, vColor.a * t.a)
+                          : vec4(vColor.rgb, 1.0 - exp2(vShape.x * t.g));
+}
+)";
+
+// Rounded panels (mode 1), a program of their own: software GL would read the texture for every
+// panel pixel too, whichever branch it takes.
+inline constexpr const char* kUiPanelFs = R"(
+in vec2 vLocal;
+in vec4 vColor;
+in vec4 vShape;
+in vec4 vOutline;
+out vec4 fragColor;
+void main() {
   float r = vShape.z;
   vec2 q = abs(vLocal) - vShape.xy + r;
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
@@ -236,6 +258,15 @@ void main() {
     c = mix(vOutline, vColor, fill);
   }
   fragColor = vec4(c.rgb, c.a * inside);
+}
+)";
+
+// A panel's inside, where the shape above gives its fill colour at full coverage.
+inline constexpr const char* kUiFlatFs = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor;
 }
 )";
 

@@ -108,7 +108,7 @@ TextLayout Font::Layout(std::string_view text, float size, const glm::vec4& colo
             const float x0 = x + 0.04f * size;
             const Region r = PictureRegion(index);
             const glm::vec4 tint = pic->tint == InlineTint::TextColour ? current : glm::vec4(1, 1, 1, current.w);
-            out.quads.push_back({{x0, y0}, {x0 + h, y0 + h}, r.uv0, r.uv1, tint});
+            out.quads.push_back({{x0, y0}, {x0 + h, y0 + h}, r.uv0, r.uv1, tint, 0, index});
             x += h + 0.08f * size;
           }
           i = close + 1;

@@ -1,7 +1,7 @@
 #pragma once
 // CPU side of text: bakes a stack of faces into RGBA atlas pages (white glyphs with coverage in
 // alpha; page 0 also holds the registered inline pictures and a white block for solid shapes) and
-// lays out rich text. The first face sets the metrics; each face after it adds the characters the
+// lays out rich text. For drawing, each page can also carry its glyphs' outlines (PageWithOutlines). The first face sets the metrics; each face after it adds the characters the
 // faces before it lack, on pages of its own, so a script's glyphs can come and go with its text.
 // Pure data so UI code can measure text without a GL context.
 #include <cstdint>
@@ -43,7 +43,21 @@ struct GlyphQuad {
   glm::vec2 uv0, uv1;  // atlas coordinates matching p0 and p1 (v = 0 is the atlas' top row)
   glm::vec4 color;     // the text colour, or white with its alpha for a picture in its own colours
   int page = 0;        // the atlas page the uvs are on
+  int picture = -1;    // the inline picture drawn, or -1 for a glyph
 };
+
+// Outlines ring the letters with eight copies of their coverage, this fraction of the line height
+// out in these directions; screen texts set theirs lower, by this share of its width, like a
+// shadow. The rings are summed ahead of time into each page's red (labels in the world) and green
+// (screen texts) channels, so one quad per glyph draws a whole ring.
+struct OutlineRing {
+  float width;
+  float drop;
+};
+inline constexpr OutlineRing kLabelOutline{0.07f, 0.f};
+inline constexpr OutlineRing kScreenOutline{0.045f, 0.6f};
+inline constexpr float kOutlineDirections[8][2] = {{1.f, 0.f},  {-1.f, 0.f}, {0.f, 1.f},  {0.f, -1.f},
+                                                   {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
 
 struct TextLayout {
   std::vector<GlyphQuad> quads;
@@ -57,6 +71,9 @@ class Font {
  public:
   static constexpr int kAtlasSize = 1024;
   static constexpr float kBakePixels = 64.f;
+  // How far, in atlas texels, a glyph's outline reaches beyond its quad: an outline's quad is
+  // its glyph's grown by this much.
+  static constexpr int kOutlineReach = 5;
 
   // An empty path means DefaultFontPath(). A font that fails to load still lays out sprites.
   explicit Font(const std::string& path = {});
@@ -76,6 +93,10 @@ class Font {
   const std::vector<uint8_t>& AtlasRgba() const { return pages_[0]; }
   int PageCount() const { return static_cast<int>(pages_.size()); }
   const std::vector<uint8_t>& PageRgba(int page) const { return pages_[static_cast<size_t>(page)]; }
+  // The page as the renderer draws it: the glyphs' colour channels hold their outlines instead of
+  // white, red the world labels' ring, green the screen texts' (see OutlineRing), as the share of
+  // the eight copies that cover a texel. Pictures and the white block keep their colours.
+  std::vector<uint8_t> PageWithOutlines(int page) const;
   // Raised whenever pages are added or dropped, so a renderer knows to upload them again.
   uint64_t PagesVersion() const { return pagesVersion_; }
   // Replaces the fallback faces (and their pages) with these; the main face stays. False with

@@ -138,7 +138,7 @@ bool Font::Bake(const FontFace& face, bool main) {
     const int rows = onPageZero ? kGlyphRows : W;
     std::vector<uint8_t> alpha(static_cast<size_t>(W) * rows, 0);
     stbtt_pack_context pack;
-    if (!stbtt_PackBegin(&pack, alpha.data(), W, rows, W, 2, nullptr)) {
+    if (!stbtt_PackBegin(&pack, alpha.data(), W, rows, W, kGlyphGap, nullptr)) {
       error_ = "font atlas packing failed";
       return false;
     }

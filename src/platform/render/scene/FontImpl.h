@@ -33,6 +33,9 @@ namespace font {
 constexpr int kGlyphRows = 880;      // glyphs pack above this row
 constexpr int kPicturePixels = 128;  // inline pictures live below it
 constexpr int kWhiteX = 200;         // and a white block between the first and the second
+// Texels between packed glyphs (and from the packed area's edges): room for both neighbours'
+// outlines, with a texel to spare for filtering.
+constexpr int kGlyphGap = 2 * Font::kOutlineReach + 2;
 std::string CodepointName(uint32_t cp);
 }  // namespace font
 

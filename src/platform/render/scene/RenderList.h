@@ -68,11 +68,14 @@ struct TextLabel3D {
   bool billboard = true;
   glm::quat orientation{1.f, 0.f, 0.f, 0.f};
   bool depthTest = true;
-  // Distance from the camera of the label (its outline copies share it): labels drawn without
-  // the depth test are listed far to near by it.
+  // Distance from the camera of the label: labels drawn without the depth test are listed far
+  // to near by it.
   float sortDepth = 0.f;
   // A solid plate behind the letters when alpha > 0, so the label reads as a tag of its own.
   glm::vec4 plate{0.f};
+  // A ring round the letters in this colour when alpha > 0 (kLabelOutline), so they read over
+  // any background. It takes no colour tags.
+  glm::vec4 outline{0.f};
 };
 
 // UI lives on a 1080 x 1920 canvas, origin bottom-left, y up (the same way round as the pointer).
@@ -89,6 +92,8 @@ struct UiItem {
   UiRect rect;
   glm::vec4 color{1.f};      // fill, image tint or text colour
   float cornerRadius = 0.f;  // panels
+  // Panels: an inner border outlineWidth wide. Texts: a ring round the letters when alpha > 0
+  // (kScreenOutline), which takes no colour tags.
   glm::vec4 outlineColor{0.f};
   float outlineWidth = 0.f;    // panels, canvas units
   const PixelImage* image = nullptr;  // Image kind
