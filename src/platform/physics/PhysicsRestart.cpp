@@ -1,6 +1,6 @@
 // Restarting the world: a new Bullet world for the components enabled now (see PhysicsWorld.h).
 // Runs once a level, so the browser build compiles it for size.
-#include <algorithm>
+#include <utility>
 
 #include "platform/physics/PhysicsInternal.h"
 
@@ -37,16 +37,20 @@ void Sort(std::unordered_map<std::uint64_t, C*>& old, std::unordered_map<std::ui
           Waits waits, std::vector<Rejoining>& rejoin) {
   waiting = std::move(old);
   old.clear();
-  for (auto it = waiting.begin(); it != waiting.end();) {
-    C* c = it->second;
-    if (waits(*c)) {
-      ++it;
-      continue;
-    }
-    old[it->first] = c;
+  std::vector<std::pair<std::uint64_t, C*>> staying;
+  for (const auto& entry : waiting)
+    if (!waits(*entry.second)) staying.push_back(entry);
+  for (const auto& [serial, c] : staying) {
+    waiting.erase(serial);
+    old[serial] = c;
     if (!c->gameObject().destroyPending()) rejoin.push_back(Rejoin(kind, *c));
-    it = waiting.erase(it);
   }
+}
+
+// A handful at a level's start: sorted in place, without a general sort's code in the download.
+void InOrder(std::vector<Rejoining>& v) {
+  for (std::size_t i = 1; i < v.size(); ++i)
+    for (std::size_t j = i; j > 0 && v[j] < v[j - 1]; --j) std::swap(v[j], v[j - 1]);
 }
 
 }  // namespace
@@ -67,7 +71,7 @@ void PhysicsWorld::Restart() {
   std::vector<Rejoining> rejoin;
   Sort(old.bodies, bodies, 0, [](const Rigidbody& rb) { return rb.state_->dirty && !rb.state_->main; }, rejoin);
   Sort(old.colliders, colliders, 1, [](const Collider& c) { return c.state_->pending && !c.state_->body; }, rejoin);
-  std::sort(rejoin.begin(), rejoin.end());
+  InOrder(rejoin);
   old.pending.clear();
   old.dirty.clear();
   const btVector3 gravity = old.world->getGravity();
