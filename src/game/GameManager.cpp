@@ -2,6 +2,7 @@
 
 #include "crowd/PlayerManager.h"
 #include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/services/Services.h"
 #include "progression/LevelManager.h"
 #include "screens/PanelManager.h"
@@ -45,6 +46,10 @@ void GameManager::ResetScene() {
   gamePointSpeed = levelManager->GamePointSpeedByLevel();
   panelManager->OpenHomePanel();
   if (panelManager->MasterPanel) panelManager->MasterPanel->SetActive(true);
+  // A level plays the same however many came before it in this run: the physics world and the
+  // fixed steps start afresh, as in a game just started.
+  scene().RestartFixedSteps();
+  if (auto* physics = vx::PhysicsWorld::Of(scene())) physics->Restart();
 }
 
 vx::Routine GameManager::ResetSceneWithDelay(float seconds) {

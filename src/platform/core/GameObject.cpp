@@ -43,4 +43,10 @@ void GameObject::RefreshActive() {
   for (Transform* c : kids) c->gameObject().RefreshActive();
 }
 
+bool GameObject::destroyPending() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (t->gameObject().destroyPending_) return true;
+  return false;
+}
+
 }  // namespace vx

@@ -33,6 +33,8 @@ class GameObject {
   void SetActive(bool on);
   bool CompareTag(std::string_view t) const { return tag == t; }
   bool destroyed() const { return destroyed_; }
+  // Goes at the end of this frame, by itself or with an ancestor.
+  bool destroyPending() const;
   // A number unique within the scene, in creation order.
   std::uint64_t id() const { return id_; }
 

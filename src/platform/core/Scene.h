@@ -71,6 +71,10 @@ class Scene {
   void Frame(double realDt);
   // Runs frames of dt real seconds until `seconds` of game time have passed.
   void RunFor(double gameSeconds, double realDt = 1.0 / 60.0);
+  // The fixed steps count afresh from here: game time that no step has taken yet (less than a
+  // step) is dropped; inside a step, that step counts as taken. A game does this where a level
+  // begins, so that the level's steps fall on the same frames whatever came before.
+  void RestartFixedSteps() { accumulator_ = time_.inFixedStep ? time_.fixedDeltaTime : 0.0; }
 
   Time& time() { return time_; }
   const Time& time() const { return time_; }

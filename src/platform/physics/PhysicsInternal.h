@@ -164,7 +164,8 @@ class VxDispatcher;
 class VxFilter;
 
 struct PhysicsWorld::Impl {
-  explicit Impl(PhysicsWorld& owner);
+  // `reused`: a restarted world's configuration, whose pools are kept for their memory only.
+  explicit Impl(PhysicsWorld& owner, std::unique_ptr<btDefaultCollisionConfiguration> reused = nullptr);
   ~Impl();
 
   PhysicsWorld& owner;

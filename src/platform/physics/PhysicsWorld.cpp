@@ -12,14 +12,17 @@ namespace vx {
 // ---------------------------------------------------------------------------------------------
 // World setup
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
-  // Bullet's default pools hold 4,096 manifolds and algorithms (4.4 MB, every page written at
-  // once): a level's busiest step has about 500. Past the pools they come from the heap, so the
-  // size only decides how much memory is touched before the first step.
-  btDefaultCollisionConstructionInfo pools;
-  pools.m_defaultMaxPersistentManifoldPoolSize = 128;
-  pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
-  config = std::make_unique<btDefaultCollisionConfiguration>(pools);
+PhysicsWorld::Impl::Impl(PhysicsWorld& o, std::unique_ptr<btDefaultCollisionConfiguration> reused)
+    : owner(o), config(std::move(reused)) {
+  if (!config) {
+    // Bullet's default pools hold 4,096 manifolds and algorithms (4.4 MB, every page written at
+    // once): a level's busiest step has about 500. Past the pools they come from the heap, so the
+    // size only decides how much memory is touched before the first step.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 128;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
+  }
   dispatcher = std::make_unique<VxDispatcher>(config.get(), *this);
   filter = std::make_unique<VxFilter>(*this);
   broadphase = std::make_unique<btDbvtBroadphase>();
@@ -56,6 +59,8 @@ PhysicsWorld::Impl::~Impl() {
     s.body = nullptr;
     s.attached = nullptr;
     s.own.reset();
+    // Its body search was answered in this world's epochs; a new world counts them from 1 again.
+    s.attachEpoch = 0;
   }
   for (auto& [serial, rb] : bodies) {
     auto& s = *rb->state_;

@@ -44,6 +44,13 @@ class PhysicsWorld final : public PhysicsStepper {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+  // Bullet starts over: a new broadphase tree, pair cache, manifolds and solver, which the
+  // colliders and bodies enabled now join in the order they were made.
+  // A long run teaches Bullet a history (the tree's shape, the order of its pairs and contacts)
+  // that steers later results; a game restarts it where a level begins, so that every level
+  // plays the same however many came before. The layer table, gravity and settings stay.
+  void Restart();
+
   Vec3 gravity() const;
   void SetGravity(const Vec3& g);
 

@@ -1,6 +1,8 @@
 // Fixed steps, time scale, the per-frame cap and the frame length seen inside steps.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/core/CoreTestSupport.h"
 #include "platform/core/Scene.h"
 
@@ -62,6 +64,46 @@ TEST(Time, FrameLengthInsideAndOutsideSteps) {
   EXPECT_TRUE(flagInStep);
   EXPECT_FALSE(flagInUpdate);
   EXPECT_FLOAT_EQ(scene.time().unscaledDeltaTime, 0.05f);
+}
+
+// Steps per frame for `frames` frames of 1/60 s.
+std::vector<long long> StepsPerFrame(Scene& scene, int frames) {
+  std::vector<long long> steps;
+  for (int i = 0; i < frames; ++i) {
+    const long long before = scene.time().fixedStepCount;
+    scene.Frame(1.0 / 60.0);
+    steps.push_back(scene.time().fixedStepCount - before);
+  }
+  return steps;
+}
+
+// At a time scale of 1 a step falls on five frames of six; after a restart of the steps they fall
+// as in a new scene, whatever frames came before, and a restart inside a step keeps that step.
+TEST(Time, RestartedStepsFallOnTheFramesOfANewScene) {
+  Scene fresh;
+  fresh.time().timeScale = 1.f;
+  const std::vector<long long> expected = StepsPerFrame(fresh, 12);
+  ASSERT_EQ(expected, (std::vector<long long>{0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1}));
+  for (int before = 1; before <= 5; ++before) {
+    SCOPED_TRACE(before);
+    Scene used;
+    used.time().timeScale = 1.f;
+    StepsPerFrame(used, before);
+    used.RestartFixedSteps();
+    EXPECT_EQ(StepsPerFrame(used, 12), expected);
+  }
+  vxtest::Journal j;  // outlives the scene, whose probe writes to it to the end
+  Scene inStep;
+  inStep.time().timeScale = 1.f;
+  StepsPerFrame(inStep, 3);
+  auto& p = vxtest::MakeProbe(inStep, j, "p");
+  bool once = true;
+  p.onFixedUpdate = [&] {
+    if (once) inStep.RestartFixedSteps();
+    once = false;
+  };
+  EXPECT_EQ(StepsPerFrame(inStep, 1), std::vector<long long>{1});
+  EXPECT_EQ(StepsPerFrame(inStep, 12), expected);
 }
 
 TEST(Time, RunForStopsWhenTimeIsFrozen) {
