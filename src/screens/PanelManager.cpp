@@ -60,6 +60,7 @@ void PanelManager::Awake() { pauseTime = scene().clock().UtcNow(); }
 void PanelManager::Start() {
   InitShopPanel();
   OpenHomePanel();
+  InvokeRepeating("EarnPurpleButtonRefresh", [this] { EarnPurpleButtonRefresh(); }, 1.0, 1.0);
 }
 
 void PanelManager::Update() {
@@ -91,15 +92,6 @@ void PanelManager::OpenHomePanel() {
     Show(freeGiftButton, true);
   }
   RefreshUpgradeButtons();
-  // From the home screen on, the offers' seconds count from when it opened, so a level's ticks
-  // fall on the same frames whatever ran before it, and an offer is never a second stale.
-  RestartAdRefresh();
-}
-
-void PanelManager::RestartAdRefresh() {
-  CancelInvoke("EarnPurpleButtonRefresh");
-  EarnPurpleButtonRefresh();
-  InvokeRepeating("EarnPurpleButtonRefresh", [this] { EarnPurpleButtonRefresh(); }, 1.0, 1.0);
 }
 
 void PanelManager::RefreshUpgradeButtons() {

@@ -51,8 +51,6 @@ class PanelManager : public vx::Behaviour, public PanelWidgets {
  private:
   void InitShopPanel();
   void EarnPurpleButtonRefresh();
-  // The ad offers follow the rewarded video now and then every second from here.
-  void RestartAdRefresh();
   bool OffersTripledGems();
   void RefreshGiftButton();
   void RefreshGameOverPanel();

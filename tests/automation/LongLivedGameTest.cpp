@@ -92,8 +92,8 @@ TEST(LongLivedGame, AttemptsReplayExactlyUnderARemoteTimeScale) {
 }
 
 // The purple boxes' video taken the moment a level's home screen opens, in a game with ads that
-// has run two levels: the offer must stand as a game just started shows it, and its refresh must
-// tick on the same frames.
+// has run two levels: the offer must stand as it stood when recorded, and its refresh must tick
+// on the same frames.
 TEST(LongLivedGame, AnAdOfferTakenAsTheLevelOpensReplaysExactly) {
   Game game;
   game.options.ads = vx::AdSettings{};

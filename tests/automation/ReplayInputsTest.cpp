@@ -219,7 +219,7 @@ TEST(ReplayInputs, ALoadOnItsWayAtTheStartEndsWhenItDid) {
 
 // The home screen shows the video offer on a refresh every second of game time: a press at the
 // first frame the offer is back lands only if the replay's refreshes fall where the recorded ones
-// did.
+// did, which its fresh game gets from the recorded game time.
 TEST(ReplayInputs, TheScreensRefreshAtTheFramesTheyDidWhenRecorded) {
   GameOptions options;
   std::string why;
@@ -245,11 +245,9 @@ TEST(ReplayInputs, TheScreensRefreshAtTheFramesTheyDidWhenRecorded) {
   ASSERT_TRUE(r.header.gameTime);
   EXPECT_TRUE(replay::Check(r).same);
 
-  // The refresh counts its seconds from when the home screen opened, so a replay without the
-  // recorded game time refreshes at the same frames too.
   Replay unaligned = r;
   unaligned.header.gameTime.reset();
-  EXPECT_TRUE(replay::Check(unaligned).same);
+  EXPECT_FALSE(replay::Check(unaligned).same);
 }
 
 // Two seconds of level 3 as the build before these inputs wrote them (format 2, none of the new
